@@ -1,0 +1,53 @@
+# Helpers shared by every module's CMakeLists.txt.
+
+# Adds each immediate sub-folder of DIR that has a CMakeLists.txt, in name order,
+# then recurses into sub-folders that have none (tests/engine/core, game/level, ...).
+function(roadwing_add_subdirectories dir)
+  set(base "${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
+  if(NOT IS_DIRECTORY "${base}")
+    return()
+  endif()
+  if(EXISTS "${base}/CMakeLists.txt")
+    add_subdirectory("${base}")
+    return()
+  endif()
+  file(GLOB children RELATIVE "${base}" "${base}/*")
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY "${base}/${child}")
+      roadwing_add_subdirectories("${dir}/${child}")
+    endif()
+  endforeach()
+endfunction()
+
+# roadwing_module(NAME SOURCES a.cpp b.cpp DEPS other::targets)
+# A static library for one engine or game module; headers sit beside sources and
+# are included from the repository root ("engine/core/scene.hpp").
+function(roadwing_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${M_SOURCES})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${M_DEPS})
+endfunction()
+
+# roadwing_test(NAME SOURCES a_test.cpp DEPS engine_core)
+# One GoogleTest executable; every test case becomes one CTest test so ctest -j
+# runs them in parallel.
+function(roadwing_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
+  target_compile_definitions(${name} PRIVATE ROADWING_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
+                       ENVIRONMENT "ROADWING_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# roadwing_bench(NAME SOURCES a_bench.cpp DEPS engine_core)
+function(roadwing_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_DEPS} benchmark::benchmark)
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
+  set_property(GLOBAL APPEND PROPERTY ROADWING_BENCHES ${name})
+endfunction()

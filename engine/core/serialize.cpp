@@ -1,0 +1,295 @@
+#include "engine/core/serialize.hpp"
+
+#include <set>
+
+#include "engine/core/component.hpp"
+#include "engine/core/game_object.hpp"
+
+namespace engine {
+
+using nlohmann::json;
+
+namespace {
+
+json vec_json(const float* v, int n) {
+    json a = json::array();
+    for (int i = 0; i < n; ++i) a.push_back(v[i]);
+    return a;
+}
+
+class Writer final : public Fields {
+public:
+    explicit Writer(const RefWriter& refs) : refs_(refs) { stack_.push_back(json::object()); }
+    json take() { return std::move(stack_.front()); }
+
+    void value(std::string_view n, bool& v) override { put(n, v); }
+    void value(std::string_view n, std::int32_t& v) override { put(n, v); }
+    void value(std::string_view n, std::int64_t& v) override { put(n, v); }
+    void value(std::string_view n, float& v) override { put(n, v); }
+    void value(std::string_view n, double& v) override { put(n, v); }
+    void value(std::string_view n, std::string& v) override { put(n, v); }
+    void value(std::string_view n, Vec2& v) override { put(n, vec_json(&v.x, 2)); }
+    void value(std::string_view n, Vec3& v) override { put(n, vec_json(&v.x, 3)); }
+    void value(std::string_view n, Vec4& v) override { put(n, vec_json(&v.x, 4)); }
+    void value(std::string_view n, Quat& v) override {
+        Vec3 e = to_euler(v);
+        put(n, vec_json(&e.x, 3));
+    }
+    void reference(std::string_view n, RefSlot& slot) override { put(n, refs_(slot.target_object())); }
+    void asset(std::string_view n, const char*, std::string& asset_name) override { put(n, asset_name); }
+
+    bool begin_struct(std::string_view n) override {
+        names_.emplace_back(n);
+        stack_.push_back(json::object());
+        return true;
+    }
+    void end_struct() override { pop_into(); }
+    std::size_t begin_array(std::string_view n, std::size_t size) override {
+        names_.emplace_back(n);
+        stack_.push_back(json::array());
+        return size;
+    }
+    void begin_element(std::size_t) override {}
+    void end_element() override {}
+    void end_array() override { pop_into(); }
+
+private:
+    void put(std::string_view n, json v) {
+        json& top = stack_.back();
+        if (top.is_array()) {
+            top.push_back(std::move(v));
+        } else {
+            top[std::string(n)] = std::move(v);
+        }
+    }
+    void pop_into() {
+        json v = std::move(stack_.back());
+        stack_.pop_back();
+        std::string n = std::move(names_.back());
+        names_.pop_back();
+        put(n, std::move(v));
+    }
+    const RefWriter& refs_;
+    std::vector<json> stack_;
+    std::vector<std::string> names_;
+};
+
+class Reader final : public Fields {
+public:
+    Reader(const json& data, const RefReader& refs) : refs_(refs) { push(&data, ""); }
+
+    bool finish(std::string& error) {
+        check_unknown();
+        if (!error_.empty()) {
+            error = error_;
+            return false;
+        }
+        return true;
+    }
+
+    void value(std::string_view n, bool& v) override {
+        if (const json* j = get(n)) {
+            if (j->is_boolean()) {
+                v = j->get<bool>();
+            } else {
+                fail(n, "expected true or false");
+            }
+        }
+    }
+    void value(std::string_view n, std::int32_t& v) override { integer(n, v); }
+    void value(std::string_view n, std::int64_t& v) override { integer(n, v); }
+    void value(std::string_view n, float& v) override { number(n, v); }
+    void value(std::string_view n, double& v) override { number(n, v); }
+    void value(std::string_view n, std::string& v) override {
+        if (const json* j = get(n)) {
+            if (j->is_string()) {
+                v = j->get<std::string>();
+            } else {
+                fail(n, "expected a string");
+            }
+        }
+    }
+    void value(std::string_view n, Vec2& v) override { vec(n, &v.x, 2); }
+    void value(std::string_view n, Vec3& v) override { vec(n, &v.x, 3); }
+    void value(std::string_view n, Vec4& v) override { vec(n, &v.x, 4); }
+    void value(std::string_view n, Quat& v) override {
+        Vec3 e{0.0f};
+        bool present = get(n, false) != nullptr;
+        vec(n, &e.x, 3);
+        if (present) v = euler(e);
+    }
+    void reference(std::string_view n, RefSlot& slot) override {
+        const json* j = get(n);
+        if (!j) return;
+        if (j->is_null()) {
+            slot.assign(nullptr);
+            return;
+        }
+        GameObject* target = nullptr;
+        std::string why;
+        if (!refs_(*j, target, why)) {
+            fail(n, why);
+            return;
+        }
+        if (!slot.assign(target)) {
+            fail(n, "'" + target->path() + "' has no " + std::string(slot.wanted()) + " component");
+        }
+    }
+    void asset(std::string_view n, const char* kind, std::string& asset_name) override {
+        if (const json* j = get(n)) {
+            if (j->is_string()) {
+                asset_name = j->get<std::string>();
+            } else {
+                fail(n, std::string("expected the name of a ") + kind);
+            }
+        }
+    }
+
+    bool begin_struct(std::string_view n) override {
+        const json* j = get(n);
+        if (!j) return false;
+        if (!j->is_object()) {
+            fail(n, "expected an object");
+            return false;
+        }
+        push(j, n);
+        return true;
+    }
+    void end_struct() override { pop(); }
+    std::size_t begin_array(std::string_view n, std::size_t size) override {
+        const json* j = get(n);
+        if (j && !j->is_array()) {
+            fail(n, "expected an array");
+            j = nullptr;
+        }
+        arrays_.push_back({j, qualified(n)});
+        return j ? j->size() : size;
+    }
+    void begin_element(std::size_t i) override {
+        auto& a = arrays_.back();
+        element_ = a.data ? &(*a.data)[i] : nullptr;
+        element_name_ = a.name + "[" + std::to_string(i) + "]";
+        if (element_ && element_->is_object()) {
+            // Struct elements: the visitor calls begin_struct("") next.
+        }
+    }
+    void end_element() override { element_ = nullptr; }
+    void end_array() override { arrays_.pop_back(); }
+
+private:
+    struct Level {
+        const json* data;
+        std::string prefix;
+        std::set<std::string> seen;
+    };
+    struct ArrayLevel {
+        const json* data;
+        std::string name;
+    };
+
+    void push(const json* j, std::string_view n) {
+        std::string prefix = levels_.empty() ? "" : qualified(n);
+        levels_.push_back({j, prefix, {}});
+        element_ = nullptr;
+    }
+    void pop() {
+        check_unknown();
+        levels_.pop_back();
+    }
+    void check_unknown() {
+        if (levels_.empty() || !error_.empty()) return;
+        Level& l = levels_.back();
+        for (auto it = l.data->begin(); it != l.data->end(); ++it) {
+            if (!l.seen.contains(it.key())) {
+                error_ = (l.prefix.empty() ? "" : l.prefix + ".") + it.key() + ": no such field";
+                return;
+            }
+        }
+    }
+    std::string qualified(std::string_view n) const {
+        if (n.empty() && !element_name_.empty()) return element_name_;
+        const std::string& p = levels_.back().prefix;
+        return p.empty() ? std::string(n) : p + "." + std::string(n);
+    }
+    // The JSON for field `n` at the current level, or the current array element.
+    const json* get(std::string_view n, bool mark = true) {
+        if (n.empty()) {
+            // An array element (a struct element enters begin_struct with "").
+            const json* e = element_;
+            return e;
+        }
+        Level& l = levels_.back();
+        auto it = l.data->find(std::string(n));
+        if (it == l.data->end()) return nullptr;
+        if (mark) l.seen.insert(std::string(n));
+        return &*it;
+    }
+    void fail(std::string_view n, const std::string& why) {
+        if (!error_.empty()) return;
+        error_ = qualified(n) + ": " + why;
+    }
+    template <class I>
+    void integer(std::string_view n, I& v) {
+        if (const json* j = get(n)) {
+            if (j->is_number_integer()) {
+                v = j->get<I>();
+            } else if (j->is_number_float() && j->get<double>() == static_cast<double>(j->get<I>())) {
+                v = j->get<I>();
+            } else {
+                fail(n, "expected a whole number");
+            }
+        }
+    }
+    template <class F>
+    void number(std::string_view n, F& v) {
+        if (const json* j = get(n)) {
+            if (j->is_number()) {
+                v = j->get<F>();
+            } else {
+                fail(n, "expected a number");
+            }
+        }
+    }
+    void vec(std::string_view n, float* v, int count) {
+        if (const json* j = get(n)) {
+            if (!j->is_array() || static_cast<int>(j->size()) != count) {
+                fail(n, "expected an array of " + std::to_string(count) + " numbers");
+                return;
+            }
+            for (int i = 0; i < count; ++i) {
+                if (!(*j)[i].is_number()) {
+                    fail(n, "expected an array of " + std::to_string(count) + " numbers");
+                    return;
+                }
+            }
+            for (int i = 0; i < count; ++i) v[i] = (*j)[i].get<float>();
+        }
+    }
+
+    const RefReader& refs_;
+    std::vector<Level> levels_;
+    std::vector<ArrayLevel> arrays_;
+    const json* element_ = nullptr;
+    std::string element_name_;
+    std::string error_;
+};
+
+}  // namespace
+
+json write_fields(Component& component, const RefWriter& refs) {
+    Writer w(refs);
+    component.fields(w);
+    return w.take();
+}
+
+bool read_fields(Component& component, const json& data, const RefReader& refs, std::string& error) {
+    if (!data.is_object()) {
+        error = "expected an object of fields";
+        return false;
+    }
+    Reader r(data, refs);
+    component.fields(r);
+    return r.finish(error);
+}
+
+}  // namespace engine

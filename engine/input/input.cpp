@@ -1,0 +1,44 @@
+#include "engine/input/input.hpp"
+
+#include <algorithm>
+
+namespace engine {
+
+Input::Input(Engine& engine) : engine_(engine) { engine_.add_system(*this); }
+Input::~Input() { engine_.remove_system(*this); }
+
+float Input::axis(std::string_view name) const {
+    auto it = axes_.find(std::string(name));
+    return it == axes_.end() ? 0.0f : it->second;
+}
+
+bool Input::key_down(std::string_view key) const {
+    return std::find(down_.begin(), down_.end(), key) != down_.end();
+}
+
+bool Input::key_held(std::string_view key) const {
+    auto it = held_.find(std::string(key));
+    return (it != held_.end() && it->second) || key_down(key);
+}
+
+void Input::set_axis(std::string_view name, float value) {
+    pending_axes_[std::string(name)] = std::clamp(value, -1.0f, 1.0f);
+}
+
+void Input::press_key(std::string_view key) { pending_down_.emplace_back(key); }
+void Input::hold_key(std::string_view key, bool held) { held_[std::string(key)] = held; }
+void Input::feed_touch(const Touch& touch) { pending_touches_.push_back(touch); }
+
+void Input::input() {
+    for (auto& [name, v] : pending_axes_) axes_[name] = v;
+    pending_axes_.clear();
+    down_.swap(pending_down_);
+    pending_down_.clear();
+    touches_.swap(pending_touches_);
+    pending_touches_.clear();
+    pointer_ = pending_pointer_;
+    pointer_pressed_ = pending_pointer_press_;
+    pending_pointer_press_ = false;
+}
+
+}  // namespace engine

@@ -1,0 +1,91 @@
+#include "engine/math/math.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace engine {
+
+namespace {
+float wrap360(float deg) {
+    float r = std::fmod(deg, 360.0f);
+    if (r < 0.0f) r += 360.0f;
+    if (r >= 360.0f) r -= 360.0f;
+    return r;
+}
+}  // namespace
+
+Quat angle_axis(float degrees, Vec3 axis) {
+    return glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+}
+
+Quat euler(Vec3 d) {
+    // Applied to a vector: roll first, then pitch, then yaw.
+    return angle_axis(d.y, kUp) * angle_axis(d.x, kRight) * angle_axis(d.z, kForward);
+}
+
+Vec3 to_euler(Quat q) {
+    q = glm::normalize(q);
+    // Rotation matrix entries of R = Ry * Rx * Rz.
+    const glm::mat3 m = glm::mat3_cast(q);
+    // m[col][row]
+    const float sin_x = std::clamp(-m[2][1], -1.0f, 1.0f);
+    float x = std::asin(sin_x);
+    float y = 0.0f;
+    float z = 0.0f;
+    if (std::abs(sin_x) < 0.99999f) {
+        y = std::atan2(m[2][0], m[2][2]);
+        z = std::atan2(m[0][1], m[1][1]);
+    } else {
+        // Gimbal lock: put everything into yaw.
+        y = std::atan2(-m[0][2], m[0][0]);
+        z = 0.0f;
+    }
+    return {wrap360(glm::degrees(x)), wrap360(glm::degrees(y)), wrap360(glm::degrees(z))};
+}
+
+Quat look_rotation(Vec3 forward, Vec3 up) {
+    if (glm::length(forward) < 1e-6f) return identity_rotation();
+    const Vec3 z = glm::normalize(forward);
+    Vec3 x = glm::cross(up, z);
+    if (glm::length(x) < 1e-6f) {
+        // forward is parallel to up: pick any perpendicular right.
+        x = glm::cross(std::abs(z.y) < 0.9f ? kUp : kForward, z);
+    }
+    x = glm::normalize(x);
+    const Vec3 y = glm::cross(z, x);
+    glm::mat3 m(x, y, z);
+    return glm::normalize(glm::quat_cast(m));
+}
+
+Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
+float lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
+Quat slerp(Quat a, Quat b, float t) { return glm::slerp(a, b, std::clamp(t, 0.0f, 1.0f)); }
+
+float delta_angle(float a, float b) {
+    float d = std::fmod(b - a, 360.0f);
+    if (d > 180.0f) d -= 360.0f;
+    if (d <= -180.0f) d += 360.0f;
+    return d;
+}
+
+Vec3 move_towards(Vec3 current, Vec3 target, float max_step) {
+    const Vec3 d = target - current;
+    const float len = glm::length(d);
+    if (len <= max_step || len < 1e-9f) return target;
+    return current + d / len * max_step;
+}
+
+float angle_between(Quat a, Quat b) {
+    const float dot = std::min(std::abs(glm::dot(glm::normalize(a), glm::normalize(b))), 1.0f);
+    return glm::degrees(2.0f * std::acos(dot));
+}
+
+Mat4 trs(Vec3 position, Quat rotation, Vec3 scale) {
+    Mat4 m = glm::translate(Mat4(1.0f), position);
+    m *= glm::mat4_cast(rotation);
+    return glm::scale(m, scale);
+}
+
+}  // namespace engine

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds and runs every test under address + undefined-behaviour sanitizers, then
+# runs each libFuzzer target for a bounded number of inputs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs=$(nproc)
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j "$jobs"
+
+if [ -d fuzz ]; then
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j "$jobs"
+  for f in build/fuzz/fuzz/*_fuzz; do
+    [ -x "$f" ] || continue
+    corpus="fuzz/corpus/$(basename "$f" _fuzz)"
+    mkdir -p "build/fuzz/corpus-$(basename "$f")"
+    echo "fuzzing $(basename "$f")"
+    "$f" -runs=20000 -max_len=4096 "build/fuzz/corpus-$(basename "$f")" "$corpus"
+  done
+fi
