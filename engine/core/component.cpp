@@ -7,13 +7,19 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return object_->transform(); }
-Engine& Component::engine() const { return object_->engine(); }
+Transform& Component::transform() const {
+    return object_->transform();
+}
+Engine& Component::engine() const {
+    return object_->engine();
+}
 
 void Component::set_enabled(bool enabled) {
-    if (enabled_ == enabled) return;
+    if (enabled_ == enabled)
+        return;
     enabled_ = enabled;
-    if (!object_ || destroying_ || !object_->active_in_hierarchy() || !created_) return;
+    if (!object_ || destroying_ || !object_->active_in_hierarchy() || !created_)
+        return;
     if (enabled) {
         object_->enable_component(*this);
     } else {
@@ -34,16 +40,23 @@ RoutineId Component::start_routine(Routine routine) {
     return engine().routines().start(*this, std::move(routine));
 }
 
-void Component::stop_routine(RoutineId id) { engine().routines().stop(id); }
-void Component::stop_all_routines() { engine().routines().stop_owner(*this); }
+void Component::stop_routine(RoutineId id) {
+    engine().routines().stop(id);
+}
+void Component::stop_all_routines() {
+    engine().routines().stop_owner(*this);
+}
 
 void Component::invoke(std::string name, float delay, std::function<void()> action) {
     engine().routines().invoke(*this, std::move(name), delay, std::move(action));
 }
 void Component::cancel_invoke(std::string_view name) {
-    if (!name.empty()) engine().routines().cancel_invoke(*this, name);
+    if (!name.empty())
+        engine().routines().cancel_invoke(*this, name);
 }
-void Component::cancel_all_invokes() { engine().routines().cancel_invoke(*this, ""); }
+void Component::cancel_all_invokes() {
+    engine().routines().cancel_invoke(*this, "");
+}
 bool Component::is_invoking(std::string_view name) const {
     return engine().routines().is_invoking(*this, name);
 }

@@ -95,7 +95,7 @@ private:
     const std::string* type_name_ = nullptr;
     std::uint8_t callbacks_ = 0;
     bool enabled_ = true;
-    bool created_ = false;      // on_create ran
+    bool created_ = false;       // on_create ran
     bool live_enabled_ = false;  // on_enable ran without a matching on_disable
     bool started_ = false;       // on_start ran
     bool start_queued_ = false;
@@ -108,7 +108,8 @@ namespace detail {
 template <class T>
 constexpr std::uint8_t callback_bits() {
     std::uint8_t bits = 0;
-    if constexpr (!std::is_same_v<decltype(&T::on_update), void (Component::*)()>) bits |= kCallsUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::on_update), void (Component::*)()>)
+        bits |= kCallsUpdate;
     if constexpr (!std::is_same_v<decltype(&T::on_fixed_update), void (Component::*)()>)
         bits |= kCallsFixedUpdate;
     if constexpr (!std::is_same_v<decltype(&T::on_late_update), void (Component::*)()>)

@@ -11,18 +11,21 @@ namespace engine {
 // --- DispatchList --------------------------------------------------------------
 
 void DispatchList::add(Component& c) {
-    if (c.dispatch_slot_[slot_] >= 0) return;
+    if (c.dispatch_slot_[slot_] >= 0)
+        return;
     c.dispatch_slot_[slot_] = static_cast<std::int32_t>(items_.size());
     items_.push_back(&c);
 }
 
 void DispatchList::remove(Component& c) {
     const std::int32_t i = c.dispatch_slot_[slot_];
-    if (i < 0) return;
+    if (i < 0)
+        return;
     items_[static_cast<std::size_t>(i)] = nullptr;
     c.dispatch_slot_[slot_] = -1;
     ++holes_;
-    if (iterating_ == 0) compact();
+    if (iterating_ == 0)
+        compact();
 }
 
 void DispatchList::compact() {
@@ -62,19 +65,24 @@ Engine::~Engine() {
 }
 
 void Engine::set_time_scale(float scale) {
-    if (scale < 0.0f) scale = 0.0f;
-    if (scale != time_.time_scale) events_.emit("timescale", {{"value", scale}});
+    if (scale < 0.0f)
+        scale = 0.0f;
+    if (scale != time_.time_scale)
+        events_.emit("timescale", {{"value", scale}});
     time_.time_scale = scale;
 }
 
-void Engine::add_system(System& system) { systems_.push_back(&system); }
+void Engine::add_system(System& system) {
+    systems_.push_back(&system);
+}
 void Engine::remove_system(System& system) {
     systems_.erase(std::remove(systems_.begin(), systems_.end(), &system), systems_.end());
 }
 
 const std::string* Engine::intern_type_name(std::string_view name) {
     for (auto& n : type_names_) {
-        if (*n == name) return n.get();
+        if (*n == name)
+            return n.get();
     }
     type_names_.push_back(std::make_unique<std::string>(name));
     return type_names_.back().get();
@@ -88,9 +96,12 @@ void Engine::component_enabled(Component& c) {
         }
         return;
     }
-    if (c.callbacks_ & kCallsUpdate) updates_.add(c);
-    if (c.callbacks_ & kCallsFixedUpdate) fixed_updates_.add(c);
-    if (c.callbacks_ & kCallsLateUpdate) late_updates_.add(c);
+    if (c.callbacks_ & kCallsUpdate)
+        updates_.add(c);
+    if (c.callbacks_ & kCallsFixedUpdate)
+        fixed_updates_.add(c);
+    if (c.callbacks_ & kCallsLateUpdate)
+        late_updates_.add(c);
 }
 
 void Engine::component_disabled(Component& c) {
@@ -102,17 +113,20 @@ void Engine::component_disabled(Component& c) {
 // --- The frame -----------------------------------------------------------------
 
 void Engine::frame() {
-    advance_time();                                   // 1. time
-    run_fixed_steps();                                // 2. physics steps and their events
-    run_starts();                                     // 3. before-first-frame callbacks
-    for (System* s : systems_) s->input();            // 4. input
+    advance_time();     // 1. time
+    run_fixed_steps();  // 2. physics steps and their events
+    run_starts();       // 3. before-first-frame callbacks
+    for (System* s : systems_)
+        s->input();                                          // 4. input
     updates_.for_each([](Component& c) { c.on_update(); });  // 5. per-frame callbacks
-    routines_.resume_ready();                         // 6. routines and delayed calls
+    routines_.resume_ready();                                // 6. routines and delayed calls
     routines_.run_due_invokes();
-    for (System* s : systems_) s->animate();          // 7. tweens and animation
+    for (System* s : systems_)
+        s->animate();                                                  // 7. tweens and animation
     late_updates_.for_each([](Component& c) { c.on_late_update(); });  // 8. cameras
-    for (System* s : systems_) s->render();           // 9. render (none headless)
-    end_of_frame();                                   // 10. destroys, scene load
+    for (System* s : systems_)
+        s->render();  // 9. render (none headless)
+    end_of_frame();   // 10. destroys, scene load
 }
 
 void Engine::advance_time() {
@@ -122,7 +136,8 @@ void Engine::advance_time() {
     ++time_.frame;
     time_.unscaled_delta = static_cast<float>(real);
     time_.unscaled_time += real;
-    const double scaled = std::min(real * time_.time_scale, static_cast<double>(time_.maximum_delta));
+    const double scaled =
+        std::min(real * time_.time_scale, static_cast<double>(time_.maximum_delta));
     time_.delta = static_cast<float>(scaled);
     time_.time += scaled;
     fixed_accumulator_ += scaled;
@@ -132,12 +147,14 @@ void Engine::run_fixed_steps() {
     const double step = time_.fixed_delta;
     // Keep the accumulator bounded: never more steps than a maximum frame holds.
     const double max_acc = time_.maximum_delta + step;
-    if (fixed_accumulator_ > max_acc) fixed_accumulator_ = max_acc;
+    if (fixed_accumulator_ > max_acc)
+        fixed_accumulator_ = max_acc;
     while (fixed_accumulator_ + 1e-9 >= step) {
         fixed_accumulator_ -= step;
         time_.in_fixed_step = true;
         fixed_updates_.for_each([](Component& c) { c.on_fixed_update(); });
-        for (System* s : systems_) s->fixed_step(static_cast<float>(step));
+        for (System* s : systems_)
+            s->fixed_step(static_cast<float>(step));
         time_.in_fixed_step = false;
     }
 }
@@ -146,12 +163,15 @@ void Engine::run_starts() {
     // Starts may enable more components; those start in this pass too.
     for (std::size_t i = 0; i < start_queue_.size(); ++i) {
         Component* c = start_queue_[i].get();
-        if (!c || c->started_) continue;
-        if (!c->live_enabled_) continue;  // stays queued until enabled again
+        if (!c || c->started_)
+            continue;
+        if (!c->live_enabled_)
+            continue;  // stays queued until enabled again
         c->started_ = true;
         c->start_queued_ = false;
         c->on_start();
-        if (c->live_enabled_ && c->alive()) component_enabled(*c);
+        if (c->live_enabled_ && c->alive())
+            component_enabled(*c);
     }
     start_queue_.erase(std::remove_if(start_queue_.begin(), start_queue_.end(),
                                       [](const Ref<Component>& r) { return !r || r->started_; }),
@@ -165,15 +185,18 @@ void Engine::end_of_frame() {
         pending_load_.reset();
         perform_scene_load(index);
     }
-    for (System* s : systems_) s->end_frame();
+    for (System* s : systems_)
+        s->end_frame();
     events_.flush();
 }
 
 // --- Destruction -----------------------------------------------------------------
 
 void Engine::destroy(GameObject& object, float delay) {
-    if (object.destroy_requested_) return;
-    if (delay <= 0.0f) object.destroy_requested_ = true;
+    if (object.destroy_requested_)
+        return;
+    if (delay <= 0.0f)
+        object.destroy_requested_ = true;
     destroys_.push_back({Ref<GameObject>(&object), {}, time_.time + std::max(0.0f, delay)});
 }
 
@@ -193,8 +216,10 @@ void Engine::run_destroys() {
                 later.push_back(std::move(d));
                 continue;
             }
-            if (GameObject* o = d.object.get()) destroy_now(*o);
-            if (Component* c = d.component.get()) destroy_component_now(*c);
+            if (GameObject* o = d.object.get())
+                destroy_now(*o);
+            if (Component* c = d.component.get())
+                destroy_component_now(*c);
         }
     }
     destroys_ = std::move(later);
@@ -202,7 +227,8 @@ void Engine::run_destroys() {
 
 namespace {
 void run_destroy_callbacks(GameObject& o, RoutineScheduler& routines) {
-    for (auto& ch : o.children()) run_destroy_callbacks(*ch, routines);
+    for (auto& ch : o.children())
+        run_destroy_callbacks(*ch, routines);
     for (auto& c : o.components()) {
         routines.stop_owner(*c);
         routines.cancel_invoke(*c, "");
@@ -213,19 +239,24 @@ void run_destroy_callbacks(GameObject& o, RoutineScheduler& routines) {
 void Engine::destroy_now(GameObject& object) {
     object.destroy_requested_ = true;
     Ref<GameObject> self(&object);
-    if (object.active_in_hierarchy()) object.activate_tree(false);
-    if (!self) return;
+    if (object.active_in_hierarchy())
+        object.activate_tree(false);
+    if (!self)
+        return;
     // on_destroy for every created component below, children first.
     std::function<void(GameObject&)> destroy_hooks = [&](GameObject& o) {
-        for (std::size_t i = 0; i < o.children().size(); ++i) destroy_hooks(*o.children()[i]);
+        for (std::size_t i = 0; i < o.children().size(); ++i)
+            destroy_hooks(*o.children()[i]);
         for (std::size_t i = 0; i < o.components().size(); ++i) {
             Component& c = *o.components()[i];
             c.destroying_ = true;
-            if (c.created_) c.on_destroy();
+            if (c.created_)
+                c.on_destroy();
         }
     };
     destroy_hooks(object);
-    if (!self) return;
+    if (!self)
+        return;
     run_destroy_callbacks(object, routines_);
     std::unique_ptr<GameObject> owned = object.detach_from_owner();
     owned.reset();
@@ -235,19 +266,24 @@ void Engine::destroy_component_now(Component& c) {
     GameObject& o = c.game_object();
     if (o.active_in_hierarchy()) {
         const bool was = c.live_enabled_;
-        if (was) o.disable_component(c);
+        if (was)
+            o.disable_component(c);
     }
-    if (c.created_) c.on_destroy();
+    if (c.created_)
+        c.on_destroy();
     routines_.stop_owner(c);
     routines_.cancel_invoke(c, "");
     auto& list = o.components_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
-    if (it != list.end()) list.erase(it);
+    if (it != list.end())
+        list.erase(it);
 }
 
 // --- Scenes ------------------------------------------------------------------------
 
-void Engine::load_scene(int build_index) { pending_load_ = build_index; }
+void Engine::load_scene(int build_index) {
+    pending_load_ = build_index;
+}
 
 void Engine::load_scene(std::string_view name) {
     for (std::size_t i = 0; i < build_list_.size(); ++i) {
@@ -256,10 +292,13 @@ void Engine::load_scene(std::string_view name) {
             return;
         }
     }
-    log_line("Scene '" + std::string(name) + "' couldn't be loaded because it is not in the build list");
+    log_line("Scene '" + std::string(name) +
+             "' couldn't be loaded because it is not in the build list");
 }
 
-bool Engine::load_scene_now(int build_index) { return perform_scene_load(build_index); }
+bool Engine::load_scene_now(int build_index) {
+    return perform_scene_load(build_index);
+}
 
 bool Engine::perform_scene_load(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= build_list_.size()) {
@@ -278,15 +317,18 @@ bool Engine::perform_scene_load(int index) {
     }
     load_error_.reset();
 
-    for (System* s : systems_) s->scene_unloading(*active_);
+    for (System* s : systems_)
+        s->scene_unloading(*active_);
     // Old roots go in order, with their disable and destroy callbacks.
-    while (!active_->roots_.empty()) destroy_now(*active_->roots_.front());
+    while (!active_->roots_.empty())
+        destroy_now(*active_->roots_.front());
     // A destroy callback may have made new roots in the old scene; they go too.
     active_ = std::move(next);
     active_->inert_ = false;
     for (std::size_t i = 0; i < active_->roots_.size(); ++i) {
         GameObject& r = *active_->roots_[i];
-        if (r.active_self_) r.activate_tree(true);
+        if (r.active_self_)
+            r.activate_tree(true);
     }
     events_.emit("scene", {{"name", entry.name}, {"index", index}});
     return true;
@@ -294,26 +336,34 @@ bool Engine::perform_scene_load(int index) {
 
 void Engine::keep_across_loads(GameObject& object) {
     GameObject& root = object.transform().root().game_object();
-    if (&root.scene() == survivors_.get()) return;
+    if (&root.scene() == survivors_.get())
+        return;
     const bool was_active = root.active_in_hierarchy();
     std::unique_ptr<GameObject> owned = root.detach_from_owner();
     std::function<void(GameObject&)> rescene = [&](GameObject& o) {
         o.scene_ = survivors_.get();
-        for (auto& c : o.children_) rescene(*c);
+        for (auto& c : o.children_)
+            rescene(*c);
     };
     rescene(root);
     survivors_->roots_.push_back(std::move(owned));
     const bool now_active = root.active_in_hierarchy();
-    if (was_active != now_active) root.activate_tree(now_active);
+    if (was_active != now_active)
+        root.activate_tree(now_active);
 }
 
-std::vector<Scene*> Engine::loaded_scenes() const { return {active_.get(), survivors_.get()}; }
+std::vector<Scene*> Engine::loaded_scenes() const {
+    return {active_.get(), survivors_.get()};
+}
 
 // --- Objects -------------------------------------------------------------------------
 
-GameObject& Engine::create_object(std::string name) { return active_->create_object(std::move(name)); }
+GameObject& Engine::create_object(std::string name) {
+    return active_->create_object(std::move(name));
+}
 
-GameObject& Engine::clone_tree(const GameObject& src, Scene& scene, GameObject* parent, CloneMap& map) {
+GameObject& Engine::clone_tree(const GameObject& src, Scene& scene, GameObject* parent,
+                               CloneMap& map) {
     GameObject* dst;
     if (parent) {
         // Attached without activation: the caller activates the whole copy.
@@ -330,7 +380,8 @@ GameObject& Engine::clone_tree(const GameObject& src, Scene& scene, GameObject* 
     dst->transform().set_local_position(src.transform().local_position());
     dst->transform().set_local_rotation(src.transform().local_rotation());
     dst->transform().set_local_scale(src.transform().local_scale());
-    for (auto& ch : src.children()) clone_tree(*ch, scene, dst, map);
+    for (auto& ch : src.children())
+        clone_tree(*ch, scene, dst, map);
     return *dst;
 }
 
@@ -338,12 +389,13 @@ GameObject& Engine::instantiate(const GameObject& original, Transform* parent) {
     return instantiate_impl(original, parent, nullptr, nullptr);
 }
 
-GameObject& Engine::instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent) {
+GameObject& Engine::instantiate(const GameObject& original, Vec3 position, Quat rotation,
+                                Transform* parent) {
     return instantiate_impl(original, parent, &position, &rotation);
 }
 
-GameObject& Engine::instantiate_impl(const GameObject& original, Transform* parent, const Vec3* position,
-                                     const Quat* rotation) {
+GameObject& Engine::instantiate_impl(const GameObject& original, Transform* parent,
+                                     const Vec3* position, const Quat* rotation) {
     Scene& scene = parent ? parent->game_object().scene() : *active_;
     CloneMap map;
     GameObject& copy = clone_tree(original, scene, nullptr, map);
@@ -354,21 +406,24 @@ GameObject& Engine::instantiate_impl(const GameObject& original, Transform* pare
         for (auto& c : src_obj->components()) {
             const ComponentType* type = registry_.find(typeid(*c));
             if (!type) {
-                log_line("cannot clone a component of unregistered type " + std::string(typeid(*c).name()) +
-                         " on '" + src_obj->path() + "'");
+                log_line("cannot clone a component of unregistered type " +
+                         std::string(typeid(*c).name()) + " on '" + src_obj->path() + "'");
                 continue;
             }
-            Component& made = dst_obj->add_component(type->make(), intern_type_name(type->name), type->callbacks);
+            Component& made =
+                dst_obj->add_component(type->make(), intern_type_name(type->name), type->callbacks);
             made.enabled_ = c->enabled();
             comps.emplace_back(c.get(), &made);
         }
     }
     const RefWriter write = [](GameObject* target) -> nlohmann::json {
-        if (!target) return nullptr;
+        if (!target)
+            return nullptr;
         return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(target));
     };
     const RefReader read = [&](const nlohmann::json& j, GameObject*& out, std::string&) {
-        auto* target = reinterpret_cast<GameObject*>(static_cast<std::uintptr_t>(j.get<std::uint64_t>()));
+        auto* target =
+            reinterpret_cast<GameObject*>(static_cast<std::uintptr_t>(j.get<std::uint64_t>()));
         auto it = std::find_if(map.begin(), map.end(), [&](auto& p) { return p.first == target; });
         out = it != map.end() ? it->second : target;
         return true;
@@ -380,26 +435,34 @@ GameObject& Engine::instantiate_impl(const GameObject& original, Transform* pare
             log_line("cloning '" + original.path() + "': " + error);
         }
     }
-    if (parent) copy.transform().set_parent(parent, false);
-    if (position) copy.transform().set_position(*position);
-    if (rotation) copy.transform().set_rotation(*rotation);
+    if (parent)
+        copy.transform().set_parent(parent, false);
+    if (position)
+        copy.transform().set_position(*position);
+    if (rotation)
+        copy.transform().set_rotation(*rotation);
     copy.active_self_ = original.active_self();
-    if (copy.active_in_hierarchy()) copy.activate_tree(true);
+    if (copy.active_in_hierarchy())
+        copy.activate_tree(true);
     return copy;
 }
 
 void Engine::for_each_active_object(const std::function<bool(GameObject&)>& fn) const {
     std::function<bool(GameObject&)> walk = [&](GameObject& o) {
-        if (!o.active_self() || o.destroy_requested()) return true;
-        if (!fn(o)) return false;
+        if (!o.active_self() || o.destroy_requested())
+            return true;
+        if (!fn(o))
+            return false;
         for (std::size_t i = 0; i < o.children().size(); ++i) {
-            if (!walk(*o.children()[i])) return false;
+            if (!walk(*o.children()[i]))
+                return false;
         }
         return true;
     };
     for (Scene* s : loaded_scenes()) {
         for (std::size_t i = 0; i < s->roots().size(); ++i) {
-            if (!walk(*s->roots()[i])) return;
+            if (!walk(*s->roots()[i]))
+                return;
         }
     }
 }
@@ -407,13 +470,15 @@ void Engine::for_each_active_object(const std::function<bool(GameObject&)>& fn) 
 GameObject* Engine::find(std::string_view name_or_path) const {
     if (name_or_path.find('/') != std::string_view::npos) {
         for (Scene* s : loaded_scenes()) {
-            if (GameObject* o = s->find_path(name_or_path); o && o->active_in_hierarchy()) return o;
+            if (GameObject* o = s->find_path(name_or_path); o && o->active_in_hierarchy())
+                return o;
         }
         return nullptr;
     }
     GameObject* found = nullptr;
     for_each_active_object([&](GameObject& o) {
-        if (o.name == name_or_path) found = &o;
+        if (o.name == name_or_path)
+            found = &o;
         return found == nullptr;
     });
     return found;
@@ -422,7 +487,8 @@ GameObject* Engine::find(std::string_view name_or_path) const {
 GameObject* Engine::find_with_tag(std::string_view tag) const {
     GameObject* found = nullptr;
     for_each_active_object([&](GameObject& o) {
-        if (o.tag == tag) found = &o;
+        if (o.tag == tag)
+            found = &o;
         return found == nullptr;
     });
     return found;
@@ -431,7 +497,8 @@ GameObject* Engine::find_with_tag(std::string_view tag) const {
 std::vector<GameObject*> Engine::find_all_with_tag(std::string_view tag) const {
     std::vector<GameObject*> out;
     for_each_active_object([&](GameObject& o) {
-        if (o.tag == tag) out.push_back(&o);
+        if (o.tag == tag)
+            out.push_back(&o);
         return true;
     });
     return out;

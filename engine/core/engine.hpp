@@ -28,7 +28,7 @@ public:
     virtual void input() {}                   // before on_update
     virtual void animate() {}                 // after routines, before on_late_update
     virtual void render() {}
-    virtual void end_frame() {}               // after destroys and a scene load
+    virtual void end_frame() {}  // after destroys and a scene load
     // Called before `scene`'s objects are destroyed by a scene load.
     virtual void scene_unloading(Scene& /*scene*/) {}
 };
@@ -45,10 +45,12 @@ public:
         ++iterating_;
         const std::size_t n = items_.size();
         for (std::size_t i = 0; i < n; ++i) {
-            if (Component* c = items_[i]) fn(*c);
+            if (Component* c = items_[i])
+                fn(*c);
         }
         --iterating_;
-        if (iterating_ == 0 && holes_ > 0) compact();
+        if (iterating_ == 0 && holes_ > 0)
+            compact();
     }
     std::size_t size() const { return items_.size() - holes_; }
 
@@ -144,8 +146,8 @@ private:
     bool perform_scene_load(int build_index);
     using CloneMap = std::vector<std::pair<const GameObject*, GameObject*>>;
     GameObject& clone_tree(const GameObject& src, Scene& scene, GameObject* parent, CloneMap& map);
-    GameObject& instantiate_impl(const GameObject& original, Transform* parent, const Vec3* position,
-                                 const Quat* rotation);
+    GameObject& instantiate_impl(const GameObject& original, Transform* parent,
+                                 const Vec3* position, const Quat* rotation);
 
     std::unique_ptr<Clock> owned_clock_;
     Clock* clock_;
@@ -184,8 +186,8 @@ private:
 template <class T>
 T& GameObject::add_component() {
     const ComponentType* type = engine_.registry().find(typeid(T));
-    const std::string* name =
-        engine_.intern_type_name(type ? std::string_view(type->name) : std::string_view(typeid(T).name()));
+    const std::string* name = engine_.intern_type_name(type ? std::string_view(type->name)
+                                                            : std::string_view(typeid(T).name()));
     auto& c = add_component(std::make_unique<T>(), name, detail::callback_bits<T>());
     return static_cast<T&>(c);
 }
@@ -204,7 +206,8 @@ template <class T>
 std::vector<T*> Engine::find_objects_of_type() const {
     std::vector<T*> out;
     for_each_active_object([&](GameObject& o) {
-        for (T* t : o.get_components<T>()) out.push_back(t);
+        for (T* t : o.get_components<T>())
+            out.push_back(t);
         return true;
     });
     return out;

@@ -22,21 +22,25 @@ public:
     using Handler = std::function<void(Args...)>;
 
     Subscription subscribe(Handler h) { return add(std::move(h), nullptr); }
-    Subscription subscribe(const Object& owner, Handler h) { return add(std::move(h), owner.liveness()); }
+    Subscription subscribe(const Object& owner, Handler h) {
+        return add(std::move(h), owner.liveness());
+    }
     void unsubscribe(Subscription s) {
         for (auto& e : entries_) {
-            if (e.id == s.id) e.handler = nullptr;
+            if (e.id == s.id)
+                e.handler = nullptr;
         }
         prune();
     }
     void clear() {
-        for (auto& e : entries_) e.handler = nullptr;
+        for (auto& e : entries_)
+            e.handler = nullptr;
         prune();
     }
     std::size_t size() const {
-        return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](auto& e) {
-            return e.handler && (!e.owner || e.owner->alive);
-        }));
+        return static_cast<std::size_t>(
+            std::count_if(entries_.begin(), entries_.end(),
+                          [](auto& e) { return e.handler && (!e.owner || e.owner->alive); }));
     }
 
     // Calls every live handler in subscription order. Handlers may subscribe or
@@ -45,7 +49,8 @@ public:
         ++raising_;
         const std::size_t n = entries_.size();
         for (std::size_t i = 0; i < n; ++i) {
-            if (!entries_[i].handler) continue;
+            if (!entries_[i].handler)
+                continue;
             if (entries_[i].owner && !entries_[i].owner->alive) {
                 entries_[i].handler = nullptr;
                 continue;
@@ -68,10 +73,12 @@ private:
         return {next_id_++};
     }
     void prune() {
-        if (raising_ > 0) return;
-        entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                      [](auto& e) { return !e.handler || (e.owner && !e.owner->alive); }),
-                       entries_.end());
+        if (raising_ > 0)
+            return;
+        entries_.erase(
+            std::remove_if(entries_.begin(), entries_.end(),
+                           [](auto& e) { return !e.handler || (e.owner && !e.owner->alive); }),
+            entries_.end());
     }
     std::vector<Entry> entries_;
     std::uint64_t next_id_ = 1;

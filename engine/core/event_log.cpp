@@ -4,7 +4,9 @@
 
 namespace engine {
 
-EventLog::~EventLog() { flush(); }
+EventLog::~EventLog() {
+    flush();
+}
 
 bool EventLog::open(const std::string& path, std::string& error) {
     auto f = std::make_unique<std::ofstream>(path, std::ios::trunc);
@@ -17,25 +19,31 @@ bool EventLog::open(const std::string& path, std::string& error) {
 }
 
 void EventLog::emit(std::string_view kind, nlohmann::json fields) {
-    if (!file_ && !recording_) return;
+    if (!file_ && !recording_)
+        return;
     nlohmann::json rec = nlohmann::json::object();
     rec["frame"] = time_.frame;
     rec["time"] = time_.time;
     rec["realtime"] = time_.unscaled_time;
     rec["kind"] = kind;
-    for (auto it = fields.begin(); it != fields.end(); ++it) rec[it.key()] = it.value();
-    if (file_) *file_ << rec.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-    if (recording_) records_.push_back(std::move(rec));
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        rec[it.key()] = it.value();
+    if (file_)
+        *file_ << rec.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    if (recording_)
+        records_.push_back(std::move(rec));
 }
 
 void EventLog::flush() {
-    if (file_) file_->flush();
+    if (file_)
+        file_->flush();
 }
 
 std::vector<nlohmann::json> EventLog::of_kind(std::string_view kind) const {
     std::vector<nlohmann::json> out;
     for (auto& r : records_) {
-        if (r["kind"] == kind) out.push_back(r);
+        if (r["kind"] == kind)
+            out.push_back(r);
     }
     return out;
 }

@@ -68,7 +68,9 @@ using FontName = AssetName<FontKind>;
 using VideoName = AssetName<VideoKind>;
 
 template <class T>
-concept HasFields = requires(T& t, class Fields& f) { t.fields(f); };
+concept HasFields = requires(T& t, class Fields& f) {
+    t.fields(f);
+};
 
 template <class T>
 struct IsVector : std::false_type {};
@@ -153,7 +155,8 @@ void Fields::visit(std::string_view name, T& v) {
         asset(name, T::kind_type::kind, v.name);
     } else if constexpr (IsVector<T>::value) {
         const std::size_t n = begin_array(name, v.size());
-        if (n != v.size()) v.resize(n);
+        if (n != v.size())
+            v.resize(n);
         for (std::size_t i = 0; i < n; ++i) {
             begin_element(i);
             if constexpr (std::is_same_v<typename T::value_type, bool>) {

@@ -127,7 +127,9 @@ public:
 
     GameObject* parent() const { return parent_; }
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
-    GameObject* child(std::size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
+    GameObject* child(std::size_t i) const {
+        return i < children_.size() ? children_[i].get() : nullptr;
+    }
 
 private:
     friend class Transform;
@@ -160,8 +162,10 @@ T* Component::get_component() const {
 template <class T>
 T* GameObject::get_component() const {
     for (auto& c : components_) {
-        if (c->destroying_) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (c->destroying_)
+            continue;
+        if (auto* t = dynamic_cast<T*>(c.get()))
+            return t;
     }
     return nullptr;
 }
@@ -170,18 +174,23 @@ template <class T>
 std::vector<T*> GameObject::get_components() const {
     std::vector<T*> out;
     for (auto& c : components_) {
-        if (c->destroying_) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (c->destroying_)
+            continue;
+        if (auto* t = dynamic_cast<T*>(c.get()))
+            out.push_back(t);
     }
     return out;
 }
 
 template <class T>
 T* GameObject::get_component_in_children(bool include_inactive) const {
-    if (!include_inactive && !active_in_hierarchy()) return nullptr;
-    if (auto* t = get_component<T>()) return t;
+    if (!include_inactive && !active_in_hierarchy())
+        return nullptr;
+    if (auto* t = get_component<T>())
+        return t;
     for (auto& ch : children_) {
-        if (auto* t = ch->get_component_in_children<T>(include_inactive)) return t;
+        if (auto* t = ch->get_component_in_children<T>(include_inactive))
+            return t;
     }
     return nullptr;
 }
@@ -189,10 +198,13 @@ T* GameObject::get_component_in_children(bool include_inactive) const {
 template <class T>
 std::vector<T*> GameObject::get_components_in_children(bool include_inactive) const {
     std::vector<T*> out;
-    if (!include_inactive && !active_in_hierarchy()) return out;
-    for (T* t : get_components<T>()) out.push_back(t);
+    if (!include_inactive && !active_in_hierarchy())
+        return out;
+    for (T* t : get_components<T>())
+        out.push_back(t);
     for (auto& ch : children_) {
-        for (T* t : ch->get_components_in_children<T>(include_inactive)) out.push_back(t);
+        for (T* t : ch->get_components_in_children<T>(include_inactive))
+            out.push_back(t);
     }
     return out;
 }
@@ -200,7 +212,8 @@ std::vector<T*> GameObject::get_components_in_children(bool include_inactive) co
 template <class T>
 T* GameObject::get_component_in_parent() const {
     for (const GameObject* o = this; o; o = o->parent_) {
-        if (auto* t = o->get_component<T>()) return t;
+        if (auto* t = o->get_component<T>())
+            return t;
     }
     return nullptr;
 }
@@ -209,7 +222,8 @@ namespace detail {
 template <class T>
 GameObject* TypedRefSlot<T>::target_object() const {
     T* t = ref_.get();
-    if (!t) return nullptr;
+    if (!t)
+        return nullptr;
     if constexpr (std::is_same_v<T, GameObject>) {
         return t;
     } else {

@@ -36,11 +36,15 @@ void log_line(std::string_view text) {
     std::vector<LogListener> listeners;
     {
         std::lock_guard lock(s.mutex);
-        for (LogCapture* c : s.captures) c->lines_.emplace_back(text);
-        for (auto& [id, l] : s.listeners) listeners.push_back(l);
-        if (!s.quiet) s.logger->info("{}", text);
+        for (LogCapture* c : s.captures)
+            c->lines_.emplace_back(text);
+        for (auto& [id, l] : s.listeners)
+            listeners.push_back(l);
+        if (!s.quiet)
+            s.logger->info("{}", text);
     }
-    for (auto& l : listeners) l(text);
+    for (auto& l : listeners)
+        l(text);
 }
 
 LogCapture::LogCapture() {

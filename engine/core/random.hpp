@@ -12,12 +12,14 @@ public:
     void seed(std::uint64_t s) { gen_.seed(s); }
     // Integer in [min, max) like the usual game-engine range draw; min when max <= min.
     int range(int min, int max) {
-        if (max <= min) return min;
+        if (max <= min)
+            return min;
         return std::uniform_int_distribution<int>(min, max - 1)(gen_);
     }
     // Float in [min, max].
     float range(float min, float max) {
-        if (max <= min) return min;
+        if (max <= min)
+            return min;
         return std::uniform_real_distribution<float>(min, max)(gen_);
     }
     float value() { return range(0.0f, 1.0f); }

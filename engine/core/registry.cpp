@@ -4,7 +4,8 @@ namespace engine {
 
 const Operation* ComponentType::find_operation(std::string_view op) const {
     for (auto& o : operations) {
-        if (o.name == op) return &o;
+        if (o.name == op)
+            return &o;
     }
     return nullptr;
 }

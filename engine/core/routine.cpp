@@ -44,11 +44,14 @@ Awaiter Routine::promise_type::await_transform(Routine&& child) {
     return {};
 }
 
-RoutineScheduler::~RoutineScheduler() { clear(); }
+RoutineScheduler::~RoutineScheduler() {
+    clear();
+}
 
 void RoutineScheduler::clear() {
     for (auto& e : entries_) {
-        if (e.handle) e.handle.destroy();
+        if (e.handle)
+            e.handle.destroy();
     }
     entries_.clear();
     invokes_.clear();
@@ -56,7 +59,8 @@ void RoutineScheduler::clear() {
 
 RoutineId RoutineScheduler::start(Component& owner, Routine routine) {
     Routine::Handle h = routine.release();
-    if (!h) return {};
+    if (!h)
+        return {};
     auto& st = h.promise().state;
     st.time = &time_;
     st.scheduler = this;
@@ -96,8 +100,10 @@ void RoutineScheduler::run(std::size_t index) {
     h.resume();
     --depth_;
     // Find the entry again by id (the vector may have moved).
-    auto it = std::find_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id; });
-    if (it == entries_.end()) return;
+    auto it =
+        std::find_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id; });
+    if (it == entries_.end())
+        return;
     it->running = false;
     auto& st = h.promise().state;
     if (st.error) {
@@ -110,18 +116,23 @@ void RoutineScheduler::run(std::size_t index) {
         }
         it->stopped = true;
     }
-    if (h.done()) it->stopped = true;
-    if (it->stopped) destroy_entry(*it);
+    if (h.done())
+        it->stopped = true;
+    if (it->stopped)
+        destroy_entry(*it);
 }
 
 void RoutineScheduler::destroy_entry(Entry& e) {
-    if (!e.handle) return;
-    if (e.running) return;  // destroyed once it suspends
+    if (!e.handle)
+        return;
+    if (e.running)
+        return;  // destroyed once it suspends
     *e.handle.promise().state.done = true;
     e.handle.destroy();
     e.handle = {};
     e.stopped = true;
-    if (e.owner) --e.owner->routine_count_;
+    if (e.owner)
+        --e.owner->routine_count_;
 }
 
 void RoutineScheduler::stop(RoutineId id) {
@@ -134,7 +145,8 @@ void RoutineScheduler::stop(RoutineId id) {
 }
 
 void RoutineScheduler::stop_owner(const Component& owner) {
-    if (owner.routine_count_ == 0) return;
+    if (owner.routine_count_ == 0)
+        return;
     for (auto& e : entries_) {
         if (e.owner == &owner && !e.stopped) {
             e.stopped = true;
@@ -147,10 +159,13 @@ void RoutineScheduler::resume_ready() {
     const std::size_t n = entries_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Entry& e = entries_[i];
-        if (e.stopped || !e.handle || e.running) continue;
-        if (ready(e.handle.promise().state)) run(i);
+        if (e.stopped || !e.handle || e.running)
+            continue;
+        if (ready(e.handle.promise().state))
+            run(i);
     }
-    if (depth_ == 0) compact();
+    if (depth_ == 0)
+        compact();
 }
 
 void RoutineScheduler::compact() {
@@ -173,13 +188,16 @@ bool RoutineScheduler::is_running(RoutineId id) const {
 
 namespace engine {
 
-void RoutineScheduler::invoke(Component& owner, std::string name, float delay, std::function<void()> action) {
-    invokes_.push_back({&owner, owner.liveness(), std::move(name), time_.time + delay, std::move(action)});
+void RoutineScheduler::invoke(Component& owner, std::string name, float delay,
+                              std::function<void()> action) {
+    invokes_.push_back(
+        {&owner, owner.liveness(), std::move(name), time_.time + delay, std::move(action)});
 }
 
 void RoutineScheduler::cancel_invoke(const Component& owner, std::string_view name) {
     for (auto& i : invokes_) {
-        if (i.owner == &owner && (name.empty() || i.name == name)) i.action = nullptr;
+        if (i.owner == &owner && (name.empty() || i.name == name))
+            i.action = nullptr;
     }
 }
 
@@ -193,8 +211,10 @@ void RoutineScheduler::run_due_invokes() {
     // Only those due now and present at the start; one may schedule another.
     const std::size_t n = invokes_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (!invokes_[i].action || !invokes_[i].life->alive) continue;
-        if (time_.time < invokes_[i].due) continue;
+        if (!invokes_[i].action || !invokes_[i].life->alive)
+            continue;
+        if (time_.time < invokes_[i].due)
+            continue;
         auto action = std::move(invokes_[i].action);
         invokes_[i].action = nullptr;
         action();

@@ -44,10 +44,18 @@ struct WaitUntil {
     std::function<bool()> condition;
 };
 
-inline WaitSeconds wait_seconds(float s) { return {s}; }
-inline WaitRealtime wait_realtime(float s) { return {s}; }
-inline NextFrame next_frame() { return {}; }
-inline WaitUntil wait_until(std::function<bool()> c) { return {std::move(c)}; }
+inline WaitSeconds wait_seconds(float s) {
+    return {s};
+}
+inline WaitRealtime wait_realtime(float s) {
+    return {s};
+}
+inline NextFrame next_frame() {
+    return {};
+}
+inline WaitUntil wait_until(std::function<bool()> c) {
+    return {std::move(c)};
+}
 
 class Routine;
 class RoutineScheduler;
@@ -101,7 +109,8 @@ public:
     Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
     Routine& operator=(Routine&& o) noexcept {
         if (this != &o) {
-            if (handle_) handle_.destroy();
+            if (handle_)
+                handle_.destroy();
             handle_ = std::exchange(o.handle_, {});
         }
         return *this;
@@ -109,7 +118,8 @@ public:
     Routine(const Routine&) = delete;
     Routine& operator=(const Routine&) = delete;
     ~Routine() {
-        if (handle_) handle_.destroy();
+        if (handle_)
+            handle_.destroy();
     }
 
     Handle release() { return std::exchange(handle_, {}); }

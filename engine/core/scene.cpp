@@ -19,9 +19,12 @@ GameObject* Scene::find_path(std::string_view path) const {
     const auto slash = path.find('/');
     const std::string_view first = path.substr(0, slash);
     for (auto& r : roots_) {
-        if (r->name != first) continue;
-        if (slash == std::string_view::npos) return r.get();
-        if (Transform* t = r->transform().find(path.substr(slash + 1))) return &t->game_object();
+        if (r->name != first)
+            continue;
+        if (slash == std::string_view::npos)
+            return r.get();
+        if (Transform* t = r->transform().find(path.substr(slash + 1)))
+            return &t->game_object();
     }
     return nullptr;
 }
@@ -29,12 +32,14 @@ GameObject* Scene::find_path(std::string_view path) const {
 namespace {
 void walk(GameObject& o, const std::function<void(GameObject&)>& fn) {
     fn(o);
-    for (std::size_t i = 0; i < o.children().size(); ++i) walk(*o.children()[i], fn);
+    for (std::size_t i = 0; i < o.children().size(); ++i)
+        walk(*o.children()[i], fn);
 }
 }  // namespace
 
 void Scene::for_each_object(const std::function<void(GameObject&)>& fn) const {
-    for (std::size_t i = 0; i < roots_.size(); ++i) walk(*roots_[i], fn);
+    for (std::size_t i = 0; i < roots_.size(); ++i)
+        walk(*roots_[i], fn);
 }
 
 }  // namespace engine

@@ -13,7 +13,8 @@ namespace {
 
 json vec_json(const float* v, int n) {
     json a = json::array();
-    for (int i = 0; i < n; ++i) a.push_back(v[i]);
+    for (int i = 0; i < n; ++i)
+        a.push_back(v[i]);
     return a;
 }
 
@@ -35,8 +36,12 @@ public:
         Vec3 e = to_euler(v);
         put(n, vec_json(&e.x, 3));
     }
-    void reference(std::string_view n, RefSlot& slot) override { put(n, refs_(slot.target_object())); }
-    void asset(std::string_view n, const char*, std::string& asset_name) override { put(n, asset_name); }
+    void reference(std::string_view n, RefSlot& slot) override {
+        put(n, refs_(slot.target_object()));
+    }
+    void asset(std::string_view n, const char*, std::string& asset_name) override {
+        put(n, asset_name);
+    }
 
     bool begin_struct(std::string_view n) override {
         names_.emplace_back(n);
@@ -116,11 +121,13 @@ public:
         Vec3 e{0.0f};
         bool present = get(n, false) != nullptr;
         vec(n, &e.x, 3);
-        if (present) v = euler(e);
+        if (present)
+            v = euler(e);
     }
     void reference(std::string_view n, RefSlot& slot) override {
         const json* j = get(n);
-        if (!j) return;
+        if (!j)
+            return;
         if (j->is_null()) {
             slot.assign(nullptr);
             return;
@@ -147,7 +154,8 @@ public:
 
     bool begin_struct(std::string_view n) override {
         const json* j = get(n);
-        if (!j) return false;
+        if (!j)
+            return false;
         if (!j->is_object()) {
             fail(n, "expected an object");
             return false;
@@ -197,7 +205,8 @@ private:
         levels_.pop_back();
     }
     void check_unknown() {
-        if (levels_.empty() || !error_.empty()) return;
+        if (levels_.empty() || !error_.empty())
+            return;
         Level& l = levels_.back();
         for (auto it = l.data->begin(); it != l.data->end(); ++it) {
             if (!l.seen.contains(it.key())) {
@@ -207,7 +216,8 @@ private:
         }
     }
     std::string qualified(std::string_view n) const {
-        if (n.empty() && !element_name_.empty()) return element_name_;
+        if (n.empty() && !element_name_.empty())
+            return element_name_;
         const std::string& p = levels_.back().prefix;
         return p.empty() ? std::string(n) : p + "." + std::string(n);
     }
@@ -220,12 +230,15 @@ private:
         }
         Level& l = levels_.back();
         auto it = l.data->find(std::string(n));
-        if (it == l.data->end()) return nullptr;
-        if (mark) l.seen.insert(std::string(n));
+        if (it == l.data->end())
+            return nullptr;
+        if (mark)
+            l.seen.insert(std::string(n));
         return &*it;
     }
     void fail(std::string_view n, const std::string& why) {
-        if (!error_.empty()) return;
+        if (!error_.empty())
+            return;
         error_ = qualified(n) + ": " + why;
     }
     template <class I>
@@ -233,7 +246,8 @@ private:
         if (const json* j = get(n)) {
             if (j->is_number_integer()) {
                 v = j->get<I>();
-            } else if (j->is_number_float() && j->get<double>() == static_cast<double>(j->get<I>())) {
+            } else if (j->is_number_float() &&
+                       j->get<double>() == static_cast<double>(j->get<I>())) {
                 v = j->get<I>();
             } else {
                 fail(n, "expected a whole number");
@@ -262,7 +276,8 @@ private:
                     return;
                 }
             }
-            for (int i = 0; i < count; ++i) v[i] = (*j)[i].get<float>();
+            for (int i = 0; i < count; ++i)
+                v[i] = (*j)[i].get<float>();
         }
     }
 
@@ -282,7 +297,8 @@ json write_fields(Component& component, const RefWriter& refs) {
     return w.take();
 }
 
-bool read_fields(Component& component, const json& data, const RefReader& refs, std::string& error) {
+bool read_fields(Component& component, const json& data, const RefReader& refs,
+                 std::string& error) {
     if (!data.is_object()) {
         error = "expected an object of fields";
         return false;

@@ -18,7 +18,8 @@ class GameObject;
 using RefWriter = std::function<nlohmann::json(GameObject* target)>;
 // How references are read back: JSON -> object; false with a message when the
 // JSON names nothing (null is an empty reference and never reaches this).
-using RefReader = std::function<bool(const nlohmann::json& ref, GameObject*& out, std::string& error)>;
+using RefReader =
+    std::function<bool(const nlohmann::json& ref, GameObject*& out, std::string& error)>;
 
 nlohmann::json write_fields(Component& component, const RefWriter& refs);
 

@@ -28,7 +28,8 @@ private:
 // Advances only when told to. The wall clock moves with real time from its start.
 class ManualClock final : public Clock {
 public:
-    explicit ManualClock(std::chrono::system_clock::time_point wall_start = {}) : wall_start_(wall_start) {}
+    explicit ManualClock(std::chrono::system_clock::time_point wall_start = {})
+        : wall_start_(wall_start) {}
     double now() override { return seconds_; }
     std::chrono::system_clock::time_point wall_now() override;
     void advance(double seconds) { seconds_ += seconds; }
@@ -42,7 +43,7 @@ private:
 struct Time {
     // Authored settings.
     float time_scale = 1.0f;
-    float fixed_delta = 0.02f;    // physics step, seconds of scaled time
+    float fixed_delta = 0.02f;          // physics step, seconds of scaled time
     float maximum_delta = 1.0f / 3.0f;  // cap on one frame's scaled time
 
     // Per frame, set by the engine at the start of each frame.

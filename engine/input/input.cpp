@@ -4,8 +4,12 @@
 
 namespace engine {
 
-Input::Input(Engine& engine) : engine_(engine) { engine_.add_system(*this); }
-Input::~Input() { engine_.remove_system(*this); }
+Input::Input(Engine& engine) : engine_(engine) {
+    engine_.add_system(*this);
+}
+Input::~Input() {
+    engine_.remove_system(*this);
+}
 
 float Input::axis(std::string_view name) const {
     auto it = axes_.find(std::string(name));
@@ -25,12 +29,19 @@ void Input::set_axis(std::string_view name, float value) {
     pending_axes_[std::string(name)] = std::clamp(value, -1.0f, 1.0f);
 }
 
-void Input::press_key(std::string_view key) { pending_down_.emplace_back(key); }
-void Input::hold_key(std::string_view key, bool held) { held_[std::string(key)] = held; }
-void Input::feed_touch(const Touch& touch) { pending_touches_.push_back(touch); }
+void Input::press_key(std::string_view key) {
+    pending_down_.emplace_back(key);
+}
+void Input::hold_key(std::string_view key, bool held) {
+    held_[std::string(key)] = held;
+}
+void Input::feed_touch(const Touch& touch) {
+    pending_touches_.push_back(touch);
+}
 
 void Input::input() {
-    for (auto& [name, v] : pending_axes_) axes_[name] = v;
+    for (auto& [name, v] : pending_axes_)
+        axes_[name] = v;
     pending_axes_.clear();
     down_.swap(pending_down_);
     pending_down_.clear();

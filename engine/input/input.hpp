@@ -31,8 +31,8 @@ public:
     Input& operator=(const Input&) = delete;
 
     // Reading (game side).
-    float axis(std::string_view name) const;             // -1 .. 1, held value
-    bool key_down(std::string_view key) const;           // pressed this frame
+    float axis(std::string_view name) const;    // -1 .. 1, held value
+    bool key_down(std::string_view key) const;  // pressed this frame
     bool key_held(std::string_view key) const;
     const std::vector<Touch>& touches() const { return touches_; }
     std::size_t touch_count() const { return touches_.size(); }
@@ -41,7 +41,7 @@ public:
 
     // Feeding (backend side): takes effect at the next frame's input step.
     void set_axis(std::string_view name, float value);
-    void press_key(std::string_view key);                // down this frame, then up
+    void press_key(std::string_view key);  // down this frame, then up
     void hold_key(std::string_view key, bool held);
     void feed_touch(const Touch& touch);
     void set_pointer(Vec2 position) { pending_pointer_ = position; }

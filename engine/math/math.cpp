@@ -10,8 +10,10 @@ namespace engine {
 namespace {
 float wrap360(float deg) {
     float r = std::fmod(deg, 360.0f);
-    if (r < 0.0f) r += 360.0f;
-    if (r >= 360.0f) r -= 360.0f;
+    if (r < 0.0f)
+        r += 360.0f;
+    if (r >= 360.0f)
+        r -= 360.0f;
     return r;
 }
 }  // namespace
@@ -46,7 +48,8 @@ Vec3 to_euler(Quat q) {
 }
 
 Quat look_rotation(Vec3 forward, Vec3 up) {
-    if (glm::length(forward) < 1e-6f) return identity_rotation();
+    if (glm::length(forward) < 1e-6f)
+        return identity_rotation();
     const Vec3 z = glm::normalize(forward);
     Vec3 x = glm::cross(up, z);
     if (glm::length(x) < 1e-6f) {
@@ -59,21 +62,30 @@ Quat look_rotation(Vec3 forward, Vec3 up) {
     return glm::normalize(glm::quat_cast(m));
 }
 
-Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
-float lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
-Quat slerp(Quat a, Quat b, float t) { return glm::slerp(a, b, std::clamp(t, 0.0f, 1.0f)); }
+Vec3 lerp(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * std::clamp(t, 0.0f, 1.0f);
+}
+float lerp(float a, float b, float t) {
+    return a + (b - a) * std::clamp(t, 0.0f, 1.0f);
+}
+Quat slerp(Quat a, Quat b, float t) {
+    return glm::slerp(a, b, std::clamp(t, 0.0f, 1.0f));
+}
 
 float delta_angle(float a, float b) {
     float d = std::fmod(b - a, 360.0f);
-    if (d > 180.0f) d -= 360.0f;
-    if (d <= -180.0f) d += 360.0f;
+    if (d > 180.0f)
+        d -= 360.0f;
+    if (d <= -180.0f)
+        d += 360.0f;
     return d;
 }
 
 Vec3 move_towards(Vec3 current, Vec3 target, float max_step) {
     const Vec3 d = target - current;
     const float len = glm::length(d);
-    if (len <= max_step || len < 1e-9f) return target;
+    if (len <= max_step || len < 1e-9f)
+        return target;
     return current + d / len * max_step;
 }
 

@@ -17,11 +17,15 @@ inline constexpr Vec3 kForward{0.0f, 0.0f, 1.0f};
 inline constexpr Vec3 kUp{0.0f, 1.0f, 0.0f};
 inline constexpr Vec3 kRight{1.0f, 0.0f, 0.0f};
 
-inline Quat identity_rotation() { return Quat(1.0f, 0.0f, 0.0f, 0.0f); }
+inline Quat identity_rotation() {
+    return Quat(1.0f, 0.0f, 0.0f, 0.0f);
+}
 
 // Rotation from Euler angles in degrees (x = pitch, y = yaw, z = roll).
 Quat euler(Vec3 degrees);
-inline Quat euler(float x, float y, float z) { return euler(Vec3(x, y, z)); }
+inline Quat euler(float x, float y, float z) {
+    return euler(Vec3(x, y, z));
+}
 // Euler angles in degrees, each in [0, 360), of a rotation; euler(to_euler(q)) == q.
 Vec3 to_euler(Quat q);
 Quat angle_axis(float degrees, Vec3 axis);

@@ -1,0 +1,110 @@
+// The world convention and the transform tree.
+#include <gtest/gtest.h>
+
+#include "tests/support/engine_fixture.hpp"
+
+namespace {
+
+using engine::Vec3;
+using testing_support::EngineFixture;
+
+void expect_near(Vec3 a, Vec3 b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+TEST(WorldConvention, EulerAnglesTurnAxesAsAuthoredDataExpects) {
+    struct Case {
+        Vec3 euler;
+        Vec3 forward;
+        Vec3 up;
+    };
+    const Case cases[] = {
+        {{0, 90, 0}, {1, 0, 0}, {0, 1, 0}},    // yaw right
+        {{0, -90, 0}, {-1, 0, 0}, {0, 1, 0}},  // yaw left
+        {{90, 0, 0}, {0, -1, 0}, {0, 0, 1}},   // pitch down
+        {{0, 0, 90}, {0, 0, 1}, {-1, 0, 0}},   // roll: up leans left
+        {{0, 180, 0}, {0, 0, -1}, {0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        const engine::Quat q = engine::euler(c.euler);
+        expect_near(q * engine::kForward, c.forward);
+        expect_near(q * engine::kUp, c.up);
+    }
+    // Roll applies first, then pitch, then yaw.
+    const engine::Quat q = engine::euler(30, 60, 45);
+    const engine::Quat manual = engine::angle_axis(60, engine::kUp) *
+                                engine::angle_axis(30, engine::kRight) *
+                                engine::angle_axis(45, engine::kForward);
+    EXPECT_LT(engine::angle_between(q, manual), 1e-3f);
+}
+
+TEST(WorldConvention, EulerRoundTrips) {
+    for (Vec3 e :
+         {Vec3(10, 20, 30), Vec3(350, 45, 0), Vec3(0, 270, 15), Vec3(80, 0, 0), Vec3(0, 0, 0)}) {
+        const engine::Quat q = engine::euler(e);
+        EXPECT_LT(engine::angle_between(engine::euler(engine::to_euler(q)), q), 1e-2f)
+            << e.x << "," << e.y;
+    }
+}
+
+TEST(WorldConvention, LookRotationPointsForwardAndKeepsUp) {
+    const engine::Quat q = engine::look_rotation({1, 0, 1}, engine::kUp);
+    expect_near(q * engine::kForward, glm::normalize(Vec3(1, 0, 1)));
+    expect_near(q * engine::kUp, {0, 1, 0});
+    // Looking straight up must not produce NaNs.
+    const engine::Quat up = engine::look_rotation({0, 1, 0}, engine::kUp);
+    expect_near(up * engine::kForward, {0, 1, 0});
+}
+
+TEST(Transform, ReparentKeepingOrNotKeepingTheWorldPose) {
+    EngineFixture f;
+    auto& parent = f.eng.create_object("parent");
+    parent.transform().set_position({10, 0, 0});
+    parent.transform().set_euler_angles({0, 90, 0});
+    parent.transform().set_local_scale({2, 2, 2});
+    auto& a = f.eng.create_object("a");
+    a.transform().set_position({10, 0, 5});
+    a.transform().set_parent(&parent.transform(), true);
+    expect_near(a.transform().position(), {10, 0, 5});
+    expect_near(a.transform().lossy_scale(), {1, 1, 1});
+    expect_near(a.transform().forward(), {0, 0, 1});
+
+    auto& b = f.eng.create_object("b");
+    b.transform().set_local_position({0, 0, 1});
+    b.transform().set_parent(&parent.transform(), false);
+    expect_near(b.transform().local_position(), {0, 0, 1});
+    // Local +Z of a parent turned right by 90 and scaled 2 is world +X * 2.
+    expect_near(b.transform().position(), {12, 0, 0});
+    expect_near(b.transform().right(), {0, 0, -1});
+
+    EXPECT_EQ(parent.transform().child_count(), 2u);
+    EXPECT_EQ(&parent.transform().child(1).game_object(), &b);
+    EXPECT_EQ(parent.transform().find("b"), &b.transform());
+    b.transform().set_parent(nullptr, true);
+    expect_near(b.transform().position(), {12, 0, 0});
+    EXPECT_EQ(parent.transform().child_count(), 1u);
+}
+
+TEST(Transform, CannotParentUnderItsOwnDescendant) {
+    EngineFixture f;
+    auto& a = f.eng.create_object("a");
+    auto& b = f.eng.create_object("b");
+    b.transform().set_parent(&a.transform());
+    a.transform().set_parent(&b.transform());
+    EXPECT_EQ(a.parent(), nullptr);
+    EXPECT_EQ(b.parent(), &a);
+}
+
+TEST(Transform, ReparentUnderInactiveParentDeactivatesInHierarchy) {
+    EngineFixture f;
+    auto& off = f.eng.create_object("off");
+    off.set_active(false);
+    auto& a = f.eng.create_object("a");
+    a.transform().set_parent(&off.transform());
+    EXPECT_TRUE(a.active_self());
+    EXPECT_FALSE(a.active_in_hierarchy());
+}
+
+}  // namespace
