@@ -82,6 +82,7 @@ public:
     RoutineScheduler& routines() { return routines_; }
     EventLog& events() { return events_; }
     ComponentRegistry& registry() { return registry_; }
+    const ComponentRegistry& registry() const { return registry_; }
 
     // Systems are not owned; they must outlive the engine's last frame.
     void add_system(System& system);
@@ -96,6 +97,7 @@ public:
     Scene* active_scene() const { return active_.get(); }
     Scene& survivors() { return *survivors_; }
     Scene& templates() { return *templates_; }
+    const Scene& templates() const { return *templates_; }
     // The active scene first, then the surviving objects.
     std::vector<Scene*> loaded_scenes() const;
     // The root of `object` leaves its scene and survives every later load.

@@ -29,6 +29,19 @@ GameObject* Scene::find_path(std::string_view path) const {
     return nullptr;
 }
 
+void Scene::take_roots_from(Scene& other) {
+    for (auto& r : other.roots_) {
+        std::function<void(GameObject&)> rescene = [&](GameObject& o) {
+            o.scene_ = this;
+            for (auto& c : o.children_)
+                rescene(*c);
+        };
+        rescene(*r);
+        roots_.push_back(std::move(r));
+    }
+    other.roots_.clear();
+}
+
 namespace {
 void walk(GameObject& o, const std::function<void(GameObject&)>& fn) {
     fn(o);

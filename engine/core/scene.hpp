@@ -29,6 +29,9 @@ public:
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
     // An object by path "Root/child" (inactive ones too), or nullptr.
     GameObject* find_path(std::string_view path) const;
+    // Moves every root of `other` to the end of this scene's roots (both must be
+    // inert or the objects inactive: no lifecycle callbacks run).
+    void take_roots_from(Scene& other);
     // Every object of the scene, depth first in order.
     void for_each_object(const std::function<void(GameObject&)>& fn) const;
 

@@ -1,0 +1,401 @@
+#include "engine/assets/scene_loader.hpp"
+
+#include <fstream>
+#include <list>
+#include <sstream>
+
+#include "engine/core/log.hpp"
+#include "engine/core/serialize.hpp"
+
+namespace engine {
+
+using nlohmann::json;
+
+namespace {
+
+bool read_vec3(const json& obj, const char* key, Vec3& out, std::string& why) {
+    auto it = obj.find(key);
+    if (it == obj.end())
+        return true;
+    if (!it->is_array() || it->size() != 3 || !(*it)[0].is_number() || !(*it)[1].is_number() ||
+        !(*it)[2].is_number()) {
+        why = std::string(key) + ": expected an array of 3 numbers";
+        return false;
+    }
+    out = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+    return true;
+}
+
+// Every object whose path from a scene root is `path`.
+void find_all(const std::vector<std::unique_ptr<GameObject>>& list, std::string_view path,
+              std::vector<GameObject*>& out) {
+    const auto slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    for (auto& o : list) {
+        if (o->name != first)
+            continue;
+        if (slash == std::string_view::npos) {
+            out.push_back(o.get());
+        } else {
+            find_all(o->children(), path.substr(slash + 1), out);
+        }
+    }
+}
+
+}  // namespace
+
+SceneLoader::SceneLoader(Engine& engine, std::filesystem::path assets_root)
+    : engine_(engine), root_(std::move(assets_root)) {}
+
+std::filesystem::path SceneLoader::scene_file(const std::string& name) const {
+    return root_ / "scenes" / (name + ".json");
+}
+
+std::filesystem::path SceneLoader::template_file(const std::string& name) const {
+    return root_ / "templates" / (name + ".json");
+}
+
+bool SceneLoader::read_json(const std::filesystem::path& path, json& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path.string() + ": cannot be read";
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    try {
+        out = json::parse(text);
+    } catch (const json::parse_error& e) {
+        // Line and column of the byte the parser stopped at.
+        std::size_t line = 1, col = 1;
+        const std::size_t stop = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
+        for (std::size_t i = 0; i < stop; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                col = 1;
+            } else {
+                ++col;
+            }
+        }
+        std::string what = e.what();
+        const auto colon = what.rfind(": ");
+        if (colon != std::string::npos)
+            what = what.substr(colon + 2);
+        error = path.string() + ":" + std::to_string(line) + ":" + std::to_string(col) +
+                ": malformed JSON: " + what;
+        return false;
+    }
+    return true;
+}
+
+bool SceneLoader::load_build_list(std::string& error) {
+    const auto path = root_ / "scenes" / "build.json";
+    json list;
+    if (!read_json(path, list, error))
+        return false;
+    if (!list.is_array() || list.empty()) {
+        error = path.string() + ": expected a non-empty array of scene names";
+        return false;
+    }
+    engine_.build_list().clear();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!list[i].is_string()) {
+            error = path.string() + ": [" + std::to_string(i) + "]: expected a scene name";
+            return false;
+        }
+        const std::string name = list[i].get<std::string>();
+        engine_.build_list().push_back({name, [this, name](Scene& scene, std::string& err) {
+                                            return build_scene_file(scene, scene_file(name), err);
+                                        }});
+    }
+    return true;
+}
+
+bool SceneLoader::build_scene_file(Scene& scene, const std::filesystem::path& path,
+                                   std::string& error) {
+    json data;
+    if (!read_json(path, data, error))
+        return false;
+    return build_scene_json(scene, data, path.string(), error);
+}
+
+bool SceneLoader::build_scene_json(Scene& scene, const json& data, const std::string& file,
+                                   std::string& error) {
+    if (!data.is_object() || !data.contains("objects") || !data["objects"].is_array()) {
+        error = file + ": expected an object with an \"objects\" array";
+        return false;
+    }
+    for (auto it = data.begin(); it != data.end(); ++it) {
+        if (it.key() != "objects" && it.key() != "comment") {
+            error = file + ": unknown key '" + it.key() + "'";
+            return false;
+        }
+    }
+    Build b{scene, {}, {}, {}};
+    const json& objects = data["objects"];
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const std::string jp = "objects[" + std::to_string(i) + "]";
+        if (!build_object(b, objects[i], nullptr, file, jp, nullptr, error))
+            return false;
+    }
+    return resolve_all(b, error);
+}
+
+GameObject* SceneLoader::build_object(Build& b, const json& obj, GameObject* parent,
+                                      const std::string& file, const std::string& jp,
+                                      GameObject* file_root, std::string& error) {
+    if (!obj.is_object()) {
+        error = file + ": " + jp + ": expected an object";
+        return nullptr;
+    }
+    GameObject* o = nullptr;
+    if (auto t = obj.find("template"); t != obj.end()) {
+        if (!t->is_string()) {
+            error = file + ": " + jp + ".template: expected a template name";
+            return nullptr;
+        }
+        const std::string name = t->get<std::string>();
+        for (auto& open : b.template_stack) {
+            if (open == name) {
+                error = file + ": " + jp + ": template '" + name + "' contains itself";
+                return nullptr;
+            }
+        }
+        const auto tpath = template_file(name);
+        json& tdata = b.keep.emplace_back();
+        if (!read_json(tpath, tdata, error)) {
+            error = file + ": " + jp + ": template '" + name + "': " + error;
+            return nullptr;
+        }
+        b.template_stack.push_back(name);
+        o = build_object(b, tdata, parent, tpath.string(), "(root)", nullptr, error);
+        b.template_stack.pop_back();
+        if (!o)
+            return nullptr;
+        if (!apply_common(b, *o, obj, file, jp, file_root ? file_root : o, true, error))
+            return nullptr;
+        return o;
+    }
+    const auto n = obj.find("name");
+    if (n == obj.end() || !n->is_string() || n->get<std::string>().empty()) {
+        error = file + ": " + jp + ": an object needs a \"name\"";
+        return nullptr;
+    }
+    o = &b.scene.create_object(n->get<std::string>());
+    if (parent)
+        o->transform().set_parent(&parent->transform(), false);
+    if (!apply_common(b, *o, obj, file, jp, file_root ? file_root : o, false, error))
+        return nullptr;
+    return o;
+}
+
+bool SceneLoader::apply_common(Build& b, GameObject& o, const json& obj, const std::string& file,
+                               const std::string& jp, GameObject* file_root, bool merge,
+                               std::string& error) {
+    auto fail = [&](const std::string& why) {
+        error = file + ": object '" + o.path() + "' (" + jp + "): " + why;
+        return false;
+    };
+    static const char* known[] = {"name",     "tag",      "active",   "position",
+                                  "rotation", "scale",    "template", "components",
+                                  "children", "override", "comment"};
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+        bool ok = false;
+        for (const char* k : known)
+            ok = ok || it.key() == k;
+        if (!ok)
+            return fail("unknown key '" + it.key() + "'");
+    }
+    if (auto it = obj.find("name"); it != obj.end()) {
+        if (!it->is_string() || it->get<std::string>().empty())
+            return fail("name: expected a non-empty string");
+        o.name = it->get<std::string>();
+    }
+    if (auto it = obj.find("tag"); it != obj.end()) {
+        if (!it->is_string())
+            return fail("tag: expected a string");
+        o.tag = it->get<std::string>();
+    }
+    if (auto it = obj.find("active"); it != obj.end()) {
+        if (!it->is_boolean())
+            return fail("active: expected true or false");
+        o.set_active(it->get<bool>());
+    }
+    std::string why;
+    Vec3 p = o.transform().local_position(), r = o.transform().local_euler_angles(),
+         s = o.transform().local_scale();
+    const bool has_rot = obj.contains("rotation");
+    if (!read_vec3(obj, "position", p, why) || !read_vec3(obj, "rotation", r, why) ||
+        !read_vec3(obj, "scale", s, why)) {
+        return fail(why);
+    }
+    o.transform().set_local_position(p);
+    if (has_rot)
+        o.transform().set_local_euler_angles(r);
+    o.transform().set_local_scale(s);
+
+    if (auto it = obj.find("components"); it != obj.end()) {
+        if (!it->is_array())
+            return fail("components: expected an array");
+        for (std::size_t i = 0; i < it->size(); ++i) {
+            const json& c = (*it)[i];
+            const std::string cjp = "components[" + std::to_string(i) + "]";
+            if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+                return fail(cjp + ": expected {\"type\": ..., \"fields\": {...}}");
+            }
+            for (auto k = c.begin(); k != c.end(); ++k) {
+                if (k.key() != "type" && k.key() != "fields" && k.key() != "enabled" &&
+                    k.key() != "comment") {
+                    return fail(cjp + ": unknown key '" + k.key() + "'");
+                }
+            }
+            const std::string type_name = c["type"].get<std::string>();
+            const ComponentType* type = engine_.registry().find(type_name);
+            if (!type)
+                return fail(cjp + ": unknown component type '" + type_name + "'");
+            Component* comp = merge ? o.get_component(type_name) : nullptr;
+            if (!comp) {
+                comp = &o.add_component(type->make(), engine_.intern_type_name(type->name),
+                                        type->callbacks);
+            }
+            if (auto e = c.find("enabled"); e != c.end()) {
+                if (!e->is_boolean())
+                    return fail(cjp + ".enabled: expected true or false");
+                comp->set_enabled(e->get<bool>());
+            }
+            if (auto f = c.find("fields"); f != c.end()) {
+                if (!f->is_object())
+                    return fail(cjp + ".fields: expected an object");
+                b.pending.push_back({comp, &*f, file_root, file,
+                                     "object '" + o.path() + "', component '" + type_name + "'"});
+            }
+        }
+    }
+    if (auto it = obj.find("children"); it != obj.end()) {
+        if (!it->is_array())
+            return fail("children: expected an array");
+        for (std::size_t i = 0; i < it->size(); ++i) {
+            if (!build_object(b, (*it)[i], &o, file, jp + ".children[" + std::to_string(i) + "]",
+                              file_root, error)) {
+                return false;
+            }
+        }
+    }
+    if (auto it = obj.find("override"); it != obj.end()) {
+        if (!it->is_object())
+            return fail("override: expected an object of child paths");
+        for (auto ov = it->begin(); ov != it->end(); ++ov) {
+            Transform* t = o.transform().find(ov.key());
+            if (!t)
+                return fail("override: no child '" + ov.key() + "'");
+            if (!ov.value().is_object())
+                return fail("override '" + ov.key() + "': expected an object");
+            if (!apply_common(b, t->game_object(), ov.value(), file,
+                              jp + ".override[" + ov.key() + "]", file_root, true, error)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool SceneLoader::resolve_ref(Build& b, const Pending& p, const json& ref, GameObject*& out,
+                              std::string& why) {
+    if (ref.is_string()) {
+        const std::string s = ref.get<std::string>();
+        if (s == "." || s.rfind("./", 0) == 0) {
+            if (s == ".") {
+                out = p.file_root;
+                return true;
+            }
+            Transform* t = p.file_root ? p.file_root->transform().find(s.substr(2)) : nullptr;
+            if (!t) {
+                why = "no object '" + s + "' below '" + (p.file_root ? p.file_root->path() : "?") +
+                      "'";
+                return false;
+            }
+            out = &t->game_object();
+            return true;
+        }
+        std::vector<GameObject*> found;
+        find_all(b.scene.roots(), s, found);
+        if (found.empty()) {
+            why = "no object '" + s + "' in the scene";
+            return false;
+        }
+        if (found.size() > 1) {
+            why = "'" + s + "' names " + std::to_string(found.size()) +
+                  " objects; a reference needs exactly one";
+            return false;
+        }
+        out = found.front();
+        return true;
+    }
+    if (ref.is_object() && ref.contains("template") && ref["template"].is_string()) {
+        for (auto k = ref.begin(); k != ref.end(); ++k) {
+            if (k.key() != "template" && k.key() != "path") {
+                why = "unknown key '" + k.key() + "' in a template reference";
+                return false;
+            }
+        }
+        GameObject* proto = prototype(ref["template"].get<std::string>(), why);
+        if (!proto)
+            return false;
+        out = proto;
+        if (auto path = ref.find("path"); path != ref.end()) {
+            Transform* t =
+                path->is_string() ? proto->transform().find(path->get<std::string>()) : nullptr;
+            if (!t) {
+                why = "template '" + proto->name + "' has no child " + path->dump();
+                return false;
+            }
+            out = &t->game_object();
+        }
+        return true;
+    }
+    why = "expected an object path or {\"template\": NAME}";
+    return false;
+}
+
+bool SceneLoader::resolve_all(Build& b, std::string& error) {
+    for (const Pending& p : b.pending) {
+        const RefReader reader = [&](const json& ref, GameObject*& out, std::string& why) {
+            return resolve_ref(b, p, ref, out, why);
+        };
+        std::string why;
+        if (!read_fields(*p.component, *p.fields, reader, why)) {
+            error = p.file + ": " + p.where + ", field " + why;
+            return false;
+        }
+    }
+    return true;
+}
+
+GameObject* SceneLoader::prototype(const std::string& name, std::string& error) {
+    if (auto it = prototypes_.find(name); it != prototypes_.end()) {
+        if (it->second)
+            return it->second;
+        error = "template '" + name + "' refers to itself while it is being loaded";
+        return nullptr;
+    }
+    prototypes_[name] = nullptr;  // loading
+    const auto path = template_file(name);
+    json data;
+    if (!read_json(path, data, error)) {
+        prototypes_.erase(name);
+        return nullptr;
+    }
+    Scene staging(engine_, "Template " + name, -1, true);
+    Build b{staging, {}, {}, {name}};
+    GameObject* root = build_object(b, data, nullptr, path.string(), "(root)", nullptr, error);
+    if (!root || !resolve_all(b, error)) {
+        prototypes_.erase(name);
+        return nullptr;
+    }
+    engine_.templates().take_roots_from(staging);
+    prototypes_[name] = root;
+    return root;
+}
+
+}  // namespace engine

@@ -1,0 +1,96 @@
+#pragma once
+// Scene and template files (JSON under assets/).
+//
+// A scene file:
+//   { "objects": [ OBJECT, ... ] }
+// An OBJECT:
+//   { "name": "Canvas", "tag": "Untagged", "active": true,
+//     "position": [x, y, z], "rotation": [pitch, yaw, roll], "scale": [x, y, z],
+//     "components": [ { "type": "Button", "enabled": true, "fields": { ... } }, ... ],
+//     "children": [ OBJECT, ... ] }
+// or an instance of a template file assets/templates/NAME.json (which holds one
+// OBJECT), with changes on top:
+//   { "template": "Stop", "name": "PickUp", "position": [...], "active": false,
+//     "components": [ { "type": "PickDropTrigger", "fields": { ... } } ],   // merged by type
+//     "children": [ OBJECT, ... ],                                          // added
+//     "override": { "Body/Door": { "active": false, "components": [...] } } }
+// References in fields:
+//   null                      empty
+//   "Canvas/objective_dailoug" the object at that path from a scene root
+//   "./Body/Seat"             relative to the root of the file (or template) being read
+//   { "template": "Horn" }    the template itself, for fields that spawn copies
+//   { "template": "Taxi", "path": "Body/Seat" }
+// A path must name exactly one object. Any error fails the whole load with one
+// message naming the file, the object path and the field.
+#include <filesystem>
+#include <list>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/engine.hpp"
+
+namespace engine {
+
+class SceneLoader {
+public:
+    SceneLoader(Engine& engine, std::filesystem::path assets_root);
+
+    const std::filesystem::path& assets_root() const { return root_; }
+    std::filesystem::path scene_file(const std::string& name) const;
+    std::filesystem::path template_file(const std::string& name) const;
+
+    // Fills the engine's build list from assets/scenes/build.json
+    // (["First", "Menu", "Level1"]): each entry loads assets/scenes/NAME.json.
+    bool load_build_list(std::string& error);
+
+    // Builds the scene file `path` into the (empty, inert) `scene`.
+    bool build_scene_file(Scene& scene, const std::filesystem::path& path, std::string& error);
+    bool build_scene_json(Scene& scene, const nlohmann::json& data, const std::string& file,
+                          std::string& error);
+
+    // The prototype of template NAME, loaded on first use into the engine's
+    // templates; nullptr with a message when it cannot be loaded.
+    GameObject* prototype(const std::string& name, std::string& error);
+
+    // Reads a JSON file; the error names the file, line and column.
+    static bool read_json(const std::filesystem::path& path, nlohmann::json& out,
+                          std::string& error);
+
+private:
+    struct Pending {
+        Component* component;
+        const nlohmann::json* fields;
+        GameObject* file_root;
+        std::string file;
+        std::string where;  // "object 'a/b', component 'Button'"
+    };
+    struct Build {
+        Scene& scene;
+        std::vector<Pending> pending;
+        std::list<nlohmann::json> keep;  // template JSON kept alive until fields are read
+        std::vector<std::string> template_stack;
+    };
+
+    GameObject* build_object(Build& b, const nlohmann::json& obj, GameObject* parent,
+                             const std::string& file, const std::string& json_path,
+                             GameObject* file_root, std::string& error);
+    bool apply_common(Build& b, GameObject& o, const nlohmann::json& obj, const std::string& file,
+                      const std::string& json_path, GameObject* file_root, bool merge_components,
+                      std::string& error);
+    bool resolve_all(Build& b, std::string& error);
+    bool resolve_ref(Build& b, const Pending& p, const nlohmann::json& ref, GameObject*& out,
+                     std::string& why);
+
+    Engine& engine_;
+    std::filesystem::path root_;
+    std::unordered_map<std::string, GameObject*> prototypes_;
+};
+
+// The loaded scene as JSON in the file format above (templates expanded), so
+// that loading it again gives the same scene.
+nlohmann::json dump_scene(const Scene& scene, const Engine& engine);
+
+}  // namespace engine
