@@ -1,0 +1,184 @@
+#include "engine/services/analytics_service.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "engine/core/log.hpp"
+#include "tests/support/engine_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::AnalyticsConfig;
+using engine::AnalyticsGate;
+using engine::AnalyticsService;
+
+// A fresh directory per test, removed afterwards (tests run in parallel).
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path = fs::temp_directory_path() /
+               ("roadwing-analytics-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+std::vector<nlohmann::json> read_lines(const fs::path& file) {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+        out.push_back(nlohmann::json::parse(line));
+    return out;
+}
+
+struct AnalyticsFixture : testing_support::EngineFixture {
+    TempDir dir;
+    AnalyticsService service;
+    explicit AnalyticsFixture(AnalyticsConfig config = {0, 10})
+        : service(eng, config, dir.path / "data") {}
+};
+
+TEST(AnalyticsService, DependencyCheckCompletesLaterOnAnotherThread) {
+    struct Case {
+        int status;
+    };
+    for (const Case c : {Case{0}, Case{2}}) {
+        SCOPED_TRACE(c.status);
+        AnalyticsFixture f({c.status, 20});
+        std::promise<std::pair<std::thread::id, int>> done;
+        auto result = done.get_future();
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(f.service.check_dependencies([&](int status) {
+            done.set_value({std::this_thread::get_id(), status});
+        }));
+        EXPECT_TRUE(f.service.checking());
+        ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        const auto [thread, status] = result.get();
+        EXPECT_NE(thread, std::this_thread::get_id());
+        EXPECT_EQ(status, c.status);
+        EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(20));
+
+        // The main thread records the result at the end of its next frame.
+        f.step();
+        auto recs = f.eng.events().of_kind("analytics");
+        ASSERT_EQ(recs.size(), 2u);
+        EXPECT_EQ(recs[0]["op"], "check_dependencies");
+        EXPECT_EQ(recs[1]["op"], "dependencies_checked");
+        EXPECT_EQ(recs[1]["status"], c.status);
+    }
+}
+
+TEST(AnalyticsService, SecondCheckWhileOneRunsIsRefused) {
+    AnalyticsFixture f({0, 200});
+    std::atomic<int> calls{0};
+    ASSERT_TRUE(f.service.check_dependencies([&](int) { ++calls; }));
+    EXPECT_FALSE(f.service.check_dependencies([&](int) { ++calls; }));
+    while (f.service.checking())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(calls.load(), 1);
+    // Once finished, a new check may start.
+    EXPECT_TRUE(f.service.check_dependencies([&](int) { ++calls; }));
+    while (f.service.checking())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(calls.load(), 2);
+}
+
+TEST(AnalyticsService, ShutdownDuringACheckNeverCallsBack) {
+    std::atomic<int> calls{0};
+    const auto started = std::chrono::steady_clock::now();
+    {
+        AnalyticsFixture f({0, 60000});
+        ASSERT_TRUE(f.service.check_dependencies([&](int) { ++calls; }));
+    }
+    EXPECT_EQ(calls.load(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
+TEST(AnalyticsService, DesignEventsGoToTheJsonLinesFile) {
+    AnalyticsFixture f;
+    f.step(3);
+    ASSERT_TRUE(f.service.send_design_event("StartedLevelNo_1_2"));
+    f.step();
+    ASSERT_TRUE(f.service.send_design_event("name with \"quotes\""));
+    const auto lines = read_lines(f.service.events_file());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["name"], "StartedLevelNo_1_2");
+    EXPECT_EQ(lines[0]["frame"], 3);
+    EXPECT_EQ(lines[1]["name"], "name with \"quotes\"");
+    EXPECT_EQ(lines[1]["frame"], 4);
+    EXPECT_TRUE(lines[1]["wall"].is_string());
+    auto recs = f.eng.events().of_kind("design_event");
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(recs[0]["name"], "StartedLevelNo_1_2");
+    EXPECT_EQ(recs[0]["sent"], true);
+}
+
+TEST(AnalyticsService, UnwritableDataDirectoryIsReportedAndNamed) {
+    testing_support::EngineFixture f;
+    TempDir dir;
+    fs::create_directories(dir.path);
+    std::ofstream(dir.path / "blocker") << "a file where the data directory should be";
+    AnalyticsService service(f.eng, {0, 10}, dir.path / "blocker");
+    engine::LogCapture log;
+    EXPECT_FALSE(service.send_design_event("X"));
+    EXPECT_TRUE(log.contains((dir.path / "blocker").string()));
+    auto recs = f.eng.events().of_kind("design_event");
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0]["sent"], false);
+    EXPECT_FALSE(service.send_design_event(""));  // an empty name is refused too
+}
+
+TEST(AnalyticsGate, DropsEventsBeforeReadyAndSendsAfter) {
+    AnalyticsFixture f;
+    AnalyticsGate gate(f.service);
+    engine::LogCapture log;
+
+    EXPECT_FALSE(gate.send("Showing Menu"));
+    EXPECT_TRUE(log.contains("Showing Menu"));
+    EXPECT_FALSE(fs::exists(f.service.events_file()));
+
+    // The completion writes only the flag (and may log) from the worker.
+    ASSERT_TRUE(f.service.check_dependencies([&](int status) {
+        gate.ready = status == 0;
+        engine::log_line("analytics ready");
+    }));
+    while (f.service.checking())
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(gate.ready.load());
+
+    EXPECT_TRUE(gate.send("Showing_Level1"));
+    const auto lines = read_lines(f.service.events_file());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["name"], "Showing_Level1");
+
+    auto recs = f.eng.events().of_kind("design_event");
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(recs[0]["name"], "Showing Menu");
+    EXPECT_EQ(recs[0]["sent"], false);
+    EXPECT_EQ(recs[1]["name"], "Showing_Level1");
+    EXPECT_EQ(recs[1]["sent"], true);
+}
+
+TEST(AnalyticsGate, FailedCheckKeepsDroppingEvents) {
+    AnalyticsFixture f({5, 5});
+    AnalyticsGate gate(f.service);
+    ASSERT_TRUE(f.service.check_dependencies([&](int status) { gate.ready = status == 0; }));
+    while (f.service.checking())
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_FALSE(gate.send("CompletedLevelNo_1_1"));
+    EXPECT_FALSE(fs::exists(f.service.events_file()));
+}
+
+}  // namespace
