@@ -2,7 +2,12 @@
 
 # Adds each immediate sub-folder of DIR that has a CMakeLists.txt, in name order,
 # then recurses into sub-folders that have none (tests/engine/core, game/level, ...).
+# ROADWING_SKIP_DIRS: a regular expression of folders to leave out (for a
+# developer building while a module is half-written in the same tree).
 function(roadwing_add_subdirectories dir)
+  if(ROADWING_SKIP_DIRS AND "${dir}" MATCHES "${ROADWING_SKIP_DIRS}")
+    return()
+  endif()
   set(base "${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
   if(NOT IS_DIRECTORY "${base}")
     return()

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -84,6 +86,18 @@ public:
     ComponentRegistry& registry() { return registry_; }
     const ComponentRegistry& registry() const { return registry_; }
 
+    // Services of this run (the store, the platform, the ad service...), one per
+    // type, not owned: provide<Store>(&store); get<Store>() is nullptr if absent.
+    template <class T>
+    void provide(T* service) {
+        services_[std::type_index(typeid(T))] = service;
+    }
+    template <class T>
+    T* get() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
     // Systems are not owned; they must outlive the engine's last frame.
     void add_system(System& system);
     void remove_system(System& system);
@@ -161,6 +175,7 @@ private:
     EventLog events_{time_};
     ComponentRegistry registry_;
     std::vector<System*> systems_;
+    std::unordered_map<std::type_index, void*> services_;
 
     std::vector<SceneEntry> build_list_;
     std::unique_ptr<Scene> active_;

@@ -1,0 +1,221 @@
+#include "app/game_app.hpp"
+
+#include <unistd.h>
+
+#include "engine/core/log.hpp"
+#include "engine/store/sqlite_store.hpp"
+#include "game/core/runtime.hpp"
+#include "game/game.hpp"
+#include "game/progress/GameConstants.hpp"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+GameApp::GameApp(GameOptions options) : options_(std::move(options)) {}
+
+GameApp::~GameApp() {
+    if (log_listener_)
+        engine::remove_log_listener(log_listener_);
+    if (game::Runtime::engine == engine_.get())
+        game::Runtime::engine = nullptr;
+    console_.reset();
+    loader_.reset();
+    engine_.reset();
+    input_.reset();
+}
+
+fs::path GameApp::find_assets(const fs::path& argv0) {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        exe = fs::absolute(argv0, ec);
+    for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+        if (fs::exists(dir / "assets" / "scenes" / "build.json"))
+            return dir / "assets";
+        if (dir == dir.root_path())
+            break;
+    }
+#ifdef ROADWING_SOURCE_DIR
+    return fs::path(ROADWING_SOURCE_DIR) / "assets";
+#else
+    return "assets";
+#endif
+}
+
+void GameApp::open_store() {
+    fs::path dir = options_.data_dir.empty() ? engine::default_data_dir() : options_.data_dir;
+    engine::StoreOpenResult r = engine::open_store(dir);
+    if (!r.persistent) {
+        engine::log_line("Progress will not be saved this run: " + r.error);
+    }
+    store_ = std::move(r.store);
+    store_->set_listener([this](const engine::StoreChange& c) {
+        nlohmann::json value;
+        if (c.type == "int") {
+            value = std::stoll(c.value);
+        } else if (c.type == "float") {
+            value = std::stod(c.value);
+        } else {
+            value = c.value;
+        }
+        engine_->events().emit("store",
+                               {{"op", c.op}, {"key", c.key}, {"type", c.type}, {"value", value}});
+    });
+}
+
+void GameApp::register_components() {
+    auto& registry = engine_->registry();
+    game::register_game_components(registry);
+}
+
+int GameApp::start(std::string& error) {
+    engine::EngineConfig config;
+    config.seed = options_.seed;
+    if (options_.headless) {
+        manual_clock_ = std::make_unique<engine::ManualClock>();
+        if (options_.now)
+            manual_clock_->set_wall_start(*options_.now);
+        config.clock = manual_clock_.get();
+    }
+    engine_ = std::make_unique<engine::Engine>(config);
+    if (!options_.events.empty() && !engine_->events().open(options_.events, error))
+        return 2;
+    log_listener_ = engine::add_log_listener([this](std::string_view text) {
+        if (engine_)
+            engine_->events().emit("log", {{"text", std::string(text)}});
+    });
+    input_ = std::make_unique<engine::Input>(*engine_);
+
+    open_store();
+    engine_->provide<engine::Store>(store_.get());
+    game::Runtime::engine = engine_.get();
+    game::reset_statics();
+    if (options_.chapter)
+        game::GameConstants::currentChapter = *options_.chapter;
+    if (options_.vehicle)
+        game::GameConstants::carNumber = *options_.vehicle;
+
+    register_components();
+    if (options_.assets.empty())
+        options_.assets = find_assets("roadwing");
+    loader_ = std::make_unique<engine::SceneLoader>(*engine_, options_.assets);
+    if (!loader_->load_build_list(error))
+        return 2;
+    if (options_.scene < 0 ||
+        static_cast<std::size_t>(options_.scene) >= engine_->build_list().size()) {
+        error = "--scene " + std::to_string(options_.scene) + ": the build list has " +
+                std::to_string(engine_->build_list().size()) + " scenes (0 to " +
+                std::to_string(engine_->build_list().size() - 1) + ")";
+        return 2;
+    }
+
+    console_ = std::make_unique<engine::Console>(
+        *engine_, *input_, [this](int n) { run_frames(n); }, options_.dt);
+    add_console_commands();
+
+    if (!engine_->load_scene_now(options_.scene)) {
+        error = *engine_->load_error();
+        return 2;
+    }
+    return 0;
+}
+
+void GameApp::run_frames(std::int64_t n) {
+    for (std::int64_t i = 0; i < n && status_ == 0; ++i) {
+        if (manual_clock_)
+            manual_clock_->advance(options_.dt);
+        engine_->frame();
+        if (engine_->load_error() && status_ == 0) {
+            // A scene asked for by the game failed to load: the run cannot go on.
+            status_ = 2;
+        }
+        if (engine_->quit_requested())
+            break;
+    }
+}
+
+bool GameApp::quit_requested() const {
+    return engine_ && engine_->quit_requested();
+}
+
+void GameApp::add_console_commands() {
+    using Args = engine::Console::Args;
+    engine::Console& c = *console_;
+    c.on_quit = [this] { engine_->request_quit(); };
+    c.add("store-set", "store-set KEY int|float|string VALUE", 3, 3, [this](const Args& a) {
+        if (a[1] == "int") {
+            store_->set_int(a[0], engine::Console::parse_int(a[2], "VALUE"));
+        } else if (a[1] == "float") {
+            store_->set_float(a[0], engine::Console::parse_float(a[2], "VALUE"));
+        } else if (a[1] == "string") {
+            store_->set_string(a[0], a[2]);
+        } else {
+            throw engine::ConsoleError(2, "type must be int, float or string, not '" + a[1] + "'");
+        }
+    });
+    c.add("store-delete", "store-delete KEY", 1, 1,
+          [this](const Args& a) { store_->remove(a[0]); });
+    c.add("expect store", "expect store KEY VALUE", 2, 2, [this](const Args& a) {
+        const auto type = store_->type_of(a[0]);
+        std::string found = "(absent)";
+        if (type == engine::StoreType::Int)
+            found = std::to_string(store_->get_int(a[0], 0));
+        if (type == engine::StoreType::String)
+            found = store_->get_string(a[0], "");
+        if (type == engine::StoreType::Float) {
+            const float f = store_->get_float(a[0], 0);
+            float want = 0;
+            try {
+                want = std::stof(a[1]);
+            } catch (...) {
+                throw engine::ConsoleError(
+                    1, "expected " + a[0] + " = " + a[1] + ", found " + std::to_string(f));
+            }
+            if (std::abs(f - want) > 1e-4f) {
+                throw engine::ConsoleError(
+                    1, "expected " + a[0] + " = " + a[1] + ", found " + std::to_string(f));
+            }
+            return;
+        }
+        if (found != a[1])
+            throw engine::ConsoleError(1, "expected " + a[0] + " = " + a[1] + ", found " + found);
+    });
+    c.add(
+        "screenshot", "screenshot FILE         (only where a renderer runs)", 1, 1,
+        [this](const Args& a) {
+            if (options_.headless) {
+                engine::log_line("screenshot " + a[0] + " skipped: no renderer in a headless run");
+            }
+        });
+}
+
+int GameApp::run_headless() {
+    if (!options_.script.empty()) {
+        engine::ConsoleResult r = console_->run_file(options_.script);
+        if (r.status != 0) {
+            std::fprintf(stderr, "%s\n", r.message.c_str());
+            return r.status;
+        }
+        if (status_ != 0) {
+            std::fprintf(stderr, "%s\n", engine_->load_error()->c_str());
+            return status_;
+        }
+        if (r.quit)
+            return 0;
+    }
+    std::int64_t frames = -1;
+    if (options_.frames)
+        frames = *options_.frames;
+    if (options_.seconds)
+        frames = static_cast<std::int64_t>(*options_.seconds / options_.dt + 0.5);
+    if (frames < 0 && options_.script.empty())
+        frames = static_cast<std::int64_t>(10.0 / options_.dt);
+    if (frames > 0)
+        run_frames(frames);
+    if (status_ != 0 && engine_->load_error())
+        std::fprintf(stderr, "%s\n", engine_->load_error()->c_str());
+    return status_;
+}
+
+}  // namespace app

@@ -1,0 +1,78 @@
+#pragma once
+// One run of the game: the engine, its systems and services, the scenes, and
+// the console. The windowed game and the headless runner are the same GameApp;
+// only the frame driver, renderer and audio backend differ.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/assets/scene_loader.hpp"
+#include "engine/console/console.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/input/input.hpp"
+#include "engine/store/store.hpp"
+
+namespace app {
+
+struct GameOptions {
+    bool headless = false;
+    double dt = 1.0 / 60.0;                                    // headless frame time, seconds
+    std::optional<std::chrono::system_clock::time_point> now;  // wall clock at start
+    std::uint64_t seed = 1;
+    std::filesystem::path data_dir;  // empty: the user's data directory
+    std::optional<int> memory_mb;    // device memory the game sees
+    int scene = 0;                   // build index to start at
+    std::optional<int> chapter;
+    std::optional<int> vehicle;
+    std::optional<std::int64_t> frames;
+    std::optional<double> seconds;
+    std::string script;
+    std::string events;
+    std::filesystem::path assets;  // empty: found next to the binary or in the source tree
+};
+
+class GameApp {
+public:
+    explicit GameApp(GameOptions options);
+    ~GameApp();
+
+    // Sets everything up and loads the first scene. Returns 0, or the exit
+    // status (2) with `error` set when something the run needs is broken.
+    int start(std::string& error);
+    // Runs N frames (headless: each advances the clock by dt).
+    void run_frames(std::int64_t n);
+    // Headless: runs the script (if any) and then the frame limit. Returns the
+    // exit status: 0 ok, 1 an expectation failed, 2 a bad script or scene.
+    int run_headless();
+
+    engine::Engine& engine() { return *engine_; }
+    engine::Console& console() { return *console_; }
+    engine::Input& input() { return *input_; }
+    engine::SceneLoader& loader() { return *loader_; }
+    engine::Store& store() { return *store_; }
+    const GameOptions& options() const { return options_; }
+    bool quit_requested() const;
+
+    // Where assets are: --assets, else next to the executable, else the source tree.
+    static std::filesystem::path find_assets(const std::filesystem::path& argv0);
+
+private:
+    void open_store();
+    void register_components();
+    void add_console_commands();
+
+    GameOptions options_;
+    std::unique_ptr<engine::ManualClock> manual_clock_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<engine::Input> input_;
+    std::unique_ptr<engine::Store> store_;
+    std::unique_ptr<engine::SceneLoader> loader_;
+    std::unique_ptr<engine::Console> console_;
+    int log_listener_ = 0;
+    int status_ = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,46 @@
+#pragma once
+// Small OpenGL helpers: shader programs with readable errors, and owning
+// handles for buffers, textures and framebuffers.
+#include <epoxy/gl.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "engine/math/math.hpp"
+
+namespace render {
+
+// Compiles and links a vertex + fragment program. 0 with `error` holding the
+// driver's log (prefixed by `name`) on failure.
+GLuint build_program(std::string_view name, const char* vertex_source, const char* fragment_source,
+                     std::string& error);
+
+// A linked program with cached uniform locations by name.
+class Program {
+public:
+    Program() = default;
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+    bool build(std::string_view name, const char* vs, const char* fs, std::string& error);
+    void use() const { glUseProgram(id_); }
+    GLint loc(const char* uniform) const { return glGetUniformLocation(id_, uniform); }
+    void set(const char* u, int v) const { glUniform1i(loc(u), v); }
+    void set(const char* u, float v) const { glUniform1f(loc(u), v); }
+    void set(const char* u, engine::Vec2 v) const { glUniform2f(loc(u), v.x, v.y); }
+    void set(const char* u, engine::Vec3 v) const { glUniform3f(loc(u), v.x, v.y, v.z); }
+    void set(const char* u, engine::Vec4 v) const { glUniform4f(loc(u), v.x, v.y, v.z, v.w); }
+    void set(const char* u, const engine::Mat4& m) const;
+    void set(const char* u, const glm::mat3& m) const;
+    GLuint id() const { return id_; }
+
+private:
+    GLuint id_ = 0;
+};
+
+// Texture from RGBA8 pixels, rows bottom first. Linear filtering, mipmaps when
+// `mipmaps`, repeat wrap when `repeat` (else clamp).
+GLuint make_texture(int width, int height, const unsigned char* rgba, bool mipmaps, bool repeat);
+
+}  // namespace render

@@ -1,0 +1,84 @@
+#pragma once
+// 2D drawing on top of the 3D picture, queued during a frame and drawn (then
+// cleared) by the renderer at the end of render(). Coordinates are output
+// pixels with the origin at the bottom left, as engine::Touch uses.
+#include <string>
+#include <vector>
+
+#include "engine/math/math.hpp"
+
+namespace render {
+
+struct PixelRect {
+    engine::Vec2 min{0.0f};
+    engine::Vec2 max{0.0f};
+};
+
+enum class Fill { None, Horizontal, Vertical, Radial360 };
+
+struct QuadStyle {
+    engine::Vec4 color{1.0f};
+    std::string texture;  // sprite name ("" = a flat colour), looked up under sprites/
+    engine::Vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};  // u0, v0, u1, v1
+    Fill fill = Fill::None;
+    float fill_amount = 1.0f;  // 0..1
+    int fill_origin = 0;       // 0: left / bottom / top (radial); 1: the other end
+    bool fill_clockwise = true;
+};
+
+// Where text sits in its box, in rows (upper, middle, lower) of columns
+// (left, center, right): the same numbering as engine::TextAlignment.
+enum class TextAlign {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+
+struct TextStyle {
+    std::string font;  // name under fonts/ (without .ttf); "" = DejaVuSans
+    int size = 24;     // pixels
+    engine::Vec4 color{1.0f};
+    TextAlign align = TextAlign::UpperLeft;
+    bool wrap = true;  // wrap at the box's width
+};
+
+struct OverlayCommand {
+    enum Kind { Quad, Label } kind = Quad;
+    PixelRect rect;
+    QuadStyle quad;
+    std::string text;
+    TextStyle text_style;
+};
+
+class Overlay {
+public:
+    void quad(const PixelRect& rect, const QuadStyle& style) {
+        commands_.push_back({OverlayCommand::Quad, rect, style, {}, {}});
+    }
+    void rect(const PixelRect& rect, engine::Vec4 color) {
+        QuadStyle s;
+        s.color = color;
+        quad(rect, s);
+    }
+    void text(const PixelRect& box, std::string utf8, const TextStyle& style) {
+        commands_.push_back({OverlayCommand::Label, box, {}, std::move(utf8), style});
+    }
+    const std::vector<OverlayCommand>& commands() const { return commands_; }
+    void clear() { commands_.clear(); }
+
+private:
+    std::vector<OverlayCommand> commands_;
+};
+
+// Whether the fill shows a point at `uv` (0..1 within the quad), for the fill
+// rules above. The shader does the same sum; this one is for tests and
+// hit-testing.
+bool fill_covers(const QuadStyle& style, engine::Vec2 uv);
+
+}  // namespace render

@@ -1,0 +1,117 @@
+#pragma once
+// The OpenGL 3.3 renderer. In render() it reads the loaded scenes (it never
+// changes game state) and draws, from the active camera: the sky gradient,
+// every MeshRenderer lit by the main Light and the ambient colour, with
+// distance fog, optional shadows, transparent materials last; then the 2D
+// overlay queue. The picture lands in an offscreen image of the output size
+// (kept until the next frame, for screenshots) and is copied to the current
+// default framebuffer; the window swaps it.
+//
+// A GL 3.3 core context must be current on the calling thread for the
+// renderer's whole life.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "app/render/overlay.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/graphics/graphics.hpp"
+#include "engine/graphics/material.hpp"
+#include "engine/graphics/quality.hpp"
+
+namespace render {
+
+struct RendererOptions {
+    // Holds textures/, sprites/ and fonts/ (missing folders only matter when
+    // something names a file in them).
+    std::filesystem::path assets_dir;
+    const engine::MaterialLibrary* materials = nullptr;  // not owned; may be null
+    int quality_level = 5;
+    int width = 1280;  // output pixels
+    int height = 720;
+};
+
+struct FrameStats {
+    int draw_calls = 0;
+    int meshes_drawn = 0;
+    int meshes_culled = 0;  // outside the view or beyond the draw distance
+    std::int64_t triangles = 0;
+    bool had_camera = false;
+};
+
+struct RgbaImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;  // rows top first, 4 bytes a pixel
+    engine::Vec4 at(int x, int y) const;  // 0..1 per channel
+};
+
+// Where the renderer converts the world's left-handed frame (X right, Y up,
+// Z forward) to OpenGL's right-handed eye space (X right, Y up, looking down
+// -Z): the view matrix of a camera whose local-to-world pose is `pose`.
+// Nothing else in the renderer flips an axis.
+engine::Mat4 gl_view_matrix(const engine::Mat4& pose);
+
+class Renderer final : public engine::System {
+public:
+    // nullptr with `error` set when the context lacks what the renderer needs
+    // (GL 3.3, a shader that does not compile, a framebuffer it cannot make).
+    static std::unique_ptr<Renderer> create(engine::Engine& engine, RendererOptions options,
+                                            std::string& error);
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    void set_output_size(int width, int height);
+    int width() const { return width_; }
+    int height() const { return height_; }
+    void set_quality_level(int level);
+    int quality_level() const { return quality_level_; }
+    // Overrides the quality level's multisampling: 0, 2, 4 or 8 samples; -1
+    // goes back to the level's own.
+    void set_anti_aliasing(int samples);
+    void set_materials(const engine::MaterialLibrary* materials) { materials_ = materials; }
+
+    Overlay& overlay() { return overlay_; }
+
+    // Draws one frame (the engine calls this at its render step).
+    void render() override;
+    void scene_unloading(engine::Scene&) override;
+
+    const FrameStats& stats() const { return stats_; }
+    // The last drawn frame.
+    RgbaImage read_pixels() const;
+    bool save_screenshot(const std::filesystem::path& png, std::string& error) const;
+    // Glyph images in the text cache (for tests of its eviction).
+    std::size_t cached_text_count() const;
+
+    struct Impl;
+
+private:
+    Renderer(engine::Engine& engine, RendererOptions options);
+    bool init(std::string& error);
+    void ensure_targets();
+    void draw_scene();
+    void draw_overlay();
+    void present();
+    void warn_once(const std::string& key, const std::string& message);
+
+    engine::Engine& engine_;
+    RendererOptions options_;
+    const engine::MaterialLibrary* materials_;
+    int width_;
+    int height_;
+    int quality_level_;
+    int aa_override_ = -1;
+    Overlay overlay_;
+    FrameStats stats_;
+    std::unique_ptr<Impl> impl_;
+    std::unordered_set<std::string> warned_;
+    std::uint64_t frame_ = 0;
+};
+
+}  // namespace render
