@@ -1,0 +1,56 @@
+#pragma once
+// Reading video files: their length and size, and their frames as RGBA pixels.
+// Errors name the file and what is wrong with it; nothing here throws.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct VideoInfo {
+    double duration = 0.0;  // seconds
+    int width = 0;          // pixels
+    int height = 0;
+    double frame_rate = 0.0;  // frames a second, 0 when the file does not say
+    std::string codec;        // decoder name, e.g. "h264"
+};
+
+// One decoded frame: rows top to bottom, 4 bytes (R, G, B, A) a pixel.
+struct VideoFrame {
+    int width = 0;
+    int height = 0;
+    double time = 0.0;  // seconds from the start of the video
+    std::vector<std::uint8_t> rgba;
+};
+
+// Reads the file's header only. False with "<file>: <reason>" in `error`.
+bool probe_video(const std::filesystem::path& path, VideoInfo& info, std::string& error);
+
+// Decodes a video's frames in order.
+class VideoDecoder {
+public:
+    VideoDecoder();
+    ~VideoDecoder();
+    VideoDecoder(const VideoDecoder&) = delete;
+    VideoDecoder& operator=(const VideoDecoder&) = delete;
+
+    bool open(const std::filesystem::path& path, std::string& error);
+    bool is_open() const;
+    const VideoInfo& info() const { return info_; }
+
+    // The next frame into `frame` (its buffer is reused). False at the end of
+    // the video, or on a decoding error (then `error` is set).
+    bool next_frame(VideoFrame& frame, std::string& error);
+    bool at_end() const { return at_end_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    VideoInfo info_;
+    std::string path_;
+    bool at_end_ = false;
+};
+
+}  // namespace engine
