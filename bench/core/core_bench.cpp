@@ -1,0 +1,130 @@
+// Engine core costs: per-frame dispatch against a plain loop, and waiting
+// routines. Run: build/default/bench/core/bench_core
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/core/engine.hpp"
+
+namespace {
+
+constexpr int kCount = 10000;
+
+// The same small piece of work in both variants: integrate a position.
+struct Mover : engine::Component {
+    float x = 0, v = 1;
+    void on_update() override {
+        v = v * 0.999f + 0.001f;
+        x += v * 0.016f;
+    }
+};
+
+struct Setup {
+    engine::ManualClock clock;
+    engine::Engine eng{{&clock}};
+    Setup() {
+        eng.build_list().push_back({"Bench", [](engine::Scene&, std::string&) { return true; }});
+        eng.load_scene_now(0);
+    }
+    void frame() {
+        clock.advance(1.0 / 60.0);
+        eng.frame();
+    }
+};
+
+// A whole engine frame with 10,000 updating components (dispatch plus the
+// frame's fixed costs).
+void BM_FrameWithUpdatingComponents(benchmark::State& state) {
+    Setup s;
+    for (int i = 0; i < kCount; ++i)
+        s.eng.create_object("m").add_component<Mover>();
+    s.frame();  // starts
+    for (auto _ : state)
+        s.frame();
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_FrameWithUpdatingComponents);
+
+// The plain loop doing the same work on the same component objects, calling
+// the member directly (no dispatch list, no virtual call): what dispatch costs
+// is the difference between this and the frame above.
+void BM_PlainLoopSameWork(benchmark::State& state) {
+    Setup s;
+    std::vector<Mover*> list;
+    for (int i = 0; i < kCount; ++i)
+        list.push_back(&s.eng.create_object("m").add_component<Mover>());
+    for (auto _ : state) {
+        for (Mover* m : list)
+            m->Mover::on_update();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_PlainLoopSameWork);
+
+// A typical small per-frame component: a rotor turning its transform.
+struct Rotor : engine::Component {
+    float degree = 0, speed = 720;
+    void on_update() override {
+        degree = std::fmod(degree + speed * engine().time().delta, 360.0f);
+        transform().set_local_euler_angles({0, degree, 0});
+    }
+};
+
+void BM_FrameWithRotors(benchmark::State& state) {
+    Setup s;
+    for (int i = 0; i < kCount; ++i)
+        s.eng.create_object("r").add_component<Rotor>();
+    s.frame();
+    for (auto _ : state)
+        s.frame();
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_FrameWithRotors);
+
+void BM_PlainLoopRotors(benchmark::State& state) {
+    Setup s;
+    std::vector<Rotor*> list;
+    for (int i = 0; i < kCount; ++i)
+        list.push_back(&s.eng.create_object("r").add_component<Rotor>());
+    for (auto _ : state) {
+        s.clock.advance(1.0 / 60.0);
+        for (Rotor* r : list)
+            r->Rotor::on_update();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_PlainLoopRotors);
+
+struct Waiter : engine::Component {
+    engine::Routine wait_long() { co_await engine::wait_seconds(1e9f); }
+};
+
+// A frame with 10,000 routines each waiting on scaled time (none ready).
+void BM_FrameWithWaitingRoutines(benchmark::State& state) {
+    Setup s;
+    auto& o = s.eng.create_object("w");
+    auto& w = o.add_component<Waiter>();
+    for (int i = 0; i < kCount; ++i)
+        w.start_routine(w.wait_long());
+    s.frame();
+    for (auto _ : state)
+        s.frame();
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_FrameWithWaitingRoutines);
+
+// The empty frame, to subtract from the two above.
+void BM_EmptyFrame(benchmark::State& state) {
+    Setup s;
+    for (auto _ : state)
+        s.frame();
+}
+BENCHMARK(BM_EmptyFrame);
+
+}  // namespace
+
+BENCHMARK_MAIN();
