@@ -176,6 +176,22 @@ TEST(SqliteStore, BrokenFilesAreMovedAsideAndKept) {
     }
 }
 
+TEST(SqliteStore, GarbageBesideAGoodFileIsIgnored) {
+    // A WAL or shared-memory file that does not belong to the store (stale,
+    // overwritten) must not cost the committed values or the file.
+    TempDir dir;
+    { engine::open_store(dir.path()).store->set_int("XPCoins", 700); }
+    write_file(dir.path() / "progress.db-wal", std::string(8192, '\x33'));
+    write_file(dir.path() / "progress.db-shm", std::string(32768, '\x44'));
+    auto r = engine::open_store(dir.path());
+    ASSERT_TRUE(r.persistent) << r.error;
+    EXPECT_TRUE(r.moved_aside.empty());
+    EXPECT_EQ(r.store->get_int("XPCoins", 0), 700);
+    EXPECT_TRUE(r.store->set_int("XPCoins", 701));
+    r.store.reset();
+    EXPECT_EQ(engine::open_store(dir.path()).store->get_int("XPCoins", 0), 701);
+}
+
 TEST(SqliteStore, SecondBrokenFileInTheSameSecondGetsItsOwnName) {
     TempDir dir;
     fs::path db = dir.path() / "progress.db";
