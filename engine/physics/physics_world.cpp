@@ -1,0 +1,934 @@
+#include "engine/physics/physics_world.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <utility>
+
+#include "engine/core/log.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/physics_internal.hpp"
+#include "engine/physics/rigidbody.hpp"
+
+namespace engine {
+
+using detail::BodyProxy;
+using detail::ColliderProxy;
+using detail::from_bt;
+using detail::pose_of;
+using detail::to_bt;
+
+// An open pair of colliders, `a` the one registered first.
+struct PhysicsWorld::Pair {
+    std::uint64_t key = 0;
+    Ref<Collider> a;
+    Ref<Collider> b;
+    bool trigger = false;
+    Vec3 point{0.0f};
+    Vec3 normal_on_b{0.0f};  // from b towards a
+    Vec3 velocity_a{0.0f};
+    Vec3 velocity_b{0.0f};
+};
+
+namespace {
+
+// Per-engine lookup so components can find their world without a singleton.
+std::mutex& lookup_mutex() {
+    static std::mutex m;
+    return m;
+}
+std::vector<std::pair<const Engine*, PhysicsWorld*>>& lookup() {
+    static std::vector<std::pair<const Engine*, PhysicsWorld*>> worlds;
+    return worlds;
+}
+
+std::uint64_t pair_key(std::uint32_t a, std::uint32_t b) {
+    if (a > b)
+        std::swap(a, b);
+    return (static_cast<std::uint64_t>(a) << 32) | b;
+}
+
+Rigidbody* body_of(const Collider& c) {
+    return c.attached_rigidbody();
+}
+
+}  // namespace
+
+// --- lifetime ------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(Engine& engine)
+    : engine_(engine), bt_(std::make_unique<detail::PhysicsInternals>()) {
+    {
+        std::lock_guard lock(lookup_mutex());
+        lookup().emplace_back(&engine_, this);
+    }
+    bt_->world.setGravity(to_bt(gravity_));
+    engine_.add_system(*this);
+    // Components enabled before the world existed join it now.
+    engine_.for_each_active_object([&](GameObject& o) {
+        for (Rigidbody* b : o.get_components<Rigidbody>())
+            if (b->is_active_and_enabled())
+                body_enabled(*b);
+        for (Collider* c : o.get_components<Collider>())
+            if (c->is_active_and_enabled())
+                collider_enabled(*c);
+        return true;
+    });
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    engine_.remove_system(*this);
+    {
+        std::lock_guard lock(lookup_mutex());
+        auto& l = lookup();
+        l.erase(std::remove_if(l.begin(), l.end(), [&](auto& e) { return e.second == this; }),
+                l.end());
+    }
+    for (auto& p : colliders_) {
+        if (p->object)
+            bt_->world.removeCollisionObject(p->object.get());
+        p->object.reset();
+        p->collider->world_ = nullptr;
+        p->collider->proxy_ = nullptr;
+    }
+    for (auto& b : bodies_) {
+        if (b->in_world)
+            bt_->world.removeRigidBody(b->body.get());
+        b->rigidbody->world_ = nullptr;
+        b->rigidbody->proxy_ = nullptr;
+    }
+}
+
+PhysicsWorld* PhysicsWorld::of(const Engine& engine) {
+    std::lock_guard lock(lookup_mutex());
+    for (auto& [e, w] : lookup())
+        if (e == &engine)
+            return w;
+    return nullptr;
+}
+
+void PhysicsWorld::set_gravity(Vec3 g) {
+    gravity_ = g;
+    bt_->world.setGravity(to_bt(g));
+    for (auto& b : bodies_) {
+        if (b->built && !b->kinematic && b->gravity)
+            b->body->setGravity(to_bt(g));
+    }
+}
+
+std::size_t PhysicsWorld::body_count() const {
+    return bodies_.size();
+}
+std::size_t PhysicsWorld::collider_count() const {
+    return colliders_.size();
+}
+
+btDiscreteDynamicsWorld& PhysicsWorld::bullet_world() {
+    return bt_->world;
+}
+
+btRigidBody* PhysicsWorld::bullet_body(Rigidbody& body, std::uint64_t* serial) {
+    refresh();
+    BodyProxy* p = body.proxy_;
+    if (!p || body.world_ != this || !p->built) {
+        if (serial)
+            *serial = 0;
+        return nullptr;
+    }
+    if (serial)
+        *serial = p->serial;
+    return p->body.get();
+}
+
+void PhysicsWorld::add_action(btActionInterface& action) {
+    bt_->world.addAction(&action);
+}
+void PhysicsWorld::remove_action(btActionInterface& action) {
+    bt_->world.removeAction(&action);
+}
+
+// --- registration --------------------------------------------------------------
+
+void PhysicsWorld::collider_enabled(Collider& c) {
+    if (c.proxy_)
+        return;
+    auto p = std::make_unique<ColliderProxy>();
+    p->collider = &c;
+    p->ref.reset(&c);
+    p->id = next_id_++;
+    c.world_ = this;
+    c.proxy_ = p.get();
+    colliders_.push_back(std::move(p));
+    dirty_ = true;
+}
+
+void PhysicsWorld::collider_disabled(Collider& c, bool owe_exits) {
+    ColliderProxy* p = c.proxy_;
+    if (!p || c.world_ != this)
+        return;
+    // Close its open pairs: owed to the other side, or dropped.
+    auto involved = [&](const Pair& pair) {
+        const std::uint32_t lo = static_cast<std::uint32_t>(pair.key >> 32);
+        const std::uint32_t hi = static_cast<std::uint32_t>(pair.key & 0xffffffffu);
+        return lo == p->id || hi == p->id;
+    };
+    for (auto& pair : pairs_) {
+        if (owe_exits && involved(pair))
+            owed_exits_.push_back(pair);
+    }
+    pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(), involved), pairs_.end());
+    if (!owe_exits) {
+        owed_exits_.erase(std::remove_if(owed_exits_.begin(), owed_exits_.end(), involved),
+                          owed_exits_.end());
+    }
+    teardown_collider(*p);
+    c.world_ = nullptr;
+    c.proxy_ = nullptr;
+    colliders_.erase(
+        std::find_if(colliders_.begin(), colliders_.end(), [&](auto& u) { return u.get() == p; }));
+}
+
+void PhysicsWorld::body_enabled(Rigidbody& b) {
+    if (b.proxy_)
+        return;
+    auto p = std::make_unique<BodyProxy>();
+    p->rigidbody = &b;
+    p->id = next_id_++;
+    b.world_ = this;
+    b.proxy_ = p.get();
+    bodies_.push_back(std::move(p));
+    dirty_ = true;
+}
+
+void PhysicsWorld::body_disabled(Rigidbody& b) {
+    BodyProxy* p = b.proxy_;
+    if (!p || b.world_ != this)
+        return;
+    // Its colliders stay registered (if enabled) and are rebuilt as static ones.
+    std::vector<ColliderProxy*> members = p->children;
+    members.insert(members.end(), p->riders.begin(), p->riders.end());
+    for (ColliderProxy* c : members)
+        teardown_collider(*c);
+    if (p->in_world)
+        bt_->world.removeRigidBody(p->body.get());
+    b.world_ = nullptr;
+    b.proxy_ = nullptr;
+    bodies_.erase(
+        std::find_if(bodies_.begin(), bodies_.end(), [&](auto& u) { return u.get() == p; }));
+    dirty_ = true;
+}
+
+void PhysicsWorld::body_impulse(Rigidbody& b, Vec3 linear, Vec3 angular) {
+    refresh();
+    BodyProxy* p = b.proxy_;
+    if (!p || !p->built || p->kinematic)
+        return;
+    p->body->applyCentralImpulse(to_bt(linear));
+    p->body->applyTorqueImpulse(to_bt(angular));
+    p->body->activate(true);
+}
+
+void PhysicsWorld::body_set_velocity(Rigidbody& b, const Vec3* linear, const Vec3* angular) {
+    BodyProxy* p = b.proxy_;
+    if (!p)
+        return;
+    if (!p->built) {
+        if (linear) {
+            p->pending_velocity = to_bt(*linear);
+            p->has_pending_velocity = true;
+        }
+        if (angular) {
+            p->pending_angular = to_bt(*angular);
+            p->has_pending_angular = true;
+        }
+        return;
+    }
+    if (p->kinematic)
+        return;
+    if (linear)
+        p->body->setLinearVelocity(to_bt(*linear));
+    if (angular)
+        p->body->setAngularVelocity(to_bt(*angular));
+    p->body->activate(true);
+}
+
+void PhysicsWorld::body_wake(Rigidbody& b) {
+    if (b.proxy_ && b.proxy_->built)
+        b.proxy_->body->activate(true);
+}
+
+// --- building ------------------------------------------------------------------
+
+BodyProxy* PhysicsWorld::owner_of(const Collider& c) const {
+    if (c.static_only())
+        return nullptr;
+    for (GameObject* o = &c.game_object(); o; o = o->parent()) {
+        for (Rigidbody* rb : o->get_components<Rigidbody>()) {
+            if (rb->proxy_ && rb->world_ == this)
+                return rb->proxy_;
+        }
+    }
+    return nullptr;
+}
+
+void PhysicsWorld::teardown_collider(ColliderProxy& p) {
+    if (p.object) {
+        bt_->world.removeCollisionObject(p.object.get());
+        p.object.reset();
+    }
+    if (p.body) {
+        BodyProxy& b = *p.body;
+        auto drop = [&](std::vector<ColliderProxy*>& v) {
+            v.erase(std::remove(v.begin(), v.end(), &p), v.end());
+        };
+        if (p.child_index >= 0) {
+            // Out of the compound now (it keeps raw shape pointers); indices are
+            // renumbered when the body is rebuilt.
+            if (b.compound && p.shape)
+                b.compound->removeChildShape(p.shape.get());
+            drop(b.children);
+            b.compound_dirty = true;
+        }
+        drop(b.riders);
+    }
+    p.shape.reset();
+    p.body = nullptr;
+    p.child_index = -1;
+    p.built = false;
+    dirty_ = true;
+}
+
+void PhysicsWorld::build_collider(ColliderProxy& p, BodyProxy* owner) {
+    Collider& c = *p.collider;
+    Transform& t = c.transform();
+    p.built = true;
+    p.trigger = c.is_trigger;
+    p.shape_key = c.shape_key();
+    p.scale = t.lossy_scale();
+    p.revision = t.revision();
+    p.body = nullptr;
+    p.child_index = -1;
+    const std::string problem = c.shape_problem();
+    if (!problem.empty()) {
+        log_line("physics: '" + c.game_object().path() + "' " + c.type_name() + ": " + problem +
+                 "; the collider is left out");
+        return;
+    }
+    p.shape = c.make_shape(glm::abs(p.scale));
+    if (!p.shape)
+        return;
+    const btTransform world =
+        pose_of(t) * btTransform(btQuaternion::getIdentity(), to_bt(c.center * p.scale));
+    if (owner && !p.trigger) {
+        p.body = owner;
+        p.local = pose_of(owner->rigidbody->transform()).inverse() * world;
+        p.child_index = static_cast<int>(owner->children.size());
+        owner->children.push_back(&p);
+        owner->compound_dirty = true;
+        return;
+    }
+    auto obj = std::make_unique<btCollisionObject>();
+    obj->setCollisionShape(p.shape.get());
+    obj->setUserPointer(&p);
+    obj->setUserIndex(detail::kUserCollider);
+    obj->setFriction(c.friction);
+    obj->setRestitution(c.bounciness);
+    obj->setWorldTransform(world);
+    int flags = 0;
+    int group = 0;
+    int mask = 0;
+    if (p.trigger)
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (owner) {
+        // A trigger riding on a body: moved with it each step.
+        p.body = owner;
+        p.local = pose_of(owner->rigidbody->transform()).inverse() * world;
+        owner->riders.push_back(&p);
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        obj->setActivationState(DISABLE_DEACTIVATION);
+        if (owner->body)
+            obj->setIgnoreCollisionCheck(owner->body.get(), true);
+        group = detail::kGroupMovingTrigger;
+        mask = detail::kMaskMovingTrigger;
+    } else {
+        flags |= btCollisionObject::CF_STATIC_OBJECT;
+        obj->setActivationState(ISLAND_SLEEPING);
+        group = p.trigger ? detail::kGroupStaticTrigger : detail::kGroupStatic;
+        mask = p.trigger ? detail::kMaskStaticTrigger : detail::kMaskStatic;
+    }
+    obj->setCollisionFlags(obj->getCollisionFlags() | flags);
+    bt_->world.addCollisionObject(obj.get(), group, mask);
+    p.object = std::move(obj);
+}
+
+void PhysicsWorld::rebuild_body(BodyProxy& b) {
+    Rigidbody& rb = *b.rigidbody;
+    if (b.in_world) {
+        bt_->world.removeRigidBody(b.body.get());
+        b.in_world = false;
+    }
+    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
+    float friction = 0.5f;
+    float bounce = 0.0f;
+    for (std::size_t i = 0; i < b.children.size(); ++i) {
+        ColliderProxy* c = b.children[i];
+        c->child_index = static_cast<int>(i);
+        compound->addChildShape(c->local, c->shape.get());
+        if (i == 0) {
+            friction = c->collider->friction;
+            bounce = c->collider->bounciness;
+        }
+    }
+    if (!b.body) {
+        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, compound.get());
+        b.body = std::make_unique<btRigidBody>(info);
+        b.body->setUserPointer(&b);
+        b.body->setUserIndex(detail::kUserBody);
+        b.body->setSleepingThresholds(0.05f, 0.05f);
+        b.serial = next_serial_++;
+        const btTransform pose = pose_of(rb.transform());
+        b.body->setWorldTransform(pose);
+        b.body->setInterpolationWorldTransform(pose);
+        for (ColliderProxy* r : b.riders) {
+            if (r->object)
+                r->object->setIgnoreCollisionCheck(b.body.get(), true);
+        }
+    } else {
+        b.body->setCollisionShape(compound.get());
+    }
+    b.compound = std::move(compound);
+    b.body->setFriction(friction);
+    b.body->setRestitution(bounce);
+    b.compound_dirty = false;
+    b.built = true;
+    apply_body_settings(b, true);
+    if (b.has_pending_velocity && !b.kinematic)
+        b.body->setLinearVelocity(b.pending_velocity);
+    if (b.has_pending_angular && !b.kinematic)
+        b.body->setAngularVelocity(b.pending_angular);
+    b.has_pending_velocity = b.has_pending_angular = false;
+    record_revisions(b);
+}
+
+void PhysicsWorld::apply_body_settings(BodyProxy& b, bool force) {
+    Rigidbody& rb = *b.rigidbody;
+    btRigidBody& body = *b.body;
+    float mass = rb.mass;
+    if (!(mass > 0.0f) || !std::isfinite(mass)) {
+        if (force || b.mass != 1.0f)
+            log_line("physics: '" + rb.game_object().path() +
+                     "' Rigidbody: mass must be above 0, got " + std::to_string(mass) +
+                     "; using 1 kg");
+        mass = 1.0f;
+    }
+    const bool kinematic = rb.is_kinematic;
+    const btVector3 lin(rb.freeze_position_x ? 0 : 1, rb.freeze_position_y ? 0 : 1,
+                        rb.freeze_position_z ? 0 : 1);
+    const btVector3 ang(rb.freeze_rotation_x ? 0 : 1, rb.freeze_rotation_y ? 0 : 1,
+                        rb.freeze_rotation_z ? 0 : 1);
+    if (force || kinematic != b.kinematic || mass != b.mass) {
+        const bool was_in = b.in_world;
+        if (was_in)
+            bt_->world.removeRigidBody(&body);
+        int flags = body.getCollisionFlags();
+        if (kinematic) {
+            body.setMassProps(0.0f, btVector3(0, 0, 0));
+            flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+            body.forceActivationState(DISABLE_DEACTIVATION);
+        } else {
+            btVector3 inertia(0, 0, 0);
+            if (b.compound && b.compound->getNumChildShapes() > 0) {
+                b.compound->calculateLocalInertia(mass, inertia);
+            } else {
+                const float i = 0.4f * mass * 0.25f;  // a solid ball of 0.5 m radius
+                inertia.setValue(i, i, i);
+            }
+            body.setMassProps(mass, inertia);
+            flags &= ~btCollisionObject::CF_KINEMATIC_OBJECT;
+            if (b.kinematic && !force) {
+                body.setLinearVelocity(btVector3(0, 0, 0));
+                body.setAngularVelocity(btVector3(0, 0, 0));
+            }
+            body.forceActivationState(ACTIVE_TAG);
+            body.activate(true);
+        }
+        body.setCollisionFlags(flags);
+        body.updateInertiaTensor();
+        b.kinematic = kinematic;
+        b.mass = mass;
+        if (kinematic) {
+            bt_->world.addRigidBody(&body, detail::kGroupKinematic, detail::kMaskKinematic);
+        } else {
+            bt_->world.addRigidBody(&body, detail::kGroupDynamic, detail::kMaskDynamic);
+        }
+        b.in_world = true;
+        force = true;  // gravity and factors below are set again after adding
+    }
+    const bool gravity = rb.use_gravity && !kinematic;
+    if (force || gravity != b.gravity) {
+        int f = body.getFlags();
+        if (gravity) {
+            f &= ~BT_DISABLE_WORLD_GRAVITY;
+            body.setFlags(f);
+            body.setGravity(to_bt(gravity_));
+        } else {
+            f |= BT_DISABLE_WORLD_GRAVITY;
+            body.setFlags(f);
+            body.setGravity(btVector3(0, 0, 0));
+        }
+        b.gravity = gravity;
+        body.activate(true);
+    }
+    if (force || lin != b.linear_factor || ang != b.angular_factor) {
+        body.setLinearFactor(lin);
+        body.setAngularFactor(ang);
+        b.linear_factor = lin;
+        b.angular_factor = ang;
+    }
+}
+
+void PhysicsWorld::record_revisions(BodyProxy& b) {
+    b.revision = b.rigidbody->transform().revision();
+    for (ColliderProxy* c : b.children)
+        c->revision = c->collider->transform().revision();
+    for (ColliderProxy* c : b.riders)
+        c->revision = c->collider->transform().revision();
+}
+
+void PhysicsWorld::refresh() {
+    if (!dirty_)
+        return;
+    dirty_ = false;
+    for (auto& up : colliders_) {
+        ColliderProxy& p = *up;
+        BodyProxy* owner = owner_of(*p.collider);
+        if (p.built && p.body == owner)
+            continue;
+        if (p.built)
+            teardown_collider(p);
+        build_collider(p, owner);
+    }
+    for (auto& b : bodies_) {
+        if (!b->built || b->compound_dirty)
+            rebuild_body(*b);
+    }
+    dirty_ = false;  // teardown above only concerned what was just rebuilt
+}
+
+// Shapes, trigger flags and scales edited since the last step are rebuilt.
+void PhysicsWorld::check_changes() {
+    for (auto& up : colliders_) {
+        ColliderProxy& p = *up;
+        if (!p.built)
+            continue;
+        Collider& c = *p.collider;
+        if (c.shape_key() != p.shape_key || c.is_trigger != p.trigger) {
+            teardown_collider(p);
+            continue;
+        }
+        const std::uint64_t rev = c.transform().revision();
+        if (rev != p.revision && c.transform().lossy_scale() != p.scale)
+            teardown_collider(p);
+    }
+    refresh();
+    for (auto& b : bodies_)
+        apply_body_settings(*b, false);
+}
+
+// --- stepping ------------------------------------------------------------------
+
+void PhysicsWorld::sync_in(float dt) {
+    const float inv_dt = dt > 0.0f ? 1.0f / dt : 0.0f;
+    for (auto& bp : bodies_) {
+        BodyProxy& b = *bp;
+        Rigidbody& rb = *b.rigidbody;
+        btRigidBody& body = *b.body;
+        const std::uint64_t rev = rb.transform().revision();
+        if (b.kinematic) {
+            if (rev != b.revision) {
+                const btTransform target = pose_of(rb.transform());
+                const btTransform& now = body.getWorldTransform();
+                const btVector3 delta = target.getOrigin() - now.getOrigin();
+                // A small move is motion (it pushes what it meets); a big one a teleport.
+                const bool motion = delta.length() < 1.0f;
+                btVector3 w(0, 0, 0);
+                if (motion) {
+                    btQuaternion dq = target.getRotation() * now.getRotation().inverse();
+                    if (dq.getW() < 0)
+                        dq = -dq;
+                    const btScalar angle = dq.getAngle();
+                    if (angle > 1e-6f)
+                        w = dq.getAxis() * angle * inv_dt;
+                }
+                const btVector3 v = motion ? delta * inv_dt : btVector3(0, 0, 0);
+                body.setLinearVelocity(v);
+                body.setAngularVelocity(w);
+                body.setInterpolationLinearVelocity(v);
+                body.setInterpolationAngularVelocity(w);
+                body.setWorldTransform(target);
+                body.setInterpolationWorldTransform(target);
+                b.revision = rev;
+            } else if (!body.getLinearVelocity().isZero() || !body.getAngularVelocity().isZero()) {
+                body.setLinearVelocity(btVector3(0, 0, 0));
+                body.setAngularVelocity(btVector3(0, 0, 0));
+            }
+            rb.pending_force_ = rb.pending_torque_ = Vec3(0.0f);
+        } else {
+            if (rev != b.revision) {
+                const btTransform target = pose_of(rb.transform());
+                body.setWorldTransform(target);
+                body.setInterpolationWorldTransform(target);
+                body.activate(true);
+                b.revision = rev;
+            }
+            if (rb.pending_force_ != Vec3(0.0f) || rb.pending_torque_ != Vec3(0.0f)) {
+                body.applyCentralForce(to_bt(rb.pending_force_));
+                body.applyTorque(to_bt(rb.pending_torque_));
+                body.activate(true);
+                rb.pending_force_ = rb.pending_torque_ = Vec3(0.0f);
+            }
+            if (rb.drag > 0.0f && body.isActive())
+                body.setLinearVelocity(body.getLinearVelocity() * (1.0f / (1.0f + rb.drag * dt)));
+            if (rb.angular_drag > 0.0f && body.isActive())
+                body.setAngularVelocity(body.getAngularVelocity() *
+                                        (1.0f / (1.0f + rb.angular_drag * dt)));
+        }
+        b.velocity_before = body.getLinearVelocity();
+        b.angular_before = body.getAngularVelocity();
+        // Child colliders moved relative to the body follow.
+        bool compound_changed = false;
+        for (ColliderProxy* c : b.children) {
+            const std::uint64_t crev = c->collider->transform().revision();
+            if (crev == c->revision)
+                continue;
+            const btTransform world =
+                pose_of(c->collider->transform()) *
+                btTransform(btQuaternion::getIdentity(), to_bt(c->collider->center * c->scale));
+            const btTransform local = pose_of(rb.transform()).inverse() * world;
+            if (!(local.getOrigin() - c->local.getOrigin()).fuzzyZero() ||
+                !(local.getBasis() == c->local.getBasis())) {
+                c->local = local;
+                b.compound->updateChildTransform(c->child_index, local, false);
+                compound_changed = true;
+            }
+            c->revision = crev;
+        }
+        if (compound_changed) {
+            b.compound->recalculateLocalAabb();
+            bt_->world.updateSingleAabb(&body);
+        }
+        for (ColliderProxy* r : b.riders) {
+            const std::uint64_t crev = r->collider->transform().revision();
+            if (crev != r->revision) {
+                const btTransform world =
+                    pose_of(r->collider->transform()) *
+                    btTransform(btQuaternion::getIdentity(), to_bt(r->collider->center * r->scale));
+                r->local = pose_of(rb.transform()).inverse() * world;
+                r->revision = crev;
+            }
+            r->object->setWorldTransform(body.getWorldTransform() * r->local);
+        }
+    }
+    // Static colliders moved from outside.
+    for (auto& up : colliders_) {
+        ColliderProxy& p = *up;
+        if (p.body || !p.object)
+            continue;
+        const std::uint64_t rev = p.collider->transform().revision();
+        if (rev == p.revision)
+            continue;
+        p.object->setWorldTransform(
+            pose_of(p.collider->transform()) *
+            btTransform(btQuaternion::getIdentity(), to_bt(p.collider->center * p.scale)));
+        bt_->world.updateSingleAabb(p.object.get());
+        p.revision = rev;
+    }
+}
+
+void PhysicsWorld::sync_out() {
+    for (auto& bp : bodies_) {
+        BodyProxy& b = *bp;
+        if (b.kinematic || !b.body->isActive()) {
+            // Kinematic riders already follow; children revisions may have moved
+            // with the body's own transform (set by its owner).
+            continue;
+        }
+        const btTransform& t = b.body->getWorldTransform();
+        b.rigidbody->transform().set_position_and_rotation(from_bt(t.getOrigin()),
+                                                           from_bt(t.getRotation()));
+        record_revisions(b);
+    }
+}
+
+void PhysicsWorld::fixed_step(float dt) {
+    check_changes();
+    sync_in(dt);
+    bt_->world.stepSimulation(dt, 0, dt);
+    ++steps_;
+    sync_out();
+    std::vector<Pair> current;
+    collect_pairs(current);
+    dispatch(std::move(current));
+}
+
+// --- events --------------------------------------------------------------------
+
+void PhysicsWorld::collect_pairs(std::vector<Pair>& out) {
+    auto resolve = [](const btCollisionObject* o, int index) -> ColliderProxy* {
+        if (o->getUserIndex() == detail::kUserCollider)
+            return static_cast<ColliderProxy*>(o->getUserPointer());
+        if (o->getUserIndex() == detail::kUserBody) {
+            auto* b = static_cast<BodyProxy*>(o->getUserPointer());
+            if (index >= 0 && static_cast<std::size_t>(index) < b->children.size())
+                return b->children[static_cast<std::size_t>(index)];
+            if (b->children.size() == 1)
+                return b->children[0];
+        }
+        return nullptr;
+    };
+    // Velocities from before the solver acted: what the contact was made with.
+    auto velocity_at = [](const btCollisionObject* o, const btVector3& point) {
+        if (o->getUserIndex() != detail::kUserBody)
+            return Vec3(0.0f);
+        const auto* b = static_cast<const BodyProxy*>(o->getUserPointer());
+        const btVector3 r = point - b->body->getCenterOfMassPosition();
+        return from_bt(b->velocity_before + b->angular_before.cross(r));
+    };
+    btCollisionDispatcher& d = bt_->dispatcher;
+    const int n = d.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+        const int count = m->getNumContacts();
+        if (count == 0)
+            continue;
+        int best = 0;
+        for (int j = 1; j < count; ++j) {
+            if (m->getContactPoint(j).getDistance() < m->getContactPoint(best).getDistance())
+                best = j;
+        }
+        const btManifoldPoint& pt = m->getContactPoint(best);
+        ColliderProxy* a = resolve(m->getBody0(), pt.m_index0);
+        ColliderProxy* b = resolve(m->getBody1(), pt.m_index1);
+        if (!a || !b || a == b)
+            continue;
+        if (a->body && a->body == b->body)
+            continue;  // a body never meets itself
+        const bool trigger = a->trigger || b->trigger;
+        if (trigger && pt.getDistance() > 0.0f)
+            continue;  // near, but not overlapping
+        Pair pair;
+        pair.key = pair_key(a->id, b->id);
+        pair.trigger = trigger;
+        pair.point = from_bt(pt.getPositionWorldOnB());
+        Vec3 normal = from_bt(pt.m_normalWorldOnB);
+        Vec3 va = velocity_at(m->getBody0(), pt.getPositionWorldOnA());
+        Vec3 vb = velocity_at(m->getBody1(), pt.getPositionWorldOnB());
+        if (a->id > b->id) {
+            std::swap(a, b);
+            std::swap(va, vb);
+            normal = -normal;
+        }
+        pair.a.reset(a->collider);
+        pair.b.reset(b->collider);
+        pair.normal_on_b = normal;
+        pair.velocity_a = va;
+        pair.velocity_b = vb;
+        out.push_back(std::move(pair));
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Pair& x, const Pair& y) { return x.key < y.key; });
+    out.erase(std::unique(out.begin(), out.end(),
+                          [](const Pair& x, const Pair& y) { return x.key == y.key; }),
+              out.end());
+}
+
+namespace {
+
+enum class EventKind { TriggerEnter, TriggerStay, TriggerExit, ContactStart, ContactEnd };
+
+// The objects that hear about `self`'s pairs: its own, and its body's object.
+void targets_of(Collider& self, GameObject* out[2]) {
+    out[0] = &self.game_object();
+    out[1] = nullptr;
+    if (Rigidbody* rb = body_of(self)) {
+        if (&rb->game_object() != out[0])
+            out[1] = &rb->game_object();
+    }
+}
+
+}  // namespace
+
+void PhysicsWorld::dispatch(std::vector<Pair> current) {
+    std::vector<Pair> previous = std::move(pairs_);
+    pairs_ = current;
+    std::vector<Pair> owed = std::move(owed_exits_);
+    owed_exits_.clear();
+
+    struct Event {
+        EventKind kind;
+        const Pair* pair;
+    };
+    std::vector<Event> events;
+    auto close_kind = [](const Pair& p) {
+        return p.trigger ? EventKind::TriggerExit : EventKind::ContactEnd;
+    };
+    for (const Pair& p : owed)
+        events.push_back({close_kind(p), &p});
+    std::vector<const Pair*> ended;
+    std::vector<const Pair*> started;
+    {
+        std::size_t i = 0;
+        std::size_t j = 0;
+        while (i < previous.size() || j < current.size()) {
+            if (j == current.size() || (i < previous.size() && previous[i].key < current[j].key)) {
+                ended.push_back(&previous[i++]);
+            } else if (i == previous.size() || current[j].key < previous[i].key) {
+                started.push_back(&current[j++]);
+            } else {
+                ++i;
+                ++j;
+            }
+        }
+    }
+    for (const Pair* p : ended)
+        if (p->trigger)
+            events.push_back({EventKind::TriggerExit, p});
+    for (const Pair* p : started)
+        if (p->trigger)
+            events.push_back({EventKind::TriggerEnter, p});
+    for (const Pair& p : current)
+        if (p.trigger)
+            events.push_back({EventKind::TriggerStay, &p});
+    for (const Pair* p : ended)
+        if (!p->trigger)
+            events.push_back({EventKind::ContactEnd, p});
+    for (const Pair* p : started)
+        if (!p->trigger)
+            events.push_back({EventKind::ContactStart, p});
+
+    dispatching_ = true;
+    std::vector<Ref<Component>> listeners;
+    for (const Event& ev : events) {
+        Collider* a = ev.pair->a.get();
+        Collider* b = ev.pair->b.get();
+        if (!a || !b)
+            continue;  // destroyed: nothing is said
+        const bool closing = ev.kind == EventKind::TriggerExit || ev.kind == EventKind::ContactEnd;
+        if (!closing && (!a->is_active_and_enabled() || !b->is_active_and_enabled()))
+            continue;  // switched off by an earlier handler; its exit comes next step
+        for (int side = 0; side < 2; ++side) {
+            Collider* self = side == 0 ? a : b;
+            Collider* other = side == 0 ? b : a;
+            if (!self->alive() || !other->alive())
+                break;
+            Collision contact;
+            if (ev.kind == EventKind::ContactStart || ev.kind == EventKind::ContactEnd) {
+                contact.collider = other;
+                contact.rigidbody = body_of(*other);
+                contact.game_object = &other->game_object();
+                contact.point = ev.pair->point;
+                contact.normal = side == 0 ? ev.pair->normal_on_b : -ev.pair->normal_on_b;
+                contact.relative_velocity = side == 0 ? ev.pair->velocity_a - ev.pair->velocity_b
+                                                      : ev.pair->velocity_b - ev.pair->velocity_a;
+            }
+            GameObject* targets[2];
+            targets_of(*self, targets);
+            listeners.clear();
+            for (GameObject* o : targets) {
+                if (!o || !o->active_in_hierarchy())
+                    continue;
+                for (auto& c : o->components())
+                    listeners.emplace_back(c.get());
+            }
+            Ref<Collider> other_ref(other);
+            for (auto& l : listeners) {
+                Component* c = l.get();
+                if (!c || !c->is_active_and_enabled() || !other_ref)
+                    continue;
+                switch (ev.kind) {
+                    case EventKind::TriggerEnter:
+                        c->on_trigger_enter(*other);
+                        break;
+                    case EventKind::TriggerStay:
+                        c->on_trigger_stay(*other);
+                        break;
+                    case EventKind::TriggerExit:
+                        c->on_trigger_exit(*other);
+                        break;
+                    case EventKind::ContactStart:
+                        c->on_contact_start(contact);
+                        break;
+                    case EventKind::ContactEnd:
+                        c->on_contact_end(contact);
+                        break;
+                }
+            }
+        }
+    }
+    dispatching_ = false;
+}
+
+// --- queries -------------------------------------------------------------------
+
+std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float max_distance,
+                                                const RaycastOptions& options) {
+    refresh();
+    const float len = glm::length(direction);
+    if (!(len > 0.0f) || !(max_distance > 0.0f) || !std::isfinite(max_distance))
+        return std::nullopt;
+    const Vec3 dir = direction / len;
+    const btVector3 from = to_bt(origin);
+    const btVector3 to = to_bt(origin + dir * max_distance);
+
+    struct Callback : btCollisionWorld::ClosestRayResultCallback {
+        Callback(const btVector3& f, const btVector3& t, bool triggers, const void* skip)
+            : ClosestRayResultCallback(f, t), hit_triggers(triggers), ignore(skip) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            if (!ClosestRayResultCallback::needsCollision(proxy))
+                return false;
+            const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!hit_triggers && !obj->hasContactResponse())
+                return false;
+            if (ignore && obj->getUserIndex() == detail::kUserBody &&
+                obj->getUserPointer() == ignore)
+                return false;
+            return true;
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
+                                 bool normal_in_world) override {
+            child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            return ClosestRayResultCallback::addSingleResult(r, normal_in_world);
+        }
+        bool hit_triggers;
+        const void* ignore;
+        int child = -1;
+    };
+    const void* skip = options.ignore ? static_cast<const void*>(options.ignore->proxy_) : nullptr;
+    Callback cb(from, to, options.hit_triggers, skip);
+    bt_->world.rayTest(from, to, cb);
+    if (!cb.hasHit())
+        return std::nullopt;
+    RaycastHit hit;
+    const btCollisionObject* o = cb.m_collisionObject;
+    if (o->getUserIndex() == detail::kUserCollider) {
+        hit.collider = static_cast<ColliderProxy*>(o->getUserPointer())->collider;
+    } else if (o->getUserIndex() == detail::kUserBody) {
+        auto* b = static_cast<BodyProxy*>(o->getUserPointer());
+        hit.rigidbody = b->rigidbody;
+        if (cb.child >= 0 && static_cast<std::size_t>(cb.child) < b->children.size())
+            hit.collider = b->children[static_cast<std::size_t>(cb.child)]->collider;
+        else if (!b->children.empty())
+            hit.collider = b->children[0]->collider;
+    }
+    if (hit.collider && !hit.rigidbody)
+        hit.rigidbody = body_of(*hit.collider);
+    hit.point = from_bt(cb.m_hitPointWorld);
+    hit.normal = glm::normalize(from_bt(cb.m_hitNormalWorld));
+    hit.distance = static_cast<float>(cb.m_closestHitFraction) * max_distance;
+    return hit;
+}
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#pragma once
+// A rigid body: the object's transform is driven by physics (dynamic) or drives
+// the body (kinematic). Its colliders are those on its own object and on
+// descendants that have no rigid body of their own.
+#include "engine/core/component.hpp"
+#include "engine/math/math.hpp"
+
+namespace engine {
+
+class PhysicsWorld;
+namespace detail {
+struct BodyProxy;
+}
+
+enum class ForceMode {
+    Force,           // newtons, spread over this physics step
+    Acceleration,    // metres per second squared, whatever the mass, over this step
+    Impulse,         // newton-seconds, at once
+    VelocityChange,  // metres per second, at once, whatever the mass
+};
+
+class Rigidbody : public Component {
+public:
+    // Authored; changes take effect at the next physics step.
+    float mass = 1.0f;           // kilograms, > 0
+    float drag = 0.0f;           // linear: v *= 1 / (1 + drag * dt) each step
+    float angular_drag = 0.05f;  // the same for the angular velocity
+    bool use_gravity = true;
+    // A kinematic body is frozen: forces and gravity do not move it, only its
+    // transform does; it still pushes dynamic bodies and sets off triggers.
+    bool is_kinematic = false;
+    bool freeze_position_x = false, freeze_position_y = false, freeze_position_z = false;
+    bool freeze_rotation_x = false, freeze_rotation_y = false, freeze_rotation_z = false;
+
+    ~Rigidbody() override;
+
+    // World velocity, metres per second; angular in radians per second.
+    Vec3 velocity() const;
+    void set_velocity(Vec3 v);
+    Vec3 angular_velocity() const;
+    void set_angular_velocity(Vec3 w);
+    // Velocity of the body at a world point.
+    Vec3 point_velocity(Vec3 world_point) const;
+
+    // Forces through the centre (the object's origin), in world or local frame.
+    void add_force(Vec3 force, ForceMode mode = ForceMode::Force);
+    void add_relative_force(Vec3 local_force, ForceMode mode = ForceMode::Force);
+    void add_torque(Vec3 torque, ForceMode mode = ForceMode::Force);
+    void add_relative_torque(Vec3 local_torque, ForceMode mode = ForceMode::Force);
+    void add_force_at_position(Vec3 force, Vec3 world_point, ForceMode mode = ForceMode::Force);
+
+    bool is_sleeping() const;
+    void wake_up();
+    // Continuous force and torque waiting for the next step (world frame).
+    Vec3 pending_force() const { return pending_force_; }
+    Vec3 pending_torque() const { return pending_torque_; }
+
+    void on_enable() override;
+    void on_disable() override;
+    void fields(Fields& f) override;
+
+private:
+    friend class PhysicsWorld;
+    PhysicsWorld* world_ = nullptr;
+    detail::BodyProxy* proxy_ = nullptr;
+    Vec3 pending_force_{0.0f};
+    Vec3 pending_torque_{0.0f};
+};
+
+}  // namespace engine
