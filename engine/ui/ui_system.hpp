@@ -1,0 +1,131 @@
+#pragma once
+// The UI system: lays canvases out for the window, finds what lies under a
+// point, and turns pointer and touch input into presses and drags.
+//
+// Draw order (and, reversed, hit order): canvases in ascending sort order, at
+// equal sort order in scene order (the active scene, then the surviving
+// objects); inside a canvas depth first, so children draw over their parent and
+// later siblings over earlier ones.
+//
+// What takes a press: the topmost element with an enabled raycast-target Image
+// or Text, or with an enabled control of its own. The press goes to the nearest
+// enabled control (Button, Slider, Toggle) on that element or above it. If that
+// control is not interactable, or there is none, the press is used up: a dialog
+// panel or a greyed-out button never lets a press through to what lies beneath.
+// World-space canvases are laid out in their own units and take no presses
+// (projecting them needs the renderer's camera).
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/engine.hpp"
+#include "engine/input/input.hpp"
+#include "engine/ui/ui.hpp"
+
+namespace engine {
+
+// One laid-out element.
+struct UiElement {
+    GameObject* object = nullptr;
+    Canvas* canvas = nullptr;       // the root canvas it belongs to
+    RectTransform* rect = nullptr;  // nullptr: no RectTransform, it fills its parent
+    UiRect screen;                  // pixels (world-space canvases: canvas units)
+    // The element's local frame on screen: screen = offset + scale * local.
+    Vec2 offset{0.0f};
+    Vec2 scale{1.0f};
+    int depth = 0;  // 0 for the canvas itself
+    bool world_space = false;
+    // Inside a scroll view's viewport: only the part within `clip` shows and
+    // takes presses.
+    bool clipped = false;
+    UiRect clip;
+};
+
+struct UiHit {
+    GameObject* object = nullptr;   // the topmost raycast target, or nullptr
+    Selectable* control = nullptr;  // the nearest enabled control at or above it
+    ScrollView* scroll = nullptr;   // the nearest enabled scroll view at or above it
+};
+
+class UiSystem final : public System {
+public:
+    // `input` may be nullptr (no player input; presses only through the API).
+    explicit UiSystem(Engine& engine, Input* input = nullptr);
+    ~UiSystem() override;
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
+
+    // The UiSystem made for `engine`, or nullptr.
+    static UiSystem* of(const Engine& engine);
+
+    Engine& engine() const { return engine_; }
+
+    // The window's drawable size in pixels (1280 x 720 until set). Sizes below 1
+    // are raised to 1.
+    void set_screen_size(int width, int height);
+    Vec2 screen_size() const { return screen_; }
+
+    // Sprite sizes in pixels, for Image::set_native_size.
+    using SpriteSizeLookup = std::function<std::optional<Vec2>(std::string_view sprite)>;
+    void set_sprite_size_lookup(SpriteSizeLookup lookup) { sprite_sizes_ = std::move(lookup); }
+    std::optional<Vec2> sprite_size(std::string_view sprite) const;
+
+    // Moves scroll-view contents to their normalised positions, then lays out
+    // every active canvas. The result is in draw order.
+    std::vector<UiElement> layout();
+    // The screen rectangle of one element (nullptr-free: nullopt when `object` is
+    // not on an active canvas).
+    std::optional<UiRect> screen_rect(const GameObject& object);
+
+    UiHit hit_test(Vec2 point);
+    // The control a press at `point` would reach, if it is interactable.
+    Selectable* control_at(Vec2 point);
+
+    // A press as the player makes it: only interactable controls respond. A
+    // button clicks, a toggle flips. False (with a log line) otherwise.
+    bool press(Button& button);
+    bool press(Toggle& toggle);
+    // A tap at `point`: presses the control there (a slider jumps to the point).
+    // False when nothing interactable is there.
+    bool tap(Vec2 point);
+
+    // Active, interactable buttons with a click action naming `operation`, given
+    // as "Operation" or "Type.Operation", in scene order.
+    static std::vector<Button*> find_buttons_bound_to(const Engine& engine,
+                                                      std::string_view operation);
+
+    // Distance in pixels a finger must move before a press on a control inside a
+    // scroll view becomes a scroll.
+    float drag_threshold = 10.0f;
+
+    void input() override;
+    void animate() override;
+
+private:
+    struct Gesture {
+        Ref<Selectable> pressed;
+        Ref<ScrollView> scroll;
+        Vec2 start{0.0f};
+        bool scrolling = false;
+    };
+
+    void lay_out(std::vector<UiElement>& out);
+    bool apply_scroll(ScrollView& view, const std::vector<UiElement>& elements);
+    const UiElement* find_element(const std::vector<UiElement>& elements,
+                                  const GameObject* object) const;
+    UiHit hit_in(const std::vector<UiElement>& elements, Vec2 point) const;
+    void slide_to(Slider& slider, Vec2 point, const std::vector<UiElement>& elements);
+    void scroll_by(ScrollView& view, Vec2 delta, const std::vector<UiElement>& elements);
+    void touch(const Touch& t);
+    void note(std::string_view op, const GameObject& object, nlohmann::json extra = {});
+
+    Engine& engine_;
+    Input* input_;
+    Vec2 screen_{1280.0f, 720.0f};
+    SpriteSizeLookup sprite_sizes_;
+    std::unordered_map<int, Gesture> gestures_;
+};
+
+}  // namespace engine
