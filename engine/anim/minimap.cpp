@@ -1,0 +1,34 @@
+#include "engine/anim/minimap.hpp"
+
+#include "engine/core/game_object.hpp"
+
+namespace engine {
+
+Vec3 Minimap::view_position(Vec3 target_position) const {
+    return target_position + Vec3(0.0f, height, 0.0f);
+}
+
+Quat Minimap::view_rotation(float target_yaw) const {
+    // Pitch +90 tips forward down; the view's up is then the yawed forward.
+    return euler(90.0f, rotate_with_target ? target_yaw : 0.0f, 0.0f);
+}
+
+void Minimap::on_late_update() {
+    GameObject* t = target.get();
+    if (!t)
+        return;
+    const Transform& tt = t->transform();
+    // Yaw of the target's forward on the ground plane (pitch and roll ignored).
+    const Vec3 f = tt.forward();
+    const float yaw = glm::degrees(std::atan2(f.x, f.z));
+    transform().set_position_and_rotation(view_position(tt.position()), view_rotation(yaw));
+}
+
+void Minimap::fields(Fields& f) {
+    f("height", height);
+    f("target", target);
+    f("orthographic_size", orthographic_size);
+    f("rotate_with_target", rotate_with_target);
+}
+
+}  // namespace engine

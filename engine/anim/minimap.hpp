@@ -1,0 +1,30 @@
+#pragma once
+// Minimap: keeps its own object (the minimap camera) `height` metres above its
+// target, looking straight down, in on_late_update so it sees where the target
+// ended the frame. The renderer draws the view later with an orthographic
+// projection of half-height `orthographic_size` metres.
+//
+// With rotate_with_target the map turns so the target's forward points up the
+// screen; otherwise world forward (+Z) is up. With no target it stays put.
+#include "engine/core/component.hpp"
+#include "engine/core/ref.hpp"
+#include "engine/math/math.hpp"
+
+namespace engine {
+
+class Minimap : public Component {
+public:
+    float height = 100.0f;  // metres above the target
+    Ref<GameObject> target;
+    float orthographic_size = 60.0f;  // half the view's height, metres
+    bool rotate_with_target = false;
+
+    // The pose the minimap takes for a target at `position` facing `yaw` degrees.
+    Vec3 view_position(Vec3 target_position) const;
+    Quat view_rotation(float target_yaw) const;
+
+    void on_late_update() override;
+    void fields(Fields& f) override;
+};
+
+}  // namespace engine

@@ -1,0 +1,186 @@
+#include "engine/anim/path_mover.hpp"
+
+#include <cmath>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+
+namespace engine {
+
+std::vector<Vec3> PathMover::world_points() const {
+    std::vector<Vec3> out;
+    if (GameObject* p = path.get()) {
+        for (const auto& c : p->children())
+            out.push_back(c->transform().position());
+        return out;
+    }
+    if (!waypoints.empty()) {
+        for (const Ref<GameObject>& w : waypoints) {
+            if (GameObject* o = w.get())
+                out.push_back(o->transform().position());
+        }
+        return out;
+    }
+    const bool local = space == "local";
+    for (const Vec3& p : points)
+        out.push_back(local ? origin_position_ + origin_rotation_ * p : p);
+    return out;
+}
+
+std::string PathMover::check() const {
+    if (!std::isfinite(speed) || speed < 0.0f)
+        return "speed: must be a number of metres per second >= 0";
+    if (space != "world" && space != "local")
+        return "space: unknown space '" + space + "' (world or local)";
+    if (path.dangling())
+        return "path: the path object was destroyed";
+    if (path && path->children().empty())
+        return "path: '" + path->path() + "' has no children to use as waypoints";
+    for (std::size_t i = 0; i < waypoints.size(); ++i) {
+        if (!waypoints[i])
+            return "waypoints[" + std::to_string(i) + "]: empty or destroyed";
+    }
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Vec3& p = points[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return "points[" + std::to_string(i) + "]: not a finite position";
+    }
+    if (!path && waypoints.empty() && points.empty())
+        return "no waypoints: set path, waypoints or points";
+    return {};
+}
+
+void PathMover::report_problems() {
+    const std::string problem = check();
+    if (!problem.empty() && problem != reported_) {
+        reported_ = problem;
+        log_line("PathMover on '" + game_object().path() + "': " + problem);
+    }
+}
+
+void PathMover::on_start() {
+    if (play_on_start)
+        play();
+}
+
+void PathMover::play() {
+    report_problems();
+    Transform& tr = transform();
+    origin_position_ = tr.position();
+    origin_rotation_ = tr.rotation();
+    moving_ = true;
+    paused_ = false;
+    finished_ = false;
+    next_ = 0;
+    const std::vector<Vec3> pts = world_points();
+    if (pts.empty())
+        return;
+    if (start_at_first) {
+        tr.set_position(pts[0]);
+        if (face_direction && pts.size() > 1) {
+            Vec3 d = pts[1] - pts[0];
+            if (keep_level)
+                d.y = 0.0f;
+            if (glm::length(d) > 1e-6f)
+                tr.set_rotation(look_rotation(d));
+        }
+        next_ = pts.size() > 1 ? 1 : 0;
+        if (pts.size() == 1 && !loop)
+            arrive_at_end(pts[0]);
+    }
+}
+
+void PathMover::pause() {
+    if (moving_)
+        paused_ = true;
+}
+
+void PathMover::resume() {
+    paused_ = false;
+}
+
+void PathMover::stop() {
+    moving_ = false;
+    paused_ = false;
+}
+
+void PathMover::arrive_at_end(const Vec3& last) {
+    transform().set_position(last);
+    moving_ = false;
+    paused_ = false;
+    finished_ = true;
+    reached_end.raise(*this);
+}
+
+void PathMover::on_update() {
+    if (!moving_ || paused_)
+        return;
+    const std::vector<Vec3> pts = world_points();
+    if (pts.empty() || !std::isfinite(speed) || speed <= 0.0f)
+        return;
+    if (next_ >= pts.size())
+        next_ = pts.size() - 1;  // the path lost waypoints under it
+
+    Transform& tr = transform();
+    Vec3 pos = tr.position();
+    Vec3 heading{0.0f};
+    float budget = speed * engine().time().delta;
+    // Walk as many waypoints as this frame's distance covers. Each pass either
+    // spends the budget or reaches a waypoint; a looping path whose waypoints
+    // all coincide would never spend it, so passes are bounded.
+    std::size_t passes = 0;
+    const std::size_t max_passes = pts.size() * 2 + 2;
+    while (budget > 0.0f && passes++ < max_passes) {
+        const Vec3 to = pts[next_];
+        const Vec3 d = to - pos;
+        const float len = glm::length(d);
+        if (len > budget) {
+            heading = d;
+            pos += d * (budget / len);
+            budget = 0.0f;
+            break;
+        }
+        if (len > 1e-6f)
+            heading = d;
+        pos = to;
+        budget -= len;
+        if (next_ + 1 < pts.size()) {
+            ++next_;
+        } else if (loop) {
+            next_ = 0;
+        } else {
+            tr.set_position(pos);
+            if (face_direction && glm::length(heading) > 1e-6f) {
+                Vec3 h = heading;
+                if (keep_level)
+                    h.y = 0.0f;
+                if (glm::length(h) > 1e-6f)
+                    tr.set_rotation(look_rotation(h));
+            }
+            arrive_at_end(pos);
+            return;
+        }
+    }
+    tr.set_position(pos);
+    if (face_direction) {
+        if (keep_level)
+            heading.y = 0.0f;
+        if (glm::length(heading) > 1e-6f)
+            tr.set_rotation(look_rotation(heading));
+    }
+}
+
+void PathMover::fields(Fields& f) {
+    f("path", path);
+    f("waypoints", waypoints);
+    f("points", points);
+    f("space", space);
+    f("speed", speed);
+    f("loop", loop);
+    f("face_direction", face_direction);
+    f("keep_level", keep_level);
+    f("start_at_first", start_at_first);
+    f("play_on_start", play_on_start);
+}
+
+}  // namespace engine

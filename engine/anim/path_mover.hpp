@@ -1,0 +1,83 @@
+#pragma once
+// PathMover: moves its object along an authored waypoint path at a set speed,
+// in on_update on scaled time (traffic, falling obstacles, cutscene actors).
+//
+// The waypoints come from, in this order of preference:
+//   `path`       an object whose children, in order, are the waypoints;
+//   `waypoints`  a list of objects;
+//   `points`     a list of positions, in world space (space "world") or relative
+//                to the mover's pose when it starts (space "local": a template
+//                placed anywhere keeps its route shape).
+// Object waypoints are read every frame, so a moving path carries its mover.
+//
+// The mover starts on its first waypoint (start_at_first, the default) or
+// travels there from where it is. At the last waypoint it stops and raises
+// `reached_end`, or with `loop` heads back to the first and goes round again.
+// With face_direction it turns to look along the segment it travels.
+//
+// Bodies: the mover writes the transform's world pose. A kinematic rigid body
+// on the object follows, because the physics module moves bodies whose
+// transform was set from outside; a dynamic body would fight it, so movers go
+// on kinematic (or body-less) objects.
+//
+// pause() holds the object until resume(); nothing resumes it by itself.
+// stop() ends the trip where it is: resume() does not restart it, play() does
+// (from the start of the path).
+#include <string>
+#include <vector>
+
+#include "engine/core/component.hpp"
+#include "engine/core/event.hpp"
+#include "engine/core/ref.hpp"
+#include "engine/math/math.hpp"
+
+namespace engine {
+
+class PathMover : public Component {
+public:
+    Ref<GameObject> path;
+    std::vector<Ref<GameObject>> waypoints;
+    std::vector<Vec3> points;
+    std::string space = "world";  // for `points`: "world" or "local"
+    float speed = 5.0f;           // metres per second
+    bool loop = false;
+    bool face_direction = true;
+    bool keep_level = false;  // turn about the vertical axis only
+    bool start_at_first = true;
+    bool play_on_start = true;
+
+    // Raised once when a non-looping trip reaches its last waypoint.
+    Event<PathMover&> reached_end;
+
+    void play();  // (re)starts the trip from the start of the path
+    void pause();
+    void resume();  // continues a paused trip; does nothing to a stopped one
+    void stop();
+    bool is_moving() const { return moving_ && !paused_; }
+    bool is_paused() const { return moving_ && paused_; }
+    bool is_finished() const { return finished_; }
+    // Index of the waypoint being travelled to.
+    std::size_t target_index() const { return next_; }
+    // The waypoints as they stand now, in world space.
+    std::vector<Vec3> world_points() const;
+
+    std::string check() const;
+
+    void on_start() override;
+    void on_update() override;
+    void fields(Fields& f) override;
+
+private:
+    void report_problems();
+    void arrive_at_end(const Vec3& last);
+
+    Vec3 origin_position_{0.0f};
+    Quat origin_rotation_ = identity_rotation();
+    std::size_t next_ = 0;
+    bool moving_ = false;
+    bool paused_ = false;
+    bool finished_ = false;
+    std::string reported_;
+};
+
+}  // namespace engine
