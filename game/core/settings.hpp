@@ -11,7 +11,7 @@ struct GameSettings {
     std::string product_name = "Roadwing";
     std::string package_id = "com.roadwing.game";
     // The store's details page up to and including its query key.
-    std::string store_page_prefix = "https://play.google.com/store/apps/details?id=";
+    std::string store_page_prefix = "https://apps.roadwing.example/store/apps/details?id=";
     std::string privacy_policy_url = "https://roadwing.example/privacy";
     std::string terms_url = "https://roadwing.example/terms";
     std::string platform_name = "Linux";
