@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/services/ad_config.hpp"
@@ -112,6 +116,18 @@ TEST(AdConfig, MissingFileIsNamed) {
     std::string error;
     EXPECT_FALSE(engine::load_ad_config("/nonexistent/dir/ads.json", c, error));
     EXPECT_NE(error.find("/nonexistent/dir/ads.json"), std::string::npos) << error;
+}
+
+TEST(AdConfig, BrokenFileOnDiskIsNamedWithItsPath) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("roadwing-ads-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(path) << ads_with("\"load_seconds\": 4", "\"load_seconds\": -4");
+    engine::AdConfig c;
+    std::string error;
+    EXPECT_FALSE(engine::load_ad_config(path, c, error));
+    EXPECT_EQ(error.rfind(path.string() + ": rewarded.load_seconds must be from 0 to 600", 0), 0u)
+        << error;
+    std::filesystem::remove(path);
 }
 
 TEST(AdConfig, AddressRules) {
