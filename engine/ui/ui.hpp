@@ -102,6 +102,13 @@ float canvas_scale(const Canvas& canvas, Vec2 screen);
 // larger than the anchor span. The element's local scale (its Transform's)
 // scales it and everything below it about its pivot. Rotation is not applied
 // to layout or hit testing.
+//
+// The UiSystem keeps the object's Transform in step: after each layout the
+// Transform's local position is the pivot relative to the parent's pivot (z is
+// anchored_z). Moving the Transform instead (setting its world position,
+// re-parenting with the world position kept, a copy made at a point) moves the
+// anchored position to match at the next layout. Before its first layout an
+// element whose Transform has a non-zero local x or y is placed by it.
 class RectTransform : public Component {
 public:
     Vec2 anchor_min{0.5f};
@@ -118,6 +125,13 @@ public:
     }
 
     void fields(Fields& f) override;
+
+private:
+    friend class UiSystem;
+    // The Transform's local position as the UiSystem last wrote it; a different
+    // value means the Transform was moved from outside.
+    Vec3 synced_local_{0.0f};
+    bool synced_ = false;
 };
 
 // The rectangle of an element with `rect` placed in `parent` (both in the

@@ -107,48 +107,6 @@ std::optional<Vec2> UiSystem::sprite_size(std::string_view sprite) const {
 
 namespace {
 
-struct Frame {
-    UiRect local;  // the element's rectangle in its own frame
-    Vec2 offset;
-    Vec2 scale;
-    UiRect clip;
-    bool clipped;
-};
-
-void visit(GameObject& object, Canvas& canvas, const Frame& parent, int depth, bool world,
-           std::vector<UiElement>& out) {
-    if (!object.active_self())
-        return;
-    Frame f = parent;
-    RectTransform* rect = object.get_component<RectTransform>();
-    if (rect) {
-        f.local = place_rect(*rect, parent.local);
-        const Vec2 s = Vec2(object.transform().local_scale());
-        const Vec2 pivot_point = f.local.min + f.local.size() * rect->pivot;
-        // Local scale about the pivot: parent = pivot + s * (local - pivot).
-        f.offset = parent.offset + parent.scale * (pivot_point * (Vec2(1.0f) - s));
-        f.scale = parent.scale * s;
-    }
-    UiElement e;
-    e.object = &object;
-    e.canvas = &canvas;
-    e.rect = rect;
-    e.screen = to_screen(f.local, f.offset, f.scale);
-    e.offset = f.offset;
-    e.scale = f.scale;
-    e.depth = depth;
-    e.world_space = world;
-    e.clip = f.clip;
-    e.clipped = f.clipped;
-    out.push_back(e);
-    if (is_viewport(object)) {
-        f.clip = f.clipped ? intersect(f.clip, e.screen) : e.screen;
-        f.clipped = true;
-    }
-    for (auto& child : object.children())
-        visit(*child, canvas, f, depth + 1, world, out);
-}
-
 void collect_canvases(GameObject& object, std::vector<Canvas*>& out) {
     if (!object.active_self() || object.destroy_requested())
         return;
@@ -162,7 +120,60 @@ void collect_canvases(GameObject& object, std::vector<Canvas*>& out) {
 
 }  // namespace
 
-void UiSystem::lay_out(std::vector<UiElement>& out) {
+void UiSystem::visit(GameObject& object, Canvas& canvas, const Frame& parent, int depth, bool world,
+                     bool take_moves, std::vector<UiElement>& out) {
+    if (!object.active_self())
+        return;
+    Frame f = parent;
+    RectTransform* rect = object.get_component<RectTransform>();
+    Vec2 local_position{0.0f};
+    if (rect) {
+        const Vec2 a0 = parent.local.min + parent.local.size() * rect->anchor_min;
+        const Vec2 a1 = parent.local.min + parent.local.size() * rect->anchor_max;
+        const Vec2 reference = a0 + (a1 - a0) * rect->pivot;
+        if (take_moves) {
+            // The Transform was moved from outside (a tween of the world position,
+            // a copy placed at a point, a re-parent keeping the world position):
+            // its position decides where the element goes.
+            const Vec3 lp = object.transform().local_position();
+            const bool moved =
+                rect->synced_ ? lp != rect->synced_local_ : (lp.x != 0.0f || lp.y != 0.0f);
+            if (moved) {
+                rect->anchored_position = parent.origin + Vec2(lp) - reference;
+                rect->anchored_z = lp.z;
+            }
+        }
+        f.local = place_rect(*rect, parent.local);
+        const Vec2 s = Vec2(object.transform().local_scale());
+        const Vec2 pivot_point = f.local.min + f.local.size() * rect->pivot;
+        // Local scale about the pivot: parent = pivot + s * (local - pivot).
+        f.offset = parent.offset + parent.scale * (pivot_point * (Vec2(1.0f) - s));
+        f.scale = parent.scale * s;
+        f.origin = pivot_point;
+        local_position = pivot_point - parent.origin;
+    }
+    UiElement e;
+    e.object = &object;
+    e.canvas = &canvas;
+    e.rect = rect;
+    e.screen = to_screen(f.local, f.offset, f.scale);
+    e.offset = f.offset;
+    e.scale = f.scale;
+    e.local_position = local_position;
+    e.depth = depth;
+    e.world_space = world;
+    e.clip = f.clip;
+    e.clipped = f.clipped;
+    out.push_back(e);
+    if (is_viewport(object)) {
+        f.clip = f.clipped ? intersect(f.clip, e.screen) : e.screen;
+        f.clipped = true;
+    }
+    for (auto& child : object.children())
+        visit(*child, canvas, f, depth + 1, world, take_moves, out);
+}
+
+void UiSystem::lay_out(std::vector<UiElement>& out, bool take_moves) {
     out.clear();
     std::vector<Canvas*> canvases;
     for (Scene* scene : engine_.loaded_scenes()) {
@@ -187,9 +198,11 @@ void UiSystem::lay_out(std::vector<UiElement>& out) {
         if (world) {
             // A world canvas is as large as its own rect, with its pivot at the origin.
             f.local = rect ? place_rect(*rect, UiRect{}) : UiRect{};
+            f.origin = rect ? f.local.min + f.local.size() * rect->pivot : Vec2(0.0f);
         } else {
             // A screen canvas always covers the screen.
             f.local = UiRect{Vec2(0.0f), screen_ / scale};
+            f.origin = f.local.center();
         }
         UiElement e;
         e.object = &object;
@@ -202,7 +215,37 @@ void UiSystem::lay_out(std::vector<UiElement>& out) {
         e.world_space = world;
         out.push_back(e);
         for (auto& child : object.children())
-            visit(*child, *canvas, f, 1, world, out);
+            visit(*child, *canvas, f, 1, world, take_moves, out);
+    }
+}
+
+void UiSystem::write_transforms(const std::vector<UiElement>& elements) {
+    for (const UiElement& e : elements) {
+        Transform& t = e.object->transform();
+        if (e.depth == 0) {
+            if (e.world_space)
+                continue;
+            // A screen canvas sits on the screen: its origin at the centre pixel, one
+            // canvas unit as large as the canvas scale, so that the world position of
+            // each element is its pivot in pixels.
+            const Vec3 centre(screen_ * 0.5f, 0.0f);
+            if (t.position() != centre)
+                t.set_position(centre);
+            const Vec3 ps = t.parent() ? t.parent()->lossy_scale() : Vec3(1.0f);
+            if (ps.x != 0.0f && ps.y != 0.0f && ps.z != 0.0f) {
+                const Vec3 want = Vec3(e.scale.x) / ps;
+                if (t.local_scale() != want)
+                    t.set_local_scale(want);
+            }
+            continue;
+        }
+        if (!e.rect)
+            continue;
+        const Vec3 lp(e.local_position, e.rect->anchored_z);
+        if (t.local_position() != lp)
+            t.set_local_position(lp);
+        e.rect->synced_local_ = t.local_position();
+        e.rect->synced_ = true;
     }
 }
 
@@ -250,7 +293,7 @@ bool UiSystem::apply_scroll(ScrollView& view, const std::vector<UiElement>& elem
 
 std::vector<UiElement> UiSystem::layout() {
     std::vector<UiElement> elements;
-    lay_out(elements);
+    lay_out(elements, true);
     bool moved = false;
     for (const auto& e : elements) {
         for (auto* view : e.object->get_components<ScrollView>()) {
@@ -259,7 +302,8 @@ std::vector<UiElement> UiSystem::layout() {
         }
     }
     if (moved)
-        lay_out(elements);
+        lay_out(elements, false);
+    write_transforms(elements);
     return elements;
 }
 
@@ -550,6 +594,9 @@ void UiSystem::animate() {
                 *p = end;
         }
     }
+    // Transforms follow the layout every frame, so game code reading an element's
+    // world position sees where it is drawn.
+    layout();
 }
 
 }  // namespace engine

@@ -35,6 +35,10 @@ struct UiElement {
     // The element's local frame on screen: screen = offset + scale * local.
     Vec2 offset{0.0f};
     Vec2 scale{1.0f};
+    // Its pivot relative to its parent's, in the parent's units: the Transform's
+    // local x and y (screen canvases place their origin at the screen centre and
+    // scale by the canvas scale, so an element's world x, y is its pivot in pixels).
+    Vec2 local_position{0.0f};
     int depth = 0;  // 0 for the canvas itself
     bool world_space = false;
     // Inside a scroll view's viewport: only the part within `clip` shows and
@@ -72,8 +76,9 @@ public:
     void set_sprite_size_lookup(SpriteSizeLookup lookup) { sprite_sizes_ = std::move(lookup); }
     std::optional<Vec2> sprite_size(std::string_view sprite) const;
 
-    // Moves scroll-view contents to their normalised positions, then lays out
-    // every active canvas. The result is in draw order.
+    // Takes up Transforms moved from outside since the last layout, moves
+    // scroll-view contents to their normalised positions, lays out every active
+    // canvas and writes each element's Transform to match. In draw order.
     std::vector<UiElement> layout();
     // The screen rectangle of one element (nullptr-free: nullopt when `object` is
     // not on an active canvas).
@@ -111,7 +116,18 @@ private:
         bool scrolling = false;
     };
 
-    void lay_out(std::vector<UiElement>& out);
+    struct Frame {
+        UiRect local;  // the element's rectangle in its own frame
+        Vec2 offset{0.0f};
+        Vec2 scale{1.0f};
+        Vec2 origin{0.0f};  // where its Transform's origin is, in its own frame
+        UiRect clip;
+        bool clipped = false;
+    };
+    void lay_out(std::vector<UiElement>& out, bool take_moves);
+    void visit(GameObject& object, Canvas& canvas, const Frame& parent, int depth, bool world,
+               bool take_moves, std::vector<UiElement>& out);
+    void write_transforms(const std::vector<UiElement>& elements);
     bool apply_scroll(ScrollView& view, const std::vector<UiElement>& elements);
     const UiElement* find_element(const std::vector<UiElement>& elements,
                                   const GameObject* object) const;
