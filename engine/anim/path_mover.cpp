@@ -50,12 +50,14 @@ std::string PathMover::check() const {
     return {};
 }
 
-void PathMover::report_problems() {
+bool PathMover::report_problems() {
     const std::string problem = check();
     if (!problem.empty() && problem != reported_) {
         reported_ = problem;
-        log_line("PathMover on '" + game_object().path() + "': " + problem);
+        log_line("PathMover on '" + game_object().path() + "': " + problem +
+                 "; the object stays where it is");
     }
+    return problem.empty();
 }
 
 void PathMover::on_start() {
@@ -64,7 +66,11 @@ void PathMover::on_start() {
 }
 
 void PathMover::play() {
-    report_problems();
+    if (!report_problems()) {
+        moving_ = false;
+        paused_ = false;
+        return;
+    }
     Transform& tr = transform();
     origin_position_ = tr.position();
     origin_rotation_ = tr.rotation();

@@ -22,7 +22,8 @@
 //
 // pause() holds the object until resume(); nothing resumes it by itself.
 // stop() ends the trip where it is: resume() does not restart it, play() does
-// (from the start of the path).
+// (from the start of the path). A mover whose authored values are broken (see
+// check()) logs the problem when played and does not move.
 #include <string>
 #include <vector>
 
@@ -68,7 +69,7 @@ public:
     void fields(Fields& f) override;
 
 private:
-    void report_problems();
+    bool report_problems();  // false (and logged) when check() finds a problem
     void arrive_at_end(const Vec3& last);
 
     Vec3 origin_position_{0.0f};

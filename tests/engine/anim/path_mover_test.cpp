@@ -252,6 +252,8 @@ TEST_P(PathMoverCheck, LogsTheProblemAndDoesNotMove) {
     f.step(30);
     EXPECT_EQ(m.check(), GetParam().expected);
     EXPECT_TRUE(log.contains(std::string("PathMover on 'Taxi': ") + GetParam().expected));
+    EXPECT_EQ(o.transform().position(), Vec3(1, 2, 3));
+    EXPECT_FALSE(m.is_moving());
 }
 
 INSTANTIATE_TEST_SUITE_P(
