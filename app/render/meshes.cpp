@@ -40,12 +40,12 @@ void add_face(MeshData& m, Vec3 origin, Vec3 u, Vec3 v, Vec2 uv_scale = Vec2(1.0
 void build_box(MeshData& m) {
     const float h = 0.5f;
     // Each face: origin corner and two edges with cross(u, v) pointing outward.
-    add_face(m, {h, -h, -h}, {0, 1, 0}, {0, 0, 1});    // +X
-    add_face(m, {-h, -h, -h}, {0, 0, 1}, {0, 1, 0});   // -X
-    add_face(m, {-h, h, -h}, {0, 0, 1}, {1, 0, 0});    // +Y
-    add_face(m, {-h, -h, -h}, {1, 0, 0}, {0, 0, 1});   // -Y
-    add_face(m, {-h, -h, h}, {1, 0, 0}, {0, 1, 0});    // +Z
-    add_face(m, {-h, -h, -h}, {0, 1, 0}, {1, 0, 0});   // -Z
+    add_face(m, {h, -h, -h}, {0, 1, 0}, {0, 0, 1});   // +X
+    add_face(m, {-h, -h, -h}, {0, 0, 1}, {0, 1, 0});  // -X
+    add_face(m, {-h, h, -h}, {0, 0, 1}, {1, 0, 0});   // +Y
+    add_face(m, {-h, -h, -h}, {1, 0, 0}, {0, 0, 1});  // -Y
+    add_face(m, {-h, -h, h}, {1, 0, 0}, {0, 1, 0});   // +Z
+    add_face(m, {-h, -h, -h}, {0, 1, 0}, {1, 0, 0});  // -Z
 }
 
 // A surface of revolution about Y from a profile of (radius, y, normal radial,
@@ -70,7 +70,8 @@ void add_revolution(MeshData& m, const std::vector<Ring>& rings, int segments) {
     const auto row = static_cast<std::uint32_t>(segments + 1);
     for (std::size_t i = 0; i + 1 < rings.size(); ++i) {
         for (int s = 0; s < segments; ++s) {
-            const auto a = base + static_cast<std::uint32_t>(i) * row + static_cast<std::uint32_t>(s);
+            const auto a =
+                base + static_cast<std::uint32_t>(i) * row + static_cast<std::uint32_t>(s);
             const auto b = a + 1;
             const auto c = a + row;
             const auto d = c + 1;
@@ -103,8 +104,8 @@ void add_disc(MeshData& m, float y, float radius, bool up, int segments) {
     }
 }
 
-std::vector<Ring> hemisphere_rings(float radius, float centre_y, bool top, int steps,
-                                   float v0, float v1) {
+std::vector<Ring> hemisphere_rings(float radius, float centre_y, bool top, int steps, float v0,
+                                   float v1) {
     std::vector<Ring> rings;
     for (int i = 0; i <= steps; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(steps);

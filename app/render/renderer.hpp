@@ -46,7 +46,7 @@ struct FrameStats {
 struct RgbaImage {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> pixels;  // rows top first, 4 bytes a pixel
+    std::vector<std::uint8_t> pixels;     // rows top first, 4 bytes a pixel
     engine::Vec4 at(int x, int y) const;  // 0..1 per channel
 };
 

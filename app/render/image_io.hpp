@@ -1,0 +1,22 @@
+#pragma once
+// PNG files in and out (RGBA8).
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace render {
+
+struct PngImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;  // rows top first, RGBA
+};
+
+// False with `error` naming the file and the reason.
+bool load_png(const std::filesystem::path& file, PngImage& out, std::string& error);
+// `rgba` holds rows top first.
+bool write_png(const std::filesystem::path& file, int width, int height, const std::uint8_t* rgba,
+               std::string& error);
+
+}  // namespace render

@@ -1,0 +1,876 @@
+#include "app/render/renderer.hpp"
+
+#include <SDL_ttf.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <list>
+
+#include <fmt/format.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "app/render/gl_util.hpp"
+#include "app/render/image_io.hpp"
+#include "app/render/meshes.hpp"
+#include "app/render/shaders.hpp"
+#include "engine/core/log.hpp"
+
+namespace render {
+
+using engine::Mat4;
+using engine::Vec2;
+using engine::Vec3;
+using engine::Vec4;
+
+Mat4 gl_view_matrix(const Mat4& pose) {
+    // The inverse pose takes world points into the camera's own left-handed
+    // frame (forward +Z); mirroring Z turns that into GL eye space (forward -Z).
+    // The mirror keeps screen-space winding, so front faces stay front faces.
+    const Mat4 flip_z = glm::scale(Mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f));
+    return flip_z * glm::inverse(pose);
+}
+
+Vec4 RgbaImage::at(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                           static_cast<std::size_t>(x)) *
+                          4;
+    return Vec4(pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]) / 255.0f;
+}
+
+bool fill_covers(const QuadStyle& s, Vec2 uv) {
+    if (s.fill == Fill::None)
+        return true;
+    if (s.fill_amount <= 0.0f)
+        return false;
+    if (s.fill_amount >= 1.0f)
+        return true;
+    if (s.fill == Fill::Horizontal)
+        return s.fill_origin == 0 ? uv.x <= s.fill_amount : uv.x >= 1.0f - s.fill_amount;
+    if (s.fill == Fill::Vertical)
+        return s.fill_origin == 0 ? uv.y <= s.fill_amount : uv.y >= 1.0f - s.fill_amount;
+    constexpr float kTau = 6.28318530718f;
+    Vec2 d = uv - Vec2(0.5f);
+    if (s.fill_origin != 0)
+        d = -d;
+    float a = std::atan2(d.x, d.y);
+    if (a < 0.0f)
+        a += kTau;
+    if (!s.fill_clockwise)
+        a = kTau - a;
+    return a <= s.fill_amount * kTau;
+}
+
+namespace {
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei index_count = 0;
+    Vec3 centre{0.0f};
+    float radius = 0.0f;
+};
+
+struct Target {
+    GLuint fbo = 0, color_rb = 0, depth_rb = 0, color_tex = 0;
+    int width = 0, height = 0, samples = 0;
+};
+
+void destroy_target(Target& t) {
+    if (t.fbo)
+        glDeleteFramebuffers(1, &t.fbo);
+    if (t.color_rb)
+        glDeleteRenderbuffers(1, &t.color_rb);
+    if (t.depth_rb)
+        glDeleteRenderbuffers(1, &t.depth_rb);
+    if (t.color_tex)
+        glDeleteTextures(1, &t.color_tex);
+    t = Target{};
+}
+
+bool make_target(Target& t, int w, int h, int samples, bool depth, std::string& error) {
+    destroy_target(t);
+    t.width = w;
+    t.height = h;
+    t.samples = samples;
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glGenRenderbuffers(1, &t.color_rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.color_rb);
+    if (samples > 0)
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    else
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color_rb);
+    if (depth) {
+        glGenRenderbuffers(1, &t.depth_rb);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth_rb);
+        if (samples > 0)
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+        else
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth_rb);
+    }
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        error = fmt::format("framebuffer {}x{} with {} samples is incomplete (0x{:x})", w, h,
+                            samples, status);
+        destroy_target(t);
+        return false;
+    }
+    return true;
+}
+
+// A PNG as a GL texture (rows flipped to bottom first); 0 with `why` set.
+GLuint load_texture(const std::filesystem::path& file, bool repeat_and_mipmaps, std::string& why) {
+    PngImage img;
+    if (!load_png(file, img, why))
+        return 0;
+    const std::size_t row = static_cast<std::size_t>(img.width) * 4;
+    std::vector<std::uint8_t> flipped(img.pixels.size());
+    for (int y = 0; y < img.height; ++y)
+        std::copy_n(
+            img.pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)),
+            row,
+            flipped.begin() +
+                static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(img.height - 1 - y)));
+    return make_texture(img.width, img.height, flipped.data(), repeat_and_mipmaps,
+                        repeat_and_mipmaps);
+}
+
+// A file name that stays inside its folder.
+bool plain_name(const std::string& name) {
+    return !name.empty() && name.find("..") == std::string::npos && name.front() != '/' &&
+           name.find('\\') == std::string::npos;
+}
+
+struct TextEntry {
+    GLuint texture = 0;
+    int width = 0, height = 0;
+    std::uint64_t last_used = 0;
+};
+
+struct DrawItem {
+    const GpuMesh* mesh;
+    Mat4 model;
+    glm::mat3 normal_matrix;
+    Vec4 color;
+    Vec3 emissive;
+    GLuint texture;
+    Vec2 tiling;
+    bool cast_shadows;
+    float distance;
+};
+
+}  // namespace
+
+struct Renderer::Impl {
+    Program mesh, depth, sky, overlay;
+    std::array<GpuMesh, engine::kPrimitiveCount> meshes;
+    GLuint empty_vao = 0;
+    Target scene, resolve, final;
+    GLuint shadow_fbo = 0, shadow_tex = 0;
+    int shadow_size = 2048;
+    int max_samples = 0;
+    float render_scale = 0.0f;
+    std::unordered_map<std::string, GLuint>
+        textures;  // "textures/x" or "sprites/x" -> id (0: failed)
+    std::unordered_map<std::string, TTF_Font*> fonts;  // "name|size"
+    std::unordered_map<std::string, TextEntry> text_cache;
+    bool ttf_ready = false;
+    std::vector<DrawItem> opaque, transparent;
+
+    ~Impl() {
+        for (auto& m : meshes) {
+            glDeleteVertexArrays(1, &m.vao);
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ibo);
+        }
+        glDeleteVertexArrays(1, &empty_vao);
+        destroy_target(scene);
+        destroy_target(resolve);
+        destroy_target(final);
+        if (shadow_fbo)
+            glDeleteFramebuffers(1, &shadow_fbo);
+        if (shadow_tex)
+            glDeleteTextures(1, &shadow_tex);
+        for (auto& [k, t] : textures) {
+            if (t)
+                glDeleteTextures(1, &t);
+        }
+        for (auto& [k, e] : text_cache)
+            glDeleteTextures(1, &e.texture);
+        for (auto& [k, f] : fonts) {
+            if (f)
+                TTF_CloseFont(f);
+        }
+        if (ttf_ready)
+            TTF_Quit();
+    }
+};
+
+std::unique_ptr<Renderer> Renderer::create(engine::Engine& engine, RendererOptions options,
+                                           std::string& error) {
+    std::unique_ptr<Renderer> r(new Renderer(engine, std::move(options)));
+    if (!r->init(error))
+        return nullptr;
+    return r;
+}
+
+Renderer::Renderer(engine::Engine& engine, RendererOptions options)
+    : engine_(engine),
+      options_(std::move(options)),
+      materials_(options_.materials),
+      width_(std::max(options_.width, 1)),
+      height_(std::max(options_.height, 1)),
+      quality_level_(std::clamp(options_.quality_level, 0, engine::kQualityLevelCount - 1)) {}
+
+Renderer::~Renderer() {
+    if (impl_)
+        engine_.remove_system(*this);
+}
+
+bool Renderer::init(std::string& error) {
+    if (epoxy_gl_version() < 33) {
+        error = fmt::format("the OpenGL context is version {}.{}; the renderer needs 3.3",
+                            epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+        return false;
+    }
+    impl_ = std::make_unique<Impl>();
+    Impl& im = *impl_;
+    if (!im.mesh.build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error) ||
+        !im.depth.build("depth", shaders::kDepthVertex, shaders::kDepthFragment, error) ||
+        !im.sky.build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error) ||
+        !im.overlay.build("overlay", shaders::kOverlayVertex, shaders::kOverlayFragment, error)) {
+        impl_.reset();
+        return false;
+    }
+    for (int p = 0; p < engine::kPrimitiveCount; ++p) {
+        const MeshData data = build_primitive(static_cast<engine::Primitive>(p));
+        GpuMesh& g = im.meshes[static_cast<std::size_t>(p)];
+        glGenVertexArrays(1, &g.vao);
+        glBindVertexArray(g.vao);
+        glGenBuffers(1, &g.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
+        glGenBuffers(1, &g.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        glBindVertexArray(0);
+        g.index_count = static_cast<GLsizei>(data.indices.size());
+        g.centre = (data.bounds_min + data.bounds_max) * 0.5f;
+        g.radius = glm::length(data.bounds_max - data.bounds_min) * 0.5f;
+    }
+    glGenVertexArrays(1, &im.empty_vao);
+    glGetIntegerv(GL_MAX_SAMPLES, &im.max_samples);
+
+    glGenTextures(1, &im.shadow_tex);
+    glBindTexture(GL_TEXTURE_2D, im.shadow_tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, im.shadow_size, im.shadow_size, 0,
+                 GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &im.shadow_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, im.shadow_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, im.shadow_tex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        error = "the shadow map framebuffer is incomplete";
+        impl_.reset();
+        return false;
+    }
+    im.ttf_ready = TTF_Init() == 0;
+    if (!im.ttf_ready)
+        engine::log_line(fmt::format("renderer: text is off, SDL_ttf failed: {}", TTF_GetError()));
+    ensure_targets();
+    if (!im.final.fbo) {
+        error = fmt::format("cannot make a {}x{} framebuffer", width_, height_);
+        impl_.reset();
+        return false;
+    }
+    engine_.add_system(*this);
+    return true;
+}
+
+void Renderer::warn_once(const std::string& key, const std::string& message) {
+    if (warned_.insert(key).second)
+        engine::log_line(message);
+}
+
+void Renderer::set_output_size(int width, int height) {
+    width_ = std::max(width, 1);
+    height_ = std::max(height, 1);
+}
+
+void Renderer::set_quality_level(int level) {
+    quality_level_ = std::clamp(level, 0, engine::kQualityLevelCount - 1);
+}
+
+void Renderer::set_anti_aliasing(int samples) {
+    aa_override_ = samples < 0 ? -1 : std::clamp(samples, 0, 8);
+}
+
+void Renderer::ensure_targets() {
+    Impl& im = *impl_;
+    const engine::QualitySettings& q = engine::quality_settings(quality_level_);
+    int samples = aa_override_ >= 0 ? aa_override_ : q.msaa_samples;
+    samples = std::min(samples, im.max_samples);
+    if (samples == 1)
+        samples = 0;
+    const int sw = std::max(1, static_cast<int>(std::lround(width_ * q.render_scale)));
+    const int sh = std::max(1, static_cast<int>(std::lround(height_ * q.render_scale)));
+    std::string error;
+    if (im.final.width != width_ || im.final.height != height_ || !im.final.fbo) {
+        if (!make_target(im.final, width_, height_, 0, false, error))
+            warn_once("target:" + error, "renderer: " + error);
+    }
+    if (im.scene.width != sw || im.scene.height != sh || im.scene.samples != samples ||
+        !im.scene.fbo) {
+        if (!make_target(im.scene, sw, sh, samples, true, error)) {
+            warn_once("target:" + error, "renderer: " + error + "; drawing without multisampling");
+            make_target(im.scene, sw, sh, 0, true, error);
+        }
+        destroy_target(im.resolve);
+        if (im.scene.samples > 0)
+            make_target(im.resolve, sw, sh, 0, false, error);
+    }
+}
+
+void Renderer::scene_unloading(engine::Scene&) {
+    // Objects go; nothing of theirs is kept between frames.
+}
+
+std::size_t Renderer::cached_text_count() const {
+    return impl_ ? impl_->text_cache.size() : 0;
+}
+
+namespace {
+
+std::array<Vec4, 6> frustum_planes(const Mat4& m) {
+    auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    std::array<Vec4, 6> p{row(3) + row(0), row(3) - row(0), row(3) + row(1),
+                          row(3) - row(1), row(3) + row(2), row(3) - row(2)};
+    for (auto& v : p)
+        v /= glm::length(Vec3(v));
+    return p;
+}
+
+bool sphere_visible(const std::array<Vec4, 6>& planes, Vec3 c, float r) {
+    for (const Vec4& p : planes) {
+        if (glm::dot(Vec3(p), c) + p.w < -r)
+            return false;
+    }
+    return true;
+}
+
+Mat4 pose_of(const engine::Transform& t) {
+    return engine::trs(t.position(), t.rotation(), Vec3(1.0f));
+}
+
+}  // namespace
+
+void Renderer::render() {
+    ++frame_;
+    stats_ = FrameStats{};
+    ensure_targets();
+    Impl& im = *impl_;
+    if (!im.final.fbo || !im.scene.fbo) {
+        overlay_.clear();
+        return;
+    }
+    draw_scene();
+    draw_overlay();
+    present();
+    overlay_.clear();
+}
+
+void Renderer::draw_scene() {
+    Impl& im = *impl_;
+    const engine::QualitySettings& q = engine::quality_settings(quality_level_);
+    engine::Camera* cam = engine::find_active_camera(engine_);
+    engine::RenderSettings* settings = engine::find_render_settings(engine_);
+    engine::Light* light = engine::find_main_light(engine_);
+    const engine::RenderSettings defaults;
+    const engine::RenderSettings& rs = settings ? *settings : defaults;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, im.scene.fbo);
+    glViewport(0, 0, im.scene.width, im.scene.height);
+    glDepthMask(GL_TRUE);
+    if (!cam) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    stats_.had_camera = true;
+
+    // Camera.
+    const Mat4 view = gl_view_matrix(pose_of(cam->transform()));
+    const float aspect = static_cast<float>(width_) / static_cast<float>(height_);
+    const float near_clip = std::max(cam->near_clip, 0.01f);
+    const float far_clip = std::max(cam->far_clip, near_clip + 0.1f);
+    const Mat4 proj = glm::perspective(glm::radians(std::clamp(cam->field_of_view, 1.0f, 179.0f)),
+                                       aspect, near_clip, far_clip);
+    const Mat4 view_proj = proj * view;
+    const Vec3 cam_pos = cam->transform().position();
+    const Vec3 cam_fwd = cam->transform().forward();
+    const auto planes = frustum_planes(view_proj);
+    const float draw_distance = std::min(q.draw_distance, far_clip);
+
+    // Light.
+    Vec3 light_dir = glm::normalize(Vec3(0.3f, -1.0f, 0.4f));
+    Vec3 light_color(0.0f);
+    if (light) {
+        light_dir = glm::normalize(light->transform().forward());
+        light_color = light->color * std::max(light->intensity, 0.0f);
+    }
+
+    // Sky.
+    const engine::SkyGradient* sky = nullptr;
+    if (!rs.sky.empty()) {
+        const engine::Material* m = materials_ ? materials_->find(rs.sky.name) : nullptr;
+        if (!m)
+            warn_once("sky:" + rs.sky.name,
+                      fmt::format("renderer: RenderSettings on \"{}\": sky material \"{}\" is not "
+                                  "in the material library",
+                                  settings ? settings->game_object().path() : "", rs.sky.name));
+        else if (!m->sky)
+            warn_once("sky:" + rs.sky.name,
+                      fmt::format("renderer: RenderSettings on \"{}\": material \"{}\" has no "
+                                  "sky gradient",
+                                  settings ? settings->game_object().path() : "", rs.sky.name));
+        else
+            sky = &*m->sky;
+    }
+    const Vec4 clear = cam->clear_color;
+    glClearColor(clear.r, clear.g, clear.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    // Gather meshes.
+    im.opaque.clear();
+    im.transparent.clear();
+    engine_.for_each_active_object([&](engine::GameObject& o) {
+        for (engine::MeshRenderer* mr : o.get_components<engine::MeshRenderer>()) {
+            if (!mr->is_active_and_enabled())
+                continue;
+            if (mr->decorative && !q.decorations)
+                continue;
+            const auto prim = mr->primitive();
+            if (!prim) {
+                warn_once("shape:" + o.path() + ":" + mr->shape,
+                          fmt::format("renderer: MeshRenderer on \"{}\": shape \"{}\" is not one "
+                                      "of box, sphere, cylinder, capsule, plane, quad",
+                                      o.path(), mr->shape));
+                continue;
+            }
+            const GpuMesh& mesh = im.meshes[static_cast<std::size_t>(*prim)];
+            const Mat4 model = o.transform().local_to_world();
+            const Vec3 centre = Vec3(model * Vec4(mesh.centre, 1.0f));
+            const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
+                                          glm::length(Vec3(model[2]))});
+            const float radius = mesh.radius * scale;
+            const float distance = glm::length(centre - cam_pos);
+            if (distance - radius > draw_distance || !sphere_visible(planes, centre, radius)) {
+                // Still casts shadows into view? Cheap rule: only when near.
+                ++stats_.meshes_culled;
+                continue;
+            }
+            DrawItem item{&mesh,
+                          model,
+                          glm::transpose(glm::inverse(glm::mat3(model))),
+                          mr->color,
+                          Vec3(0.0f),
+                          0,
+                          Vec2(1.0f),
+                          mr->cast_shadows,
+                          distance};
+            bool transparent = mr->color.a < 0.999f;
+            std::string texture = mr->texture;
+            if (!mr->material.empty()) {
+                const engine::Material* m =
+                    materials_ ? materials_->find(mr->material.name) : nullptr;
+                if (!m) {
+                    warn_once("mat:" + mr->material.name + ":" + o.path(),
+                              fmt::format("renderer: MeshRenderer on \"{}\": material \"{}\" is "
+                                          "not in the material library",
+                                          o.path(), mr->material.name));
+                } else {
+                    item.color *= m->color;
+                    item.emissive = m->emissive;
+                    item.tiling = m->tiling;
+                    transparent = transparent || m->transparent;
+                    if (texture.empty())
+                        texture = m->texture;
+                }
+            }
+            if (!texture.empty()) {
+                const std::string key = "textures/" + texture;
+                auto it = im.textures.find(key);
+                if (it == im.textures.end()) {
+                    GLuint id = 0;
+                    std::string why;
+                    if (!plain_name(texture)) {
+                        why = "must be a plain file name inside textures/";
+                    } else {
+                        std::filesystem::path file = options_.assets_dir / "textures" / texture;
+                        if (!file.has_extension())
+                            file += ".png";
+                        id = load_texture(file, true, why);
+                    }
+                    if (!id)
+                        engine::log_line(
+                            fmt::format("renderer: MeshRenderer on \"{}\": texture \"{}\" {}",
+                                        o.path(), texture, why));
+                    it = im.textures.emplace(key, id).first;
+                }
+                item.texture = it->second;
+            }
+            (transparent ? im.transparent : im.opaque).push_back(item);
+        }
+        return true;
+    });
+
+    // Shadow map: an orthographic view from the light around the camera's
+    // neighbourhood, refreshed every frame.
+    const bool shadows = q.shadows && light && light->shadows && light_color != Vec3(0.0f);
+    Mat4 shadow_matrix(1.0f);
+    if (shadows) {
+        const float extent = 60.0f;
+        const Vec3 focus = cam_pos + cam_fwd * (extent * 0.5f);
+        const Mat4 light_pose = engine::trs(
+            focus - light_dir * 150.0f,
+            engine::look_rotation(light_dir,
+                                  std::abs(light_dir.y) > 0.99f ? engine::kForward : engine::kUp),
+            Vec3(1.0f));
+        const Mat4 light_vp =
+            glm::ortho(-extent, extent, -extent, extent, 1.0f, 300.0f) * gl_view_matrix(light_pose);
+        const Mat4 bias =
+            glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
+        shadow_matrix = bias * light_vp;
+        glBindFramebuffer(GL_FRAMEBUFFER, im.shadow_fbo);
+        glViewport(0, 0, im.shadow_size, im.shadow_size);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        im.depth.use();
+        im.depth.set("u_view_proj", light_vp);
+        for (const DrawItem& d : im.opaque) {
+            if (!d.cast_shadows)
+                continue;
+            im.depth.set("u_model", d.model);
+            glBindVertexArray(d.mesh->vao);
+            glDrawElements(GL_TRIANGLES, d.mesh->index_count, GL_UNSIGNED_INT, nullptr);
+            ++stats_.draw_calls;
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindFramebuffer(GL_FRAMEBUFFER, im.scene.fbo);
+        glViewport(0, 0, im.scene.width, im.scene.height);
+    }
+
+    // Sky behind everything.
+    if (sky && cam->clear_with_sky) {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        im.sky.use();
+        im.sky.set("u_inverse_view_proj", glm::inverse(view_proj));
+        im.sky.set("u_camera_pos", cam_pos);
+        im.sky.set("u_top", sky->top);
+        im.sky.set("u_horizon", sky->horizon);
+        im.sky.set("u_bottom", sky->bottom);
+        im.sky.set("u_sun", sky->sun);
+        im.sky.set("u_light_dir", light_dir);
+        glBindVertexArray(im.empty_vao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats_.draw_calls;
+        glDepthMask(GL_TRUE);
+    }
+
+    // Meshes.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    im.mesh.use();
+    im.mesh.set("u_view_proj", view_proj);
+    im.mesh.set("u_shadow_matrix", shadow_matrix);
+    im.mesh.set("u_light_dir", light_dir);
+    im.mesh.set("u_light_color", light_color);
+    im.mesh.set("u_ambient", rs.ambient_color);
+    im.mesh.set("u_camera_pos", cam_pos);
+    im.mesh.set("u_fog", rs.fog ? 1 : 0);
+    im.mesh.set("u_fog_color", rs.fog_color);
+    im.mesh.set("u_fog_density", std::max(rs.fog_density, 0.0f));
+    im.mesh.set("u_shadows", shadows ? 1 : 0);
+    im.mesh.set("u_texture", 0);
+    im.mesh.set("u_shadow_map", 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, im.shadow_tex);
+    glActiveTexture(GL_TEXTURE0);
+
+    auto draw = [&](const DrawItem& d) {
+        im.mesh.set("u_model", d.model);
+        im.mesh.set("u_normal_matrix", d.normal_matrix);
+        im.mesh.set("u_color", d.color);
+        im.mesh.set("u_emissive", d.emissive);
+        im.mesh.set("u_tiling", d.tiling);
+        im.mesh.set("u_has_texture", d.texture ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, d.texture);
+        glBindVertexArray(d.mesh->vao);
+        glDrawElements(GL_TRIANGLES, d.mesh->index_count, GL_UNSIGNED_INT, nullptr);
+        ++stats_.draw_calls;
+        ++stats_.meshes_drawn;
+        stats_.triangles += d.mesh->index_count / 3;
+    };
+    // Front to back cuts overdraw; the same mesh together saves rebinds.
+    std::sort(im.opaque.begin(), im.opaque.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
+    for (const DrawItem& d : im.opaque)
+        draw(d);
+
+    if (!im.transparent.empty()) {
+        std::sort(im.transparent.begin(), im.transparent.end(),
+                  [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        for (const DrawItem& d : im.transparent)
+            draw(d);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glBindVertexArray(0);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+}
+
+void Renderer::draw_overlay() {
+    Impl& im = *impl_;
+    // The 3D image (resolved when multisampled) scaled into the final image.
+    const Target* src = &im.scene;
+    if (im.scene.samples > 0 && im.resolve.fbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, im.scene.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, im.resolve.fbo);
+        glBlitFramebuffer(0, 0, im.scene.width, im.scene.height, 0, 0, im.resolve.width,
+                          im.resolve.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        src = &im.resolve;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, src->fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, im.final.fbo);
+    glBlitFramebuffer(0, 0, src->width, src->height, 0, 0, im.final.width, im.final.height,
+                      GL_COLOR_BUFFER_BIT, src->width == im.final.width ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, im.final.fbo);
+    glViewport(0, 0, im.final.width, im.final.height);
+    if (overlay_.commands().empty())
+        return;
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    im.overlay.use();
+    im.overlay.set("u_screen", Vec2(static_cast<float>(width_), static_cast<float>(height_)));
+    im.overlay.set("u_texture", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(im.empty_vao);
+
+    auto sprite = [&](const std::string& name) -> GLuint {
+        if (name.empty())
+            return 0;
+        const std::string key = "sprites/" + name;
+        auto it = im.textures.find(key);
+        if (it != im.textures.end())
+            return it->second;
+        GLuint id = 0;
+        std::string why;
+        if (!plain_name(name)) {
+            why = "must be a plain file name inside sprites/";
+        } else {
+            std::filesystem::path file = options_.assets_dir / "sprites" / name;
+            if (!file.has_extension())
+                file += ".png";
+            id = load_texture(file, false, why);
+        }
+        if (!id)
+            engine::log_line(fmt::format("renderer: sprite \"{}\" {}", name, why));
+        im.textures.emplace(key, id);
+        return id;
+    };
+
+    auto draw_quad = [&](const PixelRect& r, const QuadStyle& s, GLuint tex) {
+        im.overlay.set("u_rect", Vec4(r.min, r.max));
+        im.overlay.set("u_uv", s.uv);
+        im.overlay.set("u_color", s.color);
+        im.overlay.set("u_has_texture", tex ? 1 : 0);
+        im.overlay.set("u_fill", static_cast<int>(s.fill));
+        im.overlay.set("u_amount", s.fill_amount);
+        im.overlay.set("u_origin", s.fill_origin);
+        im.overlay.set("u_clockwise", s.fill_clockwise ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++stats_.draw_calls;
+    };
+
+    for (const OverlayCommand& c : overlay_.commands()) {
+        if (c.kind == OverlayCommand::Quad) {
+            draw_quad(c.rect, c.quad, sprite(c.quad.texture));
+            continue;
+        }
+        if (c.text.empty() || !im.ttf_ready || c.text_style.size <= 0)
+            continue;
+        const int size = std::clamp(c.text_style.size, 1, 512);
+        const std::string font_name = c.text_style.font.empty() ? "DejaVuSans" : c.text_style.font;
+        const std::string font_key = fmt::format("{}|{}", font_name, size);
+        auto fit = im.fonts.find(font_key);
+        if (fit == im.fonts.end()) {
+            TTF_Font* font = nullptr;
+            if (plain_name(font_name)) {
+                const auto file = options_.assets_dir / "fonts" / (font_name + ".ttf");
+                if (std::filesystem::exists(file))
+                    font = TTF_OpenFont(file.string().c_str(), size);
+            }
+            if (!font) {
+                if (font_name != "DejaVuSans")
+                    warn_once("font:" + font_name,
+                              fmt::format("renderer: font \"{}\" is not in fonts/; using "
+                                          "DejaVuSans",
+                                          font_name));
+                for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                         "/usr/share/fonts/TTF/DejaVuSans.ttf"}) {
+                    if ((font = TTF_OpenFont(path, size)))
+                        break;
+                }
+                if (!font)
+                    warn_once("font:none", "renderer: no DejaVuSans font found; text is off");
+            }
+            fit = im.fonts.emplace(font_key, font).first;
+        }
+        if (!fit->second)
+            continue;
+        const PixelRect& box = c.rect;
+        const int wrap =
+            c.text_style.wrap ? std::max(1, static_cast<int>(box.max.x - box.min.x)) : 0;
+        const std::string key = fmt::format("{}|{}|{}", font_key, wrap, c.text);
+        auto tit = im.text_cache.find(key);
+        if (tit == im.text_cache.end()) {
+            SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(fit->second, c.text.c_str(),
+                                                            SDL_Color{255, 255, 255, 255},
+                                                            static_cast<Uint32>(wrap));
+            if (!s)
+                continue;
+            SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(s);
+            if (!rgba)
+                continue;
+            // Rows bottom first, as GL textures are.
+            std::vector<unsigned char> px(static_cast<std::size_t>(rgba->w * rgba->h * 4));
+            for (int y = 0; y < rgba->h; ++y) {
+                const auto* row = static_cast<const unsigned char*>(rgba->pixels) + y * rgba->pitch;
+                std::copy(
+                    row, row + rgba->w * 4,
+                    px.begin() + static_cast<std::ptrdiff_t>((rgba->h - 1 - y) * rgba->w * 4));
+            }
+            TextEntry e;
+            e.texture = make_texture(rgba->w, rgba->h, px.data(), false, false);
+            e.width = rgba->w;
+            e.height = rgba->h;
+            SDL_FreeSurface(rgba);
+            tit = im.text_cache.emplace(key, e).first;
+        }
+        TextEntry& e = tit->second;
+        e.last_used = frame_;
+        const int a = static_cast<int>(c.text_style.align);
+        const float col = static_cast<float>(a % 3) * 0.5f;  // 0 left, 0.5 centre, 1 right
+        const float row = static_cast<float>(a / 3) * 0.5f;  // 0 upper, 0.5 middle, 1 lower
+        const Vec2 size_px(static_cast<float>(e.width), static_cast<float>(e.height));
+        Vec2 min;
+        min.x = box.min.x + (box.max.x - box.min.x - size_px.x) * col;
+        min.y = box.max.y - size_px.y - (box.max.y - box.min.y - size_px.y) * row;
+        min = glm::floor(min);
+        QuadStyle s;
+        s.color = c.text_style.color;
+        draw_quad({min, min + size_px}, s, e.texture);
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+
+    // Text unused for a few seconds leaves the cache.
+    for (auto it = im.text_cache.begin(); it != im.text_cache.end();) {
+        if (frame_ - it->second.last_used > 180) {
+            glDeleteTextures(1, &it->second.texture);
+            it = im.text_cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Renderer::present() {
+    Impl& im = *impl_;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, im.final.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, im.final.width, im.final.height, 0, 0, width_, height_,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+RgbaImage Renderer::read_pixels() const {
+    RgbaImage img;
+    if (!impl_ || !impl_->final.fbo)
+        return img;
+    const Target& t = impl_->final;
+    img.width = t.width;
+    img.height = t.height;
+    std::vector<std::uint8_t> bottom_up(static_cast<std::size_t>(t.width * t.height * 4));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, t.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, t.width, t.height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    img.pixels.resize(bottom_up.size());
+    const std::size_t row = static_cast<std::size_t>(t.width) * 4;
+    for (int y = 0; y < t.height; ++y) {
+        std::copy_n(
+            bottom_up.begin() +
+                static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(t.height - 1 - y)),
+            row,
+            img.pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
+    }
+    // The picture is opaque; alpha in the offscreen image is a by-product.
+    for (std::size_t i = 3; i < img.pixels.size(); i += 4)
+        img.pixels[i] = 255;
+    return img;
+}
+
+bool Renderer::save_screenshot(const std::filesystem::path& png, std::string& error) const {
+    const RgbaImage img = read_pixels();
+    if (img.pixels.empty()) {
+        error = "no frame has been drawn";
+        return false;
+    }
+    return write_png(png, img.width, img.height, img.pixels.data(), error);
+}
+
+}  // namespace render

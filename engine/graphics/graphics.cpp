@@ -1,0 +1,102 @@
+#include "engine/graphics/graphics.hpp"
+
+#include <array>
+
+#include "engine/core/engine.hpp"
+
+namespace engine {
+
+namespace {
+constexpr std::array<std::string_view, kPrimitiveCount> kPrimitiveNames{
+    "box", "sphere", "cylinder", "capsule", "plane", "quad"};
+}
+
+std::string_view primitive_name(Primitive p) {
+    return kPrimitiveNames[static_cast<std::size_t>(p)];
+}
+
+std::optional<Primitive> parse_primitive(std::string_view name) {
+    for (std::size_t i = 0; i < kPrimitiveNames.size(); ++i) {
+        if (kPrimitiveNames[i] == name)
+            return static_cast<Primitive>(i);
+    }
+    return std::nullopt;
+}
+
+void Camera::fields(Fields& f) {
+    f("field_of_view", field_of_view);
+    f("near_clip", near_clip);
+    f("far_clip", far_clip);
+    f("clear_color", clear_color);
+    f("clear_with_sky", clear_with_sky);
+    f("depth", depth);
+}
+
+void MeshRenderer::fields(Fields& f) {
+    f("shape", shape);
+    f("material", material);
+    f("color", color);
+    f("texture", texture);
+    f("cast_shadows", cast_shadows);
+    f("decorative", decorative);
+}
+
+void Light::fields(Fields& f) {
+    f("color", color);
+    f("intensity", intensity);
+    f("shadows", shadows);
+}
+
+void RenderSettings::fields(Fields& f) {
+    f("sky", sky);
+    f("ambient_color", ambient_color);
+    f("fog", fog);
+    f("fog_color", fog_color);
+    f("fog_density", fog_density);
+}
+
+namespace {
+template <class T>
+T* first_active(const Engine& engine) {
+    T* found = nullptr;
+    engine.for_each_active_object([&](GameObject& o) {
+        for (T* t : o.get_components<T>()) {
+            if (t->is_active_and_enabled()) {
+                found = t;
+                return false;
+            }
+        }
+        return true;
+    });
+    return found;
+}
+}  // namespace
+
+Camera* find_active_camera(const Engine& engine) {
+    Camera* best = nullptr;
+    engine.for_each_active_object([&](GameObject& o) {
+        for (Camera* c : o.get_components<Camera>()) {
+            if (c->is_active_and_enabled() && (!best || c->depth > best->depth))
+                best = c;
+        }
+        return true;
+    });
+    return best;
+}
+
+RenderSettings* find_render_settings(const Engine& engine) {
+    return first_active<RenderSettings>(engine);
+}
+
+Light* find_main_light(const Engine& engine) {
+    return first_active<Light>(engine);
+}
+
+void register_graphics_components(ComponentRegistry& registry) {
+    registry.add<Camera>("Camera");
+    registry.add<MeshRenderer>("MeshRenderer");
+    registry.add<Light>("Light");
+    registry.add<RenderSettings>("RenderSettings");
+}
+
+}  // namespace engine
