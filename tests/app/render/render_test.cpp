@@ -1,0 +1,404 @@
+// Pictures from the renderer through SDL's offscreen video driver (Mesa's
+// software GL). The checks read coarse properties of the picture (where the
+// sky, the ground and coloured boxes are), never exact pixels.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "app/render/image_io.hpp"
+#include "app/render/renderer.hpp"
+#include "app/window/window.hpp"
+#include "engine/core/log.hpp"
+#include "engine/graphics/graphics.hpp"
+#include "engine/graphics/material.hpp"
+#include "tests/support/engine_fixture.hpp"
+
+namespace {
+
+using engine::Vec3;
+using engine::Vec4;
+
+constexpr int kW = 320;
+constexpr int kH = 180;
+
+struct RenderScene : testing_support::EngineFixture {
+    std::unique_ptr<window::Window> win;
+    std::unique_ptr<render::Renderer> renderer;
+    engine::MaterialLibrary materials;
+    std::string skip_reason;
+
+    RenderScene() {
+        engine::register_graphics_components(eng.registry());
+        std::string error;
+        if (!materials.load_file(
+                std::filesystem::path(ROADWING_SOURCE_DIR) / "assets" / "materials.json", error))
+            ADD_FAILURE() << error;
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        window::WindowOptions wo;
+        wo.width = kW;
+        wo.height = kH;
+        wo.hidden = true;
+        wo.vsync = 0;
+        win = window::Window::open(wo, error);
+        if (!win) {
+            skip_reason = "no GL context from the offscreen driver: " + error;
+            return;
+        }
+        render::RendererOptions ro;
+        ro.materials = &materials;
+        ro.width = kW;
+        ro.height = kH;
+        ro.assets_dir = std::filesystem::path(ROADWING_SOURCE_DIR) / "assets";
+        renderer = render::Renderer::create(eng, ro, error);
+        if (!renderer)
+            ADD_FAILURE() << "renderer: " << error;
+    }
+
+    engine::GameObject& box(const char* name, Vec3 pos, Vec3 scale, Vec4 color,
+                            const char* material = "") {
+        auto& o = eng.create_object(name);
+        o.transform().set_position(pos);
+        o.transform().set_local_scale(scale);
+        auto& mr = o.add_component<engine::MeshRenderer>();
+        mr.shape = "box";
+        mr.color = color;
+        mr.material.name = material;
+        return o;
+    }
+
+    // Ground, a camera looking along +Z a little downwards, the sun, the sky.
+    engine::Camera& build_street() {
+        auto& ground = eng.create_object("Ground");
+        ground.transform().set_local_scale(Vec3(40.0f, 1.0f, 40.0f));
+        auto& g = ground.add_component<engine::MeshRenderer>();
+        g.shape = "plane";
+        g.material.name = "grass";
+        auto& cam_obj = eng.create_object("Camera");
+        cam_obj.transform().set_position(Vec3(0.0f, 4.0f, -20.0f));
+        cam_obj.transform().set_euler_angles(Vec3(8.0f, 0.0f, 0.0f));
+        auto& cam = cam_obj.add_component<engine::Camera>();
+        auto& sun = eng.create_object("Sun");
+        sun.transform().set_euler_angles(Vec3(50.0f, 30.0f, 0.0f));
+        sun.add_component<engine::Light>();
+        auto& env = eng.create_object("Environment").add_component<engine::RenderSettings>();
+        env.sky.name = "sky_day";
+        env.fog_density = 0.002f;
+        return cam;
+    }
+};
+
+#define REQUIRE_GL(s)                        \
+    do {                                     \
+        if (!(s).win)                        \
+            GTEST_SKIP() << (s).skip_reason; \
+        ASSERT_NE((s).renderer, nullptr);    \
+    } while (0)
+
+Vec4 mean(const render::RgbaImage& img, int x0, int y0, int x1, int y1) {
+    Vec4 sum(0.0f);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            sum += img.at(x, y);
+    return sum / static_cast<float>((x1 - x0) * (y1 - y0));
+}
+
+// Pixels in the region whose colour is dominated by `channel` (0 r, 1 g, 2 b).
+int dominated(const render::RgbaImage& img, int channel, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const Vec4 c = img.at(x, y);
+            const float v = c[channel];
+            if (v > 0.25f && v > 1.6f * c[(channel + 1) % 3] && v > 1.6f * c[(channel + 2) % 3])
+                ++n;
+        }
+    }
+    return n;
+}
+
+TEST(Renderer, StreetSceneShowsSkyAboveGroundBelowAndBoxesOnTheirSides) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    s.build_street();
+    // Red on the right (+X), blue on the left: a mirrored conversion swaps them.
+    s.box("Right", Vec3(6.0f, 1.5f, 5.0f), Vec3(3.0f), Vec4(0.9f, 0.05f, 0.05f, 1.0f));
+    s.box("Left", Vec3(-6.0f, 1.5f, 5.0f), Vec3(3.0f), Vec4(0.05f, 0.1f, 0.9f, 1.0f));
+    s.step();
+    // A look at the picture when wanted: ROADWING_RENDER_SHOTS=<folder>.
+    if (const char* dir = std::getenv("ROADWING_RENDER_SHOTS")) {
+        std::string error;
+        EXPECT_TRUE(s.renderer->save_screenshot(std::filesystem::path(dir) / "street.png", error))
+            << error;
+    }
+    const render::RgbaImage img = s.renderer->read_pixels();
+    ASSERT_EQ(img.width, kW);
+    ASSERT_EQ(img.height, kH);
+    EXPECT_TRUE(s.renderer->stats().had_camera);
+    EXPECT_GE(s.renderer->stats().meshes_drawn, 3);
+
+    // Not one colour.
+    int differing = 0;
+    const Vec4 first = img.at(0, 0);
+    for (int y = 0; y < kH; y += 3)
+        for (int x = 0; x < kW; x += 3)
+            if (glm::length(img.at(x, y) - first) > 0.1f)
+                ++differing;
+    EXPECT_GT(differing, 500);
+
+    const Vec4 top = mean(img, 0, 0, kW, kH / 10);
+    EXPECT_GT(top.b, top.r + 0.1f) << "sky rows should be blue";
+    EXPECT_GT(top.b, 0.4f);
+    const Vec4 bottom = mean(img, 0, kH - kH / 10, kW, kH);
+    EXPECT_GT(bottom.g, bottom.r) << "ground rows should be green";
+    EXPECT_GT(bottom.g, bottom.b);
+
+    EXPECT_GT(dominated(img, 0, kW / 2, 0, kW, kH), 200);
+    EXPECT_LT(dominated(img, 0, 0, 0, kW / 2, kH), 10);
+    EXPECT_GT(dominated(img, 2, 0, kH / 4, kW / 2, kH), 200);
+    EXPECT_LT(dominated(img, 2, kW / 2, kH / 4, kW, kH), 10);
+}
+
+TEST(Renderer, LightSideOfABoxIsBrighterThanItsShadedSide) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    s.build_street();
+    // The sun travels along +X (and down). A box turned 45 degrees shows the
+    // camera two faces: on the left one facing -X (towards the sun), on the
+    // right one facing +X (away from it).
+    auto* cam = engine::find_active_camera(s.eng);
+    cam->transform().set_position(Vec3(0.0f, 2.0f, -12.0f));
+    cam->transform().set_euler_angles(Vec3(0.0f, 0.0f, 0.0f));
+    s.eng.find("Sun")->transform().set_euler_angles(Vec3(30.0f, 90.0f, 0.0f));
+    auto& b = s.box("White", Vec3(0.0f, 2.0f, 0.0f), Vec3(4.0f), Vec4(1.0f));
+    b.transform().set_euler_angles(Vec3(0.0f, 45.0f, 0.0f));
+    s.step();
+    const auto img = s.renderer->read_pixels();
+    const Vec4 left = mean(img, kW / 2 - 30, kH / 2 - 10, kW / 2 - 10, kH / 2 + 10);
+    const Vec4 right = mean(img, kW / 2 + 10, kH / 2 - 10, kW / 2 + 30, kH / 2 + 10);
+    EXPECT_GT(left.r, right.r + 0.15f) << "left " << left.r << " right " << right.r;
+}
+
+TEST(Renderer, FarMeshesBeyondTheDrawDistanceOfTheQualityLevelAreSkipped) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    auto& cam = s.build_street();
+    cam.far_clip = 2000.0f;
+    s.box("Near", Vec3(0.0f, 1.0f, 10.0f), Vec3(2.0f), Vec4(1.0f));
+    s.box("Far", Vec3(0.0f, 10.0f, 700.0f), Vec3(20.0f), Vec4(1.0f));
+    s.renderer->set_quality_level(0);
+    s.step();
+    const int culled_low = s.renderer->stats().meshes_culled;
+    const int drawn_low = s.renderer->stats().meshes_drawn;
+    s.renderer->set_quality_level(5);
+    s.step();
+    EXPECT_EQ(s.renderer->stats().meshes_drawn, drawn_low + 1);
+    EXPECT_EQ(s.renderer->stats().meshes_culled, culled_low - 1);
+    // The output keeps its size whatever the render scale.
+    EXPECT_EQ(s.renderer->read_pixels().width, kW);
+}
+
+TEST(Renderer, DecorativeMeshesOnlyAtLevelsThatShowThem) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    s.build_street();
+    auto& tree = s.box("Tree", Vec3(0.0f, 1.0f, 5.0f), Vec3(1.0f), Vec4(0.0f, 1.0f, 0.0f, 1.0f));
+    tree.get_component<engine::MeshRenderer>()->decorative = true;
+    s.renderer->set_quality_level(0);
+    s.step();
+    const int low = s.renderer->stats().meshes_drawn;
+    s.renderer->set_quality_level(5);
+    s.step();
+    EXPECT_EQ(s.renderer->stats().meshes_drawn, low + 1);
+}
+
+TEST(Renderer, WithoutACameraTheFrameIsBlack) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    s.box("Lonely", Vec3(0.0f), Vec3(1.0f), Vec4(1.0f));
+    s.step();
+    EXPECT_FALSE(s.renderer->stats().had_camera);
+    EXPECT_EQ(s.renderer->stats().meshes_drawn, 0);
+    const Vec4 m = mean(s.renderer->read_pixels(), 0, 0, kW, kH);
+    EXPECT_LT(m.r + m.g + m.b, 0.01f);
+}
+
+TEST(Renderer, BrokenShapesMaterialsAndSkiesAreLoggedOnceWithTheObjectPath) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    auto& cam = s.build_street();
+    (void)cam;
+    auto& env = *engine::find_render_settings(s.eng);
+    env.sky.name = "sky_of_mars";
+    auto& bad_shape = s.box("Shapeless", Vec3(0.0f, 1.0f, 5.0f), Vec3(1.0f), Vec4(1.0f));
+    bad_shape.get_component<engine::MeshRenderer>()->shape = "pyramid";
+    s.box("Unpainted", Vec3(2.0f, 1.0f, 5.0f), Vec3(1.0f), Vec4(1.0f), "paint_that_is_not_there");
+    auto& tex = s.box("Textured", Vec3(-2.0f, 1.0f, 5.0f), Vec3(1.0f), Vec4(1.0f));
+    tex.get_component<engine::MeshRenderer>()->texture = "../../secret";
+    engine::LogCapture log;
+    engine::set_log_quiet(true);
+    s.step(3);
+    engine::set_log_quiet(false);
+    EXPECT_TRUE(log.contains("\"Shapeless\": shape \"pyramid\""));
+    EXPECT_TRUE(log.contains("\"Unpainted\": material \"paint_that_is_not_there\""));
+    EXPECT_TRUE(log.contains("sky material \"sky_of_mars\""));
+    EXPECT_TRUE(log.contains("\"Textured\": texture \"../../secret\""));
+    int shape_lines = 0;
+    for (const auto& l : log.lines())
+        shape_lines += l.find("pyramid") != std::string::npos;
+    EXPECT_EQ(shape_lines, 1);
+    // The unknown sky falls back to the camera's clear colour, a flat blue-grey.
+    const Vec4 top = mean(s.renderer->read_pixels(), 0, 0, kW, 4);
+    const Vec4 clear = engine::find_active_camera(s.eng)->clear_color;
+    EXPECT_NEAR(top.r, clear.r, 0.05f);
+    EXPECT_NEAR(top.b, clear.b, 0.05f);
+}
+
+TEST(Renderer, TransparentWaterLetsWhatIsBelowShowThrough) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    auto& cam_obj = s.eng.create_object("Camera");
+    cam_obj.transform().set_position(Vec3(0.0f, 10.0f, 0.0f));
+    cam_obj.transform().set_euler_angles(Vec3(90.0f, 0.0f, 0.0f));  // straight down
+    cam_obj.add_component<engine::Camera>();
+    s.eng.create_object("Sun").add_component<engine::Light>();
+    s.eng.find("Sun")->transform().set_euler_angles(Vec3(90.0f, 0.0f, 0.0f));
+    s.box("RiverBed", Vec3(0.0f, -1.0f, 0.0f), Vec3(40.0f, 0.5f, 40.0f),
+          Vec4(1.0f, 0.0f, 0.0f, 1.0f));
+    auto& water = s.eng.create_object("Water");
+    auto& w = water.add_component<engine::MeshRenderer>();
+    w.shape = "plane";
+    w.material.name = "water";
+    s.step();
+    const Vec4 c =
+        mean(s.renderer->read_pixels(), kW / 2 - 10, kH / 2 - 10, kW / 2 + 10, kH / 2 + 10);
+    EXPECT_GT(c.r, 0.15f) << "the red bed shows through";
+    EXPECT_GT(c.b, 0.15f) << "the water tints it";
+}
+
+TEST(Renderer, OverlayQuadsTextAndFillsDrawOverThePicture) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    s.build_street();
+    // Magenta in the lower left corner (origin bottom left), half filled from the left.
+    render::QuadStyle q;
+    q.color = Vec4(1.0f, 0.0f, 1.0f, 1.0f);
+    q.fill = render::Fill::Horizontal;
+    q.fill_amount = 0.5f;
+    s.renderer->overlay().quad({{0.0f, 0.0f}, {100.0f, 40.0f}}, q);
+    render::TextStyle t;
+    t.size = 28;
+    t.color = Vec4(1.0f, 1.0f, 0.0f, 1.0f);
+    s.renderer->overlay().text({{160.0f, 120.0f}, {320.0f, 180.0f}}, "COINS 120", t);
+    s.step();
+    const auto img = s.renderer->read_pixels();
+    // Rows of the image are top first: the bottom 40 pixel rows are kH-40..kH.
+    const Vec4 filled = mean(img, 5, kH - 35, 45, kH - 5);
+    EXPECT_GT(filled.r, 0.9f);
+    EXPECT_GT(filled.b, 0.9f);
+    EXPECT_LT(filled.g, 0.1f);
+    const Vec4 unfilled = mean(img, 55, kH - 35, 95, kH - 5);
+    EXPECT_GT(unfilled.g, 0.2f) << "the right half is not filled";
+    int yellow_in = 0, yellow_out = 0;
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const Vec4 c = img.at(x, y);
+            if (c.r > 0.85f && c.g > 0.85f && c.b < 0.3f)
+                (x >= 160 && y < 60 ? yellow_in : yellow_out)++;
+        }
+    }
+    EXPECT_GT(yellow_in, 40);
+    EXPECT_EQ(yellow_out, 0);
+    EXPECT_EQ(s.renderer->cached_text_count(), 1u);
+    // The queue empties each frame.
+    EXPECT_TRUE(s.renderer->overlay().commands().empty());
+    s.step();
+    const Vec4 after = mean(s.renderer->read_pixels(), 5, kH - 35, 45, kH - 5);
+    EXPECT_LT(after.r, 0.8f);
+}
+
+TEST(OverlayFill, CoversTheExpectedPartOfTheQuad) {
+    using render::Fill;
+    struct Case {
+        Fill fill;
+        float amount;
+        int origin;
+        bool clockwise;
+        engine::Vec2 uv;
+        bool covered;
+    };
+    const Case cases[] = {
+        {Fill::None, 0.0f, 0, true, {0.9f, 0.9f}, true},
+        {Fill::Horizontal, 0.3f, 0, true, {0.2f, 0.5f}, true},
+        {Fill::Horizontal, 0.3f, 0, true, {0.4f, 0.5f}, false},
+        {Fill::Horizontal, 0.3f, 1, true, {0.8f, 0.5f}, true},
+        {Fill::Horizontal, 0.3f, 1, true, {0.6f, 0.5f}, false},
+        {Fill::Vertical, 0.5f, 0, true, {0.5f, 0.4f}, true},
+        {Fill::Vertical, 0.5f, 0, true, {0.5f, 0.6f}, false},
+        {Fill::Vertical, 0.5f, 1, true, {0.5f, 0.6f}, true},
+        {Fill::Radial360, 0.25f, 0, true, {0.9f, 0.9f}, true},   // top right quarter
+        {Fill::Radial360, 0.25f, 0, true, {0.1f, 0.9f}, false},  // top left
+        {Fill::Radial360, 0.25f, 0, false, {0.1f, 0.9f}, true},  // anticlockwise: top left
+        {Fill::Radial360, 0.25f, 1, true, {0.1f, 0.1f}, true},   // from the bottom
+        {Fill::Radial360, 0.0f, 0, true, {0.9f, 0.9f}, false},
+        {Fill::Radial360, 1.0f, 0, true, {0.1f, 0.8f}, true},
+    };
+    for (const Case& c : cases) {
+        render::QuadStyle s;
+        s.fill = c.fill;
+        s.fill_amount = c.amount;
+        s.fill_origin = c.origin;
+        s.fill_clockwise = c.clockwise;
+        EXPECT_EQ(render::fill_covers(s, c.uv), c.covered)
+            << static_cast<int>(c.fill) << " amount " << c.amount << " origin " << c.origin
+            << " uv " << c.uv.x << "," << c.uv.y;
+    }
+}
+
+TEST(Renderer, ScreenshotIsAPngOfTheLastFrameAndResizeChangesIt) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    s.build_street();
+    s.step();
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("roadwing_shot_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "frame.png";
+    std::string error;
+    ASSERT_TRUE(s.renderer->save_screenshot(file, error)) << error;
+    render::PngImage png;
+    ASSERT_TRUE(render::load_png(file, png, error)) << error;
+    EXPECT_EQ(png.width, kW);
+    EXPECT_EQ(png.height, kH);
+    EXPECT_EQ(png.pixels, s.renderer->read_pixels().pixels);
+
+    EXPECT_FALSE(s.renderer->save_screenshot(dir / "no" / "such" / "dir.png", error));
+    EXPECT_NE(error.find("dir.png"), std::string::npos);
+
+    s.renderer->set_output_size(200, 100);
+    s.step();
+    EXPECT_EQ(s.renderer->read_pixels().width, 200);
+    EXPECT_EQ(s.renderer->read_pixels().height, 100);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(GlView, ConvertsTheLeftHandedWorldIntoGlEyeSpace) {
+    // A camera at the origin with no rotation looks along world +Z: a point in
+    // front lands on GL's -Z axis; right stays +X and up stays +Y.
+    const engine::Mat4 v = render::gl_view_matrix(engine::Mat4(1.0f));
+    const Vec4 front = v * Vec4(0.0f, 0.0f, 5.0f, 1.0f);
+    EXPECT_NEAR(front.z, -5.0f, 1e-5f);
+    const Vec4 right = v * Vec4(1.0f, 2.0f, 0.0f, 1.0f);
+    EXPECT_NEAR(right.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(right.y, 2.0f, 1e-5f);
+    // Turned 90 degrees right (yaw), the camera looks along world +X.
+    const auto pose =
+        engine::trs(Vec3(0.0f, 1.0f, 0.0f), engine::euler(0.0f, 90.0f, 0.0f), Vec3(1.0f));
+    const Vec4 ahead = render::gl_view_matrix(pose) * Vec4(10.0f, 1.0f, 0.0f, 1.0f);
+    EXPECT_NEAR(ahead.z, -10.0f, 1e-4f);
+    EXPECT_NEAR(ahead.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(ahead.y, 0.0f, 1e-4f);
+}
+
+}  // namespace
