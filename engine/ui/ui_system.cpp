@@ -29,6 +29,8 @@ UiRect intersect(const UiRect& a, const UiRect& b) {
     return r;
 }
 
+// Only what is drawn takes presses: an enabled Image or Text that is a raycast
+// target. A button whose image is switched off cannot be pressed.
 bool takes_raycasts(const GameObject& o) {
     for (auto* img : o.get_components<Image>()) {
         if (img->enabled() && img->raycast_target)
@@ -36,14 +38,6 @@ bool takes_raycasts(const GameObject& o) {
     }
     for (auto* text : o.get_components<Text>()) {
         if (text->enabled() && text->raycast_target)
-            return true;
-    }
-    for (auto* s : o.get_components<Selectable>()) {
-        if (s->enabled())
-            return true;
-    }
-    for (auto* s : o.get_components<ScrollView>()) {
-        if (s->enabled())
             return true;
     }
     return false;

@@ -8,10 +8,13 @@
 // later siblings over earlier ones.
 //
 // What takes a press: the topmost element with an enabled raycast-target Image
-// or Text, or with an enabled control of its own. The press goes to the nearest
+// or Text (what is drawn; a control with no graphic takes nothing). The press
+// goes to the nearest
 // enabled control (Button, Slider, Toggle) on that element or above it. If that
 // control is not interactable, or there is none, the press is used up: a dialog
 // panel or a greyed-out button never lets a press through to what lies beneath.
+// Presses made through the system (input, tap, press) write "ui" records to
+// the event log: {"op": "click" | "toggle" | "slide", "object": path, ...}.
 // World-space canvases are laid out in their own units and take no presses
 // (projecting them needs the renderer's camera).
 #include <functional>

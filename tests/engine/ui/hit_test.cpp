@@ -36,11 +36,14 @@ TEST(HitTest, TopmostInteractableControlByOrderAndState) {
          [](TwoButtons& t) { t.over.interactable = false; }, TwoButtons::kBoth, nullptr},
         {"non-interactable lower one", [](TwoButtons& t) { t.under.interactable = false; },
          TwoButtons::kUnderOnly, nullptr},
-        {"top image not a raycast target and no control: passes through",
+        {"top image not a raycast target: passes through",
          [](TwoButtons& t) {
              t.over.game_object().get_component<engine::Image>()->raycast_target = false;
-             t.eng.destroy(t.over);
-             t.step();
+         },
+         TwoButtons::kBoth, "Under"},
+        {"top image switched off: passes through",
+         [](TwoButtons& t) {
+             t.over.game_object().get_component<engine::Image>()->set_enabled(false);
          },
          TwoButtons::kBoth, "Under"},
         {"reordered siblings",
