@@ -117,6 +117,29 @@ void Text::fields(Fields& f) {
     f("raycast_target", raycast_target);
 }
 
+int fitted_font_size(const Text& label, Vec2 box, const TextMeasure& measure) {
+    if (!label.best_fit || !measure)
+        return label.font_size;
+    int lo = std::max(1, std::min(label.min_size, label.max_size));
+    int hi = std::max(label.min_size, label.max_size);
+    auto fits = [&](int size) {
+        const Vec2 s = measure(label.text, size);
+        return s.x <= box.x && s.y <= box.y;
+    };
+    if (!fits(lo))
+        return lo;
+    // Text grows with its size: the largest fitting size by bisection.
+    while (lo < hi) {
+        const int mid = lo + (hi - lo + 1) / 2;
+        if (fits(mid)) {
+            lo = mid;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return lo;
+}
+
 // ---------------------------------------------------------------------------
 // Bound actions
 

@@ -203,6 +203,14 @@ public:
     void fields(Fields& f) override;
 };
 
+// The size of `text` set in font size `size`, in canvas units (the renderer's
+// font metrics).
+using TextMeasure = std::function<Vec2(std::string_view text, int size)>;
+// The font size a label draws at inside a rect of `box` canvas units: its
+// font_size, or with best_fit the largest size in min_size..max_size whose text
+// fits (min_size when none does).
+int fitted_font_size(const Text& label, Vec2 box, const TextMeasure& measure);
+
 // ---------------------------------------------------------------------------
 // Bound actions
 

@@ -231,6 +231,34 @@ TEST(ImageGraphic, FillAmountAlphaAndNativeSize) {
     EXPECT_EQ(rect->size(), Vec2(64, 32));
 }
 
+TEST(TextLabel, BestFitPicksTheLargestSizeThatFits) {
+    // A monospaced font: each letter is 0.6 of the size wide, a line 1.2 high.
+    auto measure = [](std::string_view text, int size) {
+        return Vec2(0.6f * size * static_cast<float>(text.size()), 1.2f * size);
+    };
+    engine::Text label;
+    label.text = "Level 10";  // 8 letters: 4.8 x size wide
+    label.font_size = 30;
+    label.min_size = 10;
+    label.max_size = 40;
+    struct Case {
+        bool best_fit;
+        Vec2 box;
+        int expected;
+    } cases[] = {
+        {false, {10, 10}, 30},      // no best fit: the authored size
+        {true, {1000, 1000}, 40},   // room for the maximum
+        {true, {100, 1000}, 20},    // 4.8 * 20 = 96 <= 100 < 4.8 * 21
+        {true, {1000, 30.5f}, 25},  // 1.2 * 25 = 30 < 30.5 < 1.2 * 26
+        {true, {5, 5}, 10},         // nothing fits: the minimum
+    };
+    for (auto c : cases) {
+        label.best_fit = c.best_fit;
+        EXPECT_EQ(engine::fitted_font_size(label, c.box, measure), c.expected)
+            << c.box.x << " x " << c.box.y;
+    }
+}
+
 TEST(UiRegistry, TypesLoadFromASceneFile) {
     UiFixture f;
     nlohmann::json scene = nlohmann::json::parse(R"({"objects": [{
