@@ -51,8 +51,7 @@ bool Animator::get_bool(const std::string& name) const {
 
 const AnimState* Animator::find_state(const std::string& name) const {
     for (const AnimState& s : states) {
-        if (s.name == name)
-            return &s;
+        if (s.name == name) return &s;
     }
     return nullptr;
 }
@@ -85,25 +84,24 @@ bool Animator::state_finished() const {
 void Animator::enter(const AnimState& state, float start_time) {
     current_ = state.name;
     state_time_ = start_time;
+    holding_ = false;
     log_missing(*this, "Animator", "state '" + state.name + "'",
                 player_.begin(transform(), state.tracks));
     player_.apply(state.tracks, state_time_);
+    engine().events().emit(
+        "anim", {{"op", "state"}, {"object", game_object().path()}, {"state", state.name}});
 }
 
 bool Animator::take_transition() {
     for (const AnimTransition& t : transitions) {
-        if (!t.from.empty() && t.from != current_)
-            continue;
-        if (t.to == current_)
-            continue;
+        if (!t.from.empty() && t.from != current_) continue;
+        if (t.to == current_) continue;
         if (t.trigger.empty() == t.boolean.empty())
             continue;  // neither or both: reported by check()
         const AnimState* dest = find_state(t.to);
-        if (!dest)
-            continue;
+        if (!dest) continue;
         if (!t.trigger.empty()) {
-            if (!triggers_.erase(t.trigger))
-                continue;
+            if (!triggers_.erase(t.trigger)) continue;
         } else if (get_bool(t.boolean) != t.value) {
             continue;
         }
@@ -115,23 +113,19 @@ bool Animator::take_transition() {
 
 void Animator::on_enable() {
     stopped_ = false;
-    if (!states.empty())
-        play("");
+    if (!states.empty()) play("");
 }
 
 void Animator::on_update() {
     if (!playing_) {
         // States authored after the component was enabled: start them now.
-        if (stopped_ || states.empty() || !current_.empty())
-            return;
+        if (stopped_ || states.empty() || !current_.empty()) return;
         play("");
-        if (!playing_)
-            return;
+        if (!playing_) return;
     }
     take_transition();
     const AnimState* s = find_state(current_);
-    if (!s)
-        return;
+    if (!s) return;
     state_time_ += engine().time().delta * (speed_ok(speed) ? speed : 0.0f);
     const float length = tracks_length(s->tracks);
     if (state_time_ < length) {
@@ -143,30 +137,34 @@ void Animator::on_update() {
         player_.apply(s->tracks, state_time_);
         return;
     }
-    player_.apply(s->tracks, length);
     if (!s->next.empty() && s->next != s->name) {
-        if (const AnimState* n = find_state(s->next))
+        if (const AnimState* n = find_state(s->next)) {
+            player_.apply(s->tracks, length);
             enter(*n, state_time_ - length);
+            return;
+        }
     }
+    // The end pose is written once; holding it leaves the targets free for
+    // anything else that moves them.
+    if (!holding_) {
+        player_.apply(s->tracks, length);
+        holding_ = true;
+    }
+    state_time_ = length;
 }
 
 std::string Animator::check() const {
-    if (!speed_ok(speed))
-        return "speed: must be a number >= 0";
+    if (!speed_ok(speed)) return "speed: must be a number >= 0";
     for (std::size_t i = 0; i < states.size(); ++i) {
         const AnimState& s = states[i];
         const std::string at = "states[" + std::to_string(i) + "]";
-        if (s.name.empty())
-            return at + ".name: a state needs a name";
+        if (s.name.empty()) return at + ".name: a state needs a name";
         for (std::size_t j = 0; j < i; ++j) {
-            if (states[j].name == s.name)
-                return at + ".name: '" + s.name + "' is used twice";
+            if (states[j].name == s.name) return at + ".name: '" + s.name + "' is used twice";
         }
         const std::string tracks = check_tracks(s.tracks);
-        if (!tracks.empty())
-            return at + "." + tracks;
-        if (!s.next.empty() && !find_state(s.next))
-            return at + ".next: no state '" + s.next + "'";
+        if (!tracks.empty()) return at + "." + tracks;
+        if (!s.next.empty() && !find_state(s.next)) return at + ".next: no state '" + s.next + "'";
     }
     if (!default_state.empty() && !find_state(default_state))
         return "default_state: no state '" + default_state + "'";
@@ -175,10 +173,8 @@ std::string Animator::check() const {
         const std::string at = "transitions[" + std::to_string(i) + "]";
         if (t.trigger.empty() == t.boolean.empty())
             return at + ": set exactly one of trigger and bool";
-        if (!t.from.empty() && !find_state(t.from))
-            return at + ".from: no state '" + t.from + "'";
-        if (!find_state(t.to))
-            return at + ".to: no state '" + t.to + "'";
+        if (!t.from.empty() && !find_state(t.from)) return at + ".from: no state '" + t.from + "'";
+        if (!find_state(t.to)) return at + ".to: no state '" + t.to + "'";
     }
     return {};
 }
@@ -205,8 +201,7 @@ void Animator::fields(Fields& f) {
 
 const AnimClip* LegacyAnimation::find_clip(const std::string& name) const {
     for (const AnimClip& c : clips) {
-        if (c.name == name)
-            return &c;
+        if (c.name == name) return &c;
     }
     return nullptr;
 }
@@ -220,6 +215,8 @@ void LegacyAnimation::play(const std::string& name) {
     }
     playing_ = c->name;
     time_ = 0.0f;
+    engine().events().emit("anim",
+                           {{"op", "clip"}, {"object", game_object().path()}, {"clip", c->name}});
     log_missing(*this, "LegacyAnimation", "clip '" + c->name + "'",
                 player_.begin(transform(), c->tracks));
     player_.apply(c->tracks, 0.0f);
@@ -230,13 +227,11 @@ void LegacyAnimation::stop() {
 }
 
 void LegacyAnimation::on_enable() {
-    if (play_automatically && !clip.empty())
-        play(clip);
+    if (play_automatically && !clip.empty()) play(clip);
 }
 
 void LegacyAnimation::on_update() {
-    if (playing_.empty())
-        return;
+    if (playing_.empty()) return;
     const AnimClip* c = find_clip(playing_);
     if (!c) {  // the clip list changed under it
         playing_.clear();
@@ -256,23 +251,18 @@ void LegacyAnimation::on_update() {
 }
 
 std::string LegacyAnimation::check() const {
-    if (!speed_ok(speed))
-        return "speed: must be a number >= 0";
+    if (!speed_ok(speed)) return "speed: must be a number >= 0";
     for (std::size_t i = 0; i < clips.size(); ++i) {
         const AnimClip& c = clips[i];
         const std::string at = "clips[" + std::to_string(i) + "]";
-        if (c.name.empty())
-            return at + ".name: a clip needs a name";
+        if (c.name.empty()) return at + ".name: a clip needs a name";
         for (std::size_t j = 0; j < i; ++j) {
-            if (clips[j].name == c.name)
-                return at + ".name: '" + c.name + "' is used twice";
+            if (clips[j].name == c.name) return at + ".name: '" + c.name + "' is used twice";
         }
         const std::string tracks = check_tracks(c.tracks);
-        if (!tracks.empty())
-            return at + "." + tracks;
+        if (!tracks.empty()) return at + "." + tracks;
     }
-    if (!clip.empty() && !find_clip(clip))
-        return "clip: no clip '" + clip + "'";
+    if (!clip.empty() && !find_clip(clip)) return "clip: no clip '" + clip + "'";
     return {};
 }
 

@@ -25,8 +25,11 @@
 //   current state, and whose condition holds is taken. A trigger stays set until
 //   a transition consumes it (or reset_trigger), so each set_trigger moves the
 //   machine at most once. A bool condition holds while the bool has `value`.
-// - A state that ends holds its last pose, restarts when `loop` is set, or goes
-//   on to `next` when that names a state.
+// - A state that ends holds its last pose (written once, so other movers may
+//   take the targets over), restarts when `loop` is set, or goes on to `next`
+//   when that names a state.
+// - Each state entered and each clip played is an "anim" record in the event
+//   log (op "state" / "clip", the object's path and the name).
 // - stop() freezes the pose and ignores parameters until play() or re-enable.
 #include <string>
 #include <unordered_map>
@@ -111,6 +114,7 @@ private:
     float state_time_ = 0.0f;
     bool playing_ = false;
     bool stopped_ = false;  // stop() was called; no automatic start
+    bool holding_ = false;  // the finished state's end pose has been written
     std::string reported_;
     TrackPlayer player_;
 };

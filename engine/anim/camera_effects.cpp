@@ -27,10 +27,14 @@ void CameraRain::on_enable() {
         seeded_ = true;
     }
     streaks_.clear();
+    engine().events().emit("anim",
+                           {{"op", "rain"}, {"object", game_object().path()}, {"on", true}});
 }
 
 void CameraRain::on_disable() {
     streaks_.clear();
+    engine().events().emit("anim",
+                           {{"op", "rain"}, {"object", game_object().path()}, {"on", false}});
 }
 
 void CameraRain::on_update() {
@@ -43,11 +47,9 @@ void CameraRain::on_update() {
         s.position.y -= s.speed * dt;
         s.position.x += wind * dt;
         s.position.x -= std::floor(s.position.x);  // wrap sideways
-        if (s.position.y + s.length < 0.0f)
-            s = spawn(false);
+        if (s.position.y + s.length < 0.0f) s = spawn(false);
     }
-    if (streaks_.size() > wanted)
-        streaks_.resize(wanted);
+    if (streaks_.size() > wanted) streaks_.resize(wanted);
     while (streaks_.size() < wanted)
         streaks_.push_back(spawn(first_fill));
 }
@@ -90,23 +92,25 @@ void CameraShake::on_enable() {
     time_ = 0.0f;
     applied_ = false;
     offset_ = Vec3(0.0f);
+    engine().events().emit("anim",
+                           {{"op", "shake"}, {"object", game_object().path()}, {"on", true}});
 }
 
 void CameraShake::take_back() {
-    if (!applied_)
-        return;
+    if (!applied_) return;
     Transform& tr = transform();
     // Only when nothing else moved the object since: then its position is the
     // one we wrote and the base is known. If something set it meanwhile, that
     // new position already is the base.
-    if (tr.local_position() == written_)
-        tr.set_local_position(base_);
+    if (tr.local_position() == written_) tr.set_local_position(base_);
     applied_ = false;
     offset_ = Vec3(0.0f);
 }
 
 void CameraShake::on_disable() {
     take_back();
+    engine().events().emit("anim",
+                           {{"op", "shake"}, {"object", game_object().path()}, {"on", false}});
 }
 
 void CameraShake::on_late_update() {

@@ -1,5 +1,6 @@
 #pragma once
 // Camera screen effects with an on/off switch: the component's enabled flag.
+// Each switch is an "anim" record in the event log (op "rain" / "shake", on).
 //
 // CameraRain: rain streaks over the view. It simulates the streaks in screen
 // space (0..1 from the bottom-left corner) on real time, so the rain keeps

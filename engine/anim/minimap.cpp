@@ -15,8 +15,7 @@ Quat Minimap::view_rotation(float target_yaw) const {
 
 void Minimap::on_late_update() {
     GameObject* t = target.get();
-    if (!t)
-        return;
+    if (!t) return;
     const Transform& tt = t->transform();
     // Yaw of the target's forward on the ground plane (pitch and roll ignored).
     const Vec3 f = tt.forward();

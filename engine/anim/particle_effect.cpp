@@ -15,18 +15,13 @@ bool non_negative(float v) {
 }  // namespace
 
 std::string ParticleEffect::check() const {
-    if (burst && burst_count < 0)
-        return "burst_count: must be >= 0";
-    if (!non_negative(rate))
-        return "rate: must be a number of particles per second >= 0";
+    if (burst && burst_count < 0) return "burst_count: must be >= 0";
+    if (!non_negative(rate)) return "rate: must be a number of particles per second >= 0";
     if (!std::isfinite(lifetime) || lifetime <= 0.0f)
         return "lifetime: must be a number of seconds > 0";
-    if (!non_negative(speed))
-        return "speed: must be a number >= 0";
-    if (!non_negative(speed_spread))
-        return "speed_spread: must be a number >= 0";
-    if (!non_negative(size))
-        return "size: must be a number >= 0";
+    if (!non_negative(speed)) return "speed: must be a number >= 0";
+    if (!non_negative(speed_spread)) return "speed_spread: must be a number >= 0";
+    if (!non_negative(size)) return "size: must be a number >= 0";
     if (!std::isfinite(spread) || spread < 0.0f || spread > 180.0f)
         return "spread: must be an angle from 0 to 180 degrees";
     if (!std::isfinite(gravity.x) || !std::isfinite(gravity.y) || !std::isfinite(gravity.z))
@@ -34,8 +29,7 @@ std::string ParticleEffect::check() const {
     if (!std::isfinite(direction.x) || !std::isfinite(direction.y) || !std::isfinite(direction.z) ||
         glm::length(direction) < 1e-6f)
         return "direction: must be a non-zero vector";
-    if (max_particles <= 0)
-        return "max_particles: must be > 0";
+    if (max_particles <= 0) return "max_particles: must be > 0";
     return {};
 }
 
@@ -52,8 +46,7 @@ void ParticleEffect::report_problems() {
 }
 
 void ParticleEffect::on_enable() {
-    if (play_on_enable)
-        play();
+    if (play_on_enable) play();
 }
 
 void ParticleEffect::on_disable() {
@@ -64,8 +57,7 @@ void ParticleEffect::on_disable() {
 
 void ParticleEffect::play() {
     report_problems();
-    if (!valid_)
-        return;
+    if (!valid_) return;
     if (!seeded_) {
         rng_.seed(static_cast<std::uint32_t>(seed));
         seeded_ = true;
@@ -73,6 +65,8 @@ void ParticleEffect::play() {
     if (burst) {
         emit(burst_count);
         emitting_ = false;
+        engine().events().emit(
+            "anim", {{"op", "burst"}, {"object", game_object().path()}, {"count", burst_count}});
     } else {
         emitting_ = true;
     }
@@ -86,8 +80,7 @@ void ParticleEffect::stop() {
 void ParticleEffect::emit(int count) {
     const int room = std::max(0, max_particles - static_cast<int>(particles_.size()));
     count = std::min(count, room);
-    if (count <= 0)
-        return;
+    if (count <= 0) return;
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     const Transform& tr = transform();
     const Vec3 origin = tr.position();
@@ -123,12 +116,10 @@ void ParticleEffect::on_update() {
     for (std::size_t i = 0; i < particles_.size(); ++i) {
         Particle p = particles_[i];
         p.age += dt;
-        if (p.age >= p.lifetime)
-            continue;
+        if (p.age >= p.lifetime) continue;
         p.velocity += gravity * dt;
         p.position += p.velocity * dt;
-        if (fade)
-            p.colour.a = colour.a * (1.0f - p.age / p.lifetime);
+        if (fade) p.colour.a = colour.a * (1.0f - p.age / p.lifetime);
         particles_[keep++] = p;
     }
     particles_.resize(keep);

@@ -8,6 +8,7 @@
 //   plays, i.e. while its object is active and it has not been stopped;
 // - a burst (burst true) emits `burst_count` particles at once each time it is
 //   played (by default when it is enabled), then emits nothing more.
+// Each burst is an "anim" record in the event log (op "burst", count).
 // Deactivating the object clears its particles; stop() only ends emission and
 // lets the live particles run out their lifetime.
 //

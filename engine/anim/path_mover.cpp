@@ -16,8 +16,7 @@ std::vector<Vec3> PathMover::world_points() const {
     }
     if (!waypoints.empty()) {
         for (const Ref<GameObject>& w : waypoints) {
-            if (GameObject* o = w.get())
-                out.push_back(o->transform().position());
+            if (GameObject* o = w.get()) out.push_back(o->transform().position());
         }
         return out;
     }
@@ -32,13 +31,11 @@ std::string PathMover::check() const {
         return "speed: must be a number of metres per second >= 0";
     if (space != "world" && space != "local")
         return "space: unknown space '" + space + "' (world or local)";
-    if (path.dangling())
-        return "path: the path object was destroyed";
+    if (path.dangling()) return "path: the path object was destroyed";
     if (path && path->children().empty())
         return "path: '" + path->path() + "' has no children to use as waypoints";
     for (std::size_t i = 0; i < waypoints.size(); ++i) {
-        if (!waypoints[i])
-            return "waypoints[" + std::to_string(i) + "]: empty or destroyed";
+        if (!waypoints[i]) return "waypoints[" + std::to_string(i) + "]: empty or destroyed";
     }
     for (std::size_t i = 0; i < points.size(); ++i) {
         const Vec3& p = points[i];
@@ -61,8 +58,7 @@ bool PathMover::report_problems() {
 }
 
 void PathMover::on_start() {
-    if (play_on_start)
-        play();
+    if (play_on_start) play();
 }
 
 void PathMover::play() {
@@ -79,26 +75,21 @@ void PathMover::play() {
     finished_ = false;
     next_ = 0;
     const std::vector<Vec3> pts = world_points();
-    if (pts.empty())
-        return;
+    if (pts.empty()) return;
     if (start_at_first) {
         tr.set_position(pts[0]);
         if (face_direction && pts.size() > 1) {
             Vec3 d = pts[1] - pts[0];
-            if (keep_level)
-                d.y = 0.0f;
-            if (glm::length(d) > 1e-6f)
-                tr.set_rotation(look_rotation(d));
+            if (keep_level) d.y = 0.0f;
+            if (glm::length(d) > 1e-6f) tr.set_rotation(look_rotation(d));
         }
         next_ = pts.size() > 1 ? 1 : 0;
-        if (pts.size() == 1 && !loop)
-            arrive_at_end(pts[0]);
+        if (pts.size() == 1 && !loop) arrive_at_end(pts[0]);
     }
 }
 
 void PathMover::pause() {
-    if (moving_)
-        paused_ = true;
+    if (moving_) paused_ = true;
 }
 
 void PathMover::resume() {
@@ -115,17 +106,15 @@ void PathMover::arrive_at_end(const Vec3& last) {
     moving_ = false;
     paused_ = false;
     finished_ = true;
+    engine().events().emit("anim", {{"op", "path_end"}, {"object", game_object().path()}});
     reached_end.raise(*this);
 }
 
 void PathMover::on_update() {
-    if (!moving_ || paused_)
-        return;
+    if (!moving_ || paused_) return;
     const std::vector<Vec3> pts = world_points();
-    if (pts.empty() || !std::isfinite(speed) || speed <= 0.0f)
-        return;
-    if (next_ >= pts.size())
-        next_ = pts.size() - 1;  // the path lost waypoints under it
+    if (pts.empty() || !std::isfinite(speed) || speed <= 0.0f) return;
+    if (next_ >= pts.size()) next_ = pts.size() - 1;  // the path lost waypoints under it
 
     Transform& tr = transform();
     Vec3 pos = tr.position();
@@ -146,8 +135,7 @@ void PathMover::on_update() {
             budget = 0.0f;
             break;
         }
-        if (len > 1e-6f)
-            heading = d;
+        if (len > 1e-6f) heading = d;
         pos = to;
         budget -= len;
         if (next_ + 1 < pts.size()) {
@@ -158,10 +146,8 @@ void PathMover::on_update() {
             tr.set_position(pos);
             if (face_direction && glm::length(heading) > 1e-6f) {
                 Vec3 h = heading;
-                if (keep_level)
-                    h.y = 0.0f;
-                if (glm::length(h) > 1e-6f)
-                    tr.set_rotation(look_rotation(h));
+                if (keep_level) h.y = 0.0f;
+                if (glm::length(h) > 1e-6f) tr.set_rotation(look_rotation(h));
             }
             arrive_at_end(pos);
             return;
@@ -169,10 +155,8 @@ void PathMover::on_update() {
     }
     tr.set_position(pos);
     if (face_direction) {
-        if (keep_level)
-            heading.y = 0.0f;
-        if (glm::length(heading) > 1e-6f)
-            tr.set_rotation(look_rotation(heading));
+        if (keep_level) heading.y = 0.0f;
+        if (glm::length(heading) > 1e-6f) tr.set_rotation(look_rotation(heading));
     }
 }
 

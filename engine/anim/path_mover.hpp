@@ -22,7 +22,8 @@
 //
 // pause() holds the object until resume(); nothing resumes it by itself.
 // stop() ends the trip where it is: resume() does not restart it, play() does
-// (from the start of the path). A mover whose authored values are broken (see
+// (from the start of the path). Reaching the end is also an "anim" record in
+// the event log (op "path_end"). A mover whose authored values are broken (see
 // check()) logs the problem when played and does not move.
 #include <string>
 #include <vector>

@@ -77,19 +77,16 @@ std::vector<std::string> TrackPlayer::begin(Transform& root, const std::vector<A
         g.object = &tr->game_object();
         g.start_position = tr->local_position();
         g.start_euler = tr->local_euler_angles();
-        if (!parse_ease(t.ease, g.ease))
-            g.ease = Ease::Linear;
+        if (!parse_ease(t.ease, g.ease)) g.ease = Ease::Linear;
     }
     return missing;
 }
 
 void TrackPlayer::apply(const std::vector<AnimTrack>& tracks, float time) {
-    if (tracks.size() != targets_.size())
-        return;
+    if (tracks.size() != targets_.size()) return;
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         GameObject* o = targets_[i].object.get();
-        if (!o)
-            continue;
+        if (!o) continue;
         const AnimTrack& t = tracks[i];
         const Target& g = targets_[i];
         const float local = time - t.delay;

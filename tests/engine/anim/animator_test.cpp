@@ -88,6 +88,21 @@ TEST(Animator, OpenBoolSwingsTheDoorOpenOverItsTimeAndBack) {
     EXPECT_NEAR(door_yaw(r), 0.0f, 1e-2f);
 }
 
+TEST(Animator, AFinishedStateLeavesItsTargetsToOthers) {
+    EngineFixture f;
+    f.dt = 0.01;
+    DoorRig r = make_door(f);
+    r.anim->set_bool("Open", true);
+    f.step(60);
+    ASSERT_TRUE(r.anim->state_finished());
+    const auto revision = r.door->transform().revision();
+    f.step(5);
+    EXPECT_EQ(r.door->transform().revision(), revision);  // not rewritten every frame
+    r.door->transform().set_local_euler_angles(Vec3(0, 10, 0));
+    f.step(5);
+    EXPECT_NEAR(door_yaw(r), 10.0f, 1e-3f);
+}
+
 TEST(Animator, RunsOnScaledTimeAndNotWhileDisabled) {
     EngineFixture f;
     f.dt = 0.01;

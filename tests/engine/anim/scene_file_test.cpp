@@ -97,6 +97,40 @@ TEST_F(AnimScene, AuthoredComponentsRunFromTheFile) {
     EXPECT_NEAR(f.eng.find("Ped")->transform().forward().y, -1.0f, 1e-3f);
 }
 
+TEST_F(AnimScene, TheEventLogTellsWhatWasSeen) {
+    ASSERT_EQ(load(kStreet), "");
+    // Loading enabled the animator: it entered its first state.
+    const auto at_load = f.eng.events().of_kind("anim");
+    ASSERT_EQ(at_load.size(), 1u);
+    EXPECT_EQ(at_load[0]["state"], "Closed");
+    f.eng.events().clear_records();
+    auto* cam = f.eng.find("Main Camera");
+    auto* ped = f.eng.find("Ped");
+    auto* anim = f.eng.find("Taxi")->get_component<engine::Animator>();
+    auto* mover = f.eng.find("Taxi")->get_component<engine::PathMover>();
+    mover->loop = false;
+    anim->set_bool("Open", true);
+    cam->get_component<engine::CameraShake>()->set_enabled(true);
+    cam->get_component<engine::CameraRain>()->set_enabled(true);
+    ped->get_component<engine::LegacyAnimation>()->play("death");
+    f.run_for(6.0);
+    cam->get_component<engine::CameraShake>()->set_enabled(false);
+    std::vector<json> seen;
+    for (json r : f.eng.events().of_kind("anim")) {
+        seen.push_back(json{{"op", r["op"]}, {"object", r["object"]}});
+        if (r.contains("state")) seen.back()["state"] = r["state"];
+        if (r.contains("on")) seen.back()["on"] = r["on"];
+    }
+    const std::vector<json> expected = {
+        {{"op", "shake"}, {"object", "Main Camera"}, {"on", true}},
+        {{"op", "rain"}, {"object", "Main Camera"}, {"on", true}},
+        {{"op", "clip"}, {"object", "Ped"}},
+        {{"op", "state"}, {"object", "Taxi"}, {"state", "Open"}},
+        {{"op", "path_end"}, {"object", "Taxi"}},
+        {{"op", "shake"}, {"object", "Main Camera"}, {"on", false}}};
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(AnimScene, EveryFieldSurvivesADumpAndACopy) {
     ASSERT_EQ(load(kStreet), "");
     const engine::RefWriter write = [](engine::GameObject* o) -> json {
@@ -105,8 +139,7 @@ TEST_F(AnimScene, EveryFieldSurvivesADumpAndACopy) {
     const engine::RefReader read = [this](const json& j, engine::GameObject*& out,
                                           std::string& err) {
         out = f.eng.find(j.get<std::string>());
-        if (!out)
-            err = "no object " + j.dump();
+        if (!out) err = "no object " + j.dump();
         return out != nullptr;
     };
     for (const char* path : {"Taxi", "Taxi/Body/Exhaust", "MinimapCamera", "Main Camera", "Ped"}) {
