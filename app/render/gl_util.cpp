@@ -30,8 +30,7 @@ GLuint compile(GLenum kind, const char* source, std::string_view name, std::stri
 
 GLuint build_program(std::string_view name, const char* vs, const char* fs, std::string& error) {
     GLuint v = compile(GL_VERTEX_SHADER, vs, name, error);
-    if (!v)
-        return 0;
+    if (!v) return 0;
     GLuint f = compile(GL_FRAGMENT_SHADER, fs, name, error);
     if (!f) {
         glDeleteShader(v);
@@ -58,8 +57,7 @@ GLuint build_program(std::string_view name, const char* vs, const char* fs, std:
 }
 
 Program::~Program() {
-    if (id_)
-        glDeleteProgram(id_);
+    if (id_) glDeleteProgram(id_);
 }
 
 bool Program::build(std::string_view name, const char* vs, const char* fs, std::string& error) {
@@ -86,8 +84,7 @@ GLuint make_texture(int width, int height, const unsigned char* rgba, bool mipma
     const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    if (mipmaps)
-        glGenerateMipmap(GL_TEXTURE_2D);
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     return t;
 }
 

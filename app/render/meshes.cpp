@@ -77,10 +77,8 @@ void add_revolution(MeshData& m, const std::vector<Ring>& rings, int segments) {
             const auto d = c + 1;
             // The angle runs from +X towards +Z; with Y up, (a, c, b) turns
             // counter-clockwise about the outward normal in the right-hand sense.
-            if (rings[i].radius > 0.0f)
-                add_triangle(m, a, c, b);
-            if (rings[i + 1].radius > 0.0f)
-                add_triangle(m, b, c, d);
+            if (rings[i].radius > 0.0f) add_triangle(m, a, c, b);
+            if (rings[i + 1].radius > 0.0f) add_triangle(m, b, c, d);
         }
     }
 }

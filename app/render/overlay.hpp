@@ -54,12 +54,17 @@ struct OverlayCommand {
     QuadStyle quad;
     std::string text;
     TextStyle text_style;
+    bool clipped = false;  // only the part inside `clip` shows
+    PixelRect clip;
 };
 
 class Overlay {
 public:
     void quad(const PixelRect& rect, const QuadStyle& style) {
-        commands_.push_back({OverlayCommand::Quad, rect, style, {}, {}});
+        OverlayCommand c;
+        c.rect = rect;
+        c.quad = style;
+        commands_.push_back(std::move(c));
     }
     void rect(const PixelRect& rect, engine::Vec4 color) {
         QuadStyle s;
@@ -67,8 +72,14 @@ public:
         quad(rect, s);
     }
     void text(const PixelRect& box, std::string utf8, const TextStyle& style) {
-        commands_.push_back({OverlayCommand::Label, box, {}, std::move(utf8), style});
+        OverlayCommand c;
+        c.kind = OverlayCommand::Label;
+        c.rect = box;
+        c.text = std::move(utf8);
+        c.text_style = style;
+        commands_.push_back(std::move(c));
     }
+    void add(OverlayCommand command) { commands_.push_back(std::move(command)); }
     const std::vector<OverlayCommand>& commands() const { return commands_; }
     void clear() { commands_.clear(); }
 

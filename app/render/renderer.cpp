@@ -16,6 +16,8 @@
 #include "app/render/meshes.hpp"
 #include "app/render/shaders.hpp"
 #include "engine/core/log.hpp"
+#include "engine/ui/ui.hpp"
+#include "engine/ui/ui_system.hpp"
 
 namespace render {
 
@@ -40,25 +42,19 @@ Vec4 RgbaImage::at(int x, int y) const {
 }
 
 bool fill_covers(const QuadStyle& s, Vec2 uv) {
-    if (s.fill == Fill::None)
-        return true;
-    if (s.fill_amount <= 0.0f)
-        return false;
-    if (s.fill_amount >= 1.0f)
-        return true;
+    if (s.fill == Fill::None) return true;
+    if (s.fill_amount <= 0.0f) return false;
+    if (s.fill_amount >= 1.0f) return true;
     if (s.fill == Fill::Horizontal)
         return s.fill_origin == 0 ? uv.x <= s.fill_amount : uv.x >= 1.0f - s.fill_amount;
     if (s.fill == Fill::Vertical)
         return s.fill_origin == 0 ? uv.y <= s.fill_amount : uv.y >= 1.0f - s.fill_amount;
     constexpr float kTau = 6.28318530718f;
     Vec2 d = uv - Vec2(0.5f);
-    if (s.fill_origin != 0)
-        d = -d;
+    if (s.fill_origin != 0) d = -d;
     float a = std::atan2(d.x, d.y);
-    if (a < 0.0f)
-        a += kTau;
-    if (!s.fill_clockwise)
-        a = kTau - a;
+    if (a < 0.0f) a += kTau;
+    if (!s.fill_clockwise) a = kTau - a;
     return a <= s.fill_amount * kTau;
 }
 
@@ -77,14 +73,10 @@ struct Target {
 };
 
 void destroy_target(Target& t) {
-    if (t.fbo)
-        glDeleteFramebuffers(1, &t.fbo);
-    if (t.color_rb)
-        glDeleteRenderbuffers(1, &t.color_rb);
-    if (t.depth_rb)
-        glDeleteRenderbuffers(1, &t.depth_rb);
-    if (t.color_tex)
-        glDeleteTextures(1, &t.color_tex);
+    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+    if (t.color_rb) glDeleteRenderbuffers(1, &t.color_rb);
+    if (t.depth_rb) glDeleteRenderbuffers(1, &t.depth_rb);
+    if (t.color_tex) glDeleteTextures(1, &t.color_tex);
     t = Target{};
 }
 
@@ -125,8 +117,7 @@ bool make_target(Target& t, int w, int h, int samples, bool depth, std::string& 
 // A PNG as a GL texture (rows flipped to bottom first); 0 with `why` set.
 GLuint load_texture(const std::filesystem::path& file, bool repeat_and_mipmaps, std::string& why) {
     PngImage img;
-    if (!load_png(file, img, why))
-        return 0;
+    if (!load_png(file, img, why)) return 0;
     const std::size_t row = static_cast<std::size_t>(img.width) * 4;
     std::vector<std::uint8_t> flipped(img.pixels.size());
     for (int y = 0; y < img.height; ++y)
@@ -161,6 +152,7 @@ struct DrawItem {
     Vec2 tiling;
     bool cast_shadows;
     float distance;
+    float radius;
 };
 
 }  // namespace
@@ -171,13 +163,14 @@ struct Renderer::Impl {
     GLuint empty_vao = 0;
     Target scene, resolve, final;
     GLuint shadow_fbo = 0, shadow_tex = 0;
-    int shadow_size = 2048;
+    int shadow_size = 1024;
     int max_samples = 0;
     float render_scale = 0.0f;
     std::unordered_map<std::string, GLuint>
         textures;  // "textures/x" or "sprites/x" -> id (0: failed)
     std::unordered_map<std::string, TTF_Font*> fonts;  // "name|size"
     std::unordered_map<std::string, TextEntry> text_cache;
+    std::unordered_map<std::string, Vec2> sprite_sizes;  // zero: not loadable
     bool ttf_ready = false;
     std::vector<DrawItem> opaque, transparent;
 
@@ -191,30 +184,24 @@ struct Renderer::Impl {
         destroy_target(scene);
         destroy_target(resolve);
         destroy_target(final);
-        if (shadow_fbo)
-            glDeleteFramebuffers(1, &shadow_fbo);
-        if (shadow_tex)
-            glDeleteTextures(1, &shadow_tex);
+        if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
+        if (shadow_tex) glDeleteTextures(1, &shadow_tex);
         for (auto& [k, t] : textures) {
-            if (t)
-                glDeleteTextures(1, &t);
+            if (t) glDeleteTextures(1, &t);
         }
         for (auto& [k, e] : text_cache)
             glDeleteTextures(1, &e.texture);
         for (auto& [k, f] : fonts) {
-            if (f)
-                TTF_CloseFont(f);
+            if (f) TTF_CloseFont(f);
         }
-        if (ttf_ready)
-            TTF_Quit();
+        if (ttf_ready) TTF_Quit();
     }
 };
 
 std::unique_ptr<Renderer> Renderer::create(engine::Engine& engine, RendererOptions options,
                                            std::string& error) {
     std::unique_ptr<Renderer> r(new Renderer(engine, std::move(options)));
-    if (!r->init(error))
-        return nullptr;
+    if (!r->init(error)) return nullptr;
     return r;
 }
 
@@ -227,8 +214,7 @@ Renderer::Renderer(engine::Engine& engine, RendererOptions options)
       quality_level_(std::clamp(options_.quality_level, 0, engine::kQualityLevelCount - 1)) {}
 
 Renderer::~Renderer() {
-    if (impl_)
-        engine_.remove_system(*this);
+    if (impl_) engine_.remove_system(*this);
 }
 
 bool Renderer::init(std::string& error) {
@@ -314,8 +300,7 @@ bool Renderer::init(std::string& error) {
 }
 
 void Renderer::warn_once(const std::string& key, const std::string& message) {
-    if (warned_.insert(key).second)
-        engine::log_line(message);
+    if (warned_.insert(key).second) engine::log_line(message);
 }
 
 void Renderer::set_output_size(int width, int height) {
@@ -336,8 +321,7 @@ void Renderer::ensure_targets() {
     const engine::QualitySettings& q = engine::quality_settings(quality_level_);
     int samples = aa_override_ >= 0 ? aa_override_ : q.msaa_samples;
     samples = std::min(samples, im.max_samples);
-    if (samples == 1)
-        samples = 0;
+    if (samples == 1) samples = 0;
     const int sw = std::max(1, static_cast<int>(std::lround(width_ * q.render_scale)));
     const int sh = std::max(1, static_cast<int>(std::lround(height_ * q.render_scale)));
     std::string error;
@@ -352,8 +336,7 @@ void Renderer::ensure_targets() {
             make_target(im.scene, sw, sh, 0, true, error);
         }
         destroy_target(im.resolve);
-        if (im.scene.samples > 0)
-            make_target(im.resolve, sw, sh, 0, false, error);
+        if (im.scene.samples > 0) make_target(im.resolve, sw, sh, 0, false, error);
     }
 }
 
@@ -378,8 +361,7 @@ std::array<Vec4, 6> frustum_planes(const Mat4& m) {
 
 bool sphere_visible(const std::array<Vec4, 6>& planes, Vec3 c, float r) {
     for (const Vec4& p : planes) {
-        if (glm::dot(Vec3(p), c) + p.w < -r)
-            return false;
+        if (glm::dot(Vec3(p), c) + p.w < -r) return false;
     }
     return true;
 }
@@ -471,10 +453,8 @@ void Renderer::draw_scene() {
     im.transparent.clear();
     engine_.for_each_active_object([&](engine::GameObject& o) {
         for (engine::MeshRenderer* mr : o.get_components<engine::MeshRenderer>()) {
-            if (!mr->is_active_and_enabled())
-                continue;
-            if (mr->decorative && !q.decorations)
-                continue;
+            if (!mr->is_active_and_enabled()) continue;
+            if (mr->decorative && !q.decorations) continue;
             const auto prim = mr->primitive();
             if (!prim) {
                 warn_once("shape:" + o.path() + ":" + mr->shape,
@@ -503,7 +483,8 @@ void Renderer::draw_scene() {
                           0,
                           Vec2(1.0f),
                           mr->cast_shadows,
-                          distance};
+                          distance,
+                          radius};
             bool transparent = mr->color.a < 0.999f;
             std::string texture = mr->texture;
             if (!mr->material.empty()) {
@@ -519,8 +500,7 @@ void Renderer::draw_scene() {
                     item.emissive = m->emissive;
                     item.tiling = m->tiling;
                     transparent = transparent || m->transparent;
-                    if (texture.empty())
-                        texture = m->texture;
+                    if (texture.empty()) texture = m->texture;
                 }
             }
             if (!texture.empty()) {
@@ -533,8 +513,7 @@ void Renderer::draw_scene() {
                         why = "must be a plain file name inside textures/";
                     } else {
                         std::filesystem::path file = options_.assets_dir / "textures" / texture;
-                        if (!file.has_extension())
-                            file += ".png";
+                        if (!file.has_extension()) file += ".png";
                         id = load_texture(file, true, why);
                     }
                     if (!id)
@@ -576,9 +555,13 @@ void Renderer::draw_scene() {
         glPolygonOffset(1.5f, 2.0f);
         im.depth.use();
         im.depth.set("u_view_proj", light_vp);
+        const Mat4 light_view = gl_view_matrix(light_pose);
         for (const DrawItem& d : im.opaque) {
-            if (!d.cast_shadows)
-                continue;
+            if (!d.cast_shadows) continue;
+            // Only casters whose bounds reach the shadow map's box.
+            const Vec3 c =
+                Vec3(light_view * Vec4(Vec3(d.model * Vec4(d.mesh->centre, 1.0f)), 1.0f));
+            if (std::abs(c.x) > extent + d.radius || std::abs(c.y) > extent + d.radius) continue;
             im.depth.set("u_model", d.model);
             glBindVertexArray(d.mesh->vao);
             glDrawElements(GL_TRIANGLES, d.mesh->index_count, GL_UNSIGNED_INT, nullptr);
@@ -684,8 +667,9 @@ void Renderer::draw_overlay() {
                       GL_COLOR_BUFFER_BIT, src->width == im.final.width ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, im.final.fbo);
     glViewport(0, 0, im.final.width, im.final.height);
-    if (overlay_.commands().empty())
-        return;
+    std::vector<OverlayCommand> ui;
+    queue_ui(ui);
+    if (overlay_.commands().empty() && ui.empty()) return;
 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -696,124 +680,11 @@ void Renderer::draw_overlay() {
     im.overlay.set("u_texture", 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(im.empty_vao);
-
-    auto sprite = [&](const std::string& name) -> GLuint {
-        if (name.empty())
-            return 0;
-        const std::string key = "sprites/" + name;
-        auto it = im.textures.find(key);
-        if (it != im.textures.end())
-            return it->second;
-        GLuint id = 0;
-        std::string why;
-        if (!plain_name(name)) {
-            why = "must be a plain file name inside sprites/";
-        } else {
-            std::filesystem::path file = options_.assets_dir / "sprites" / name;
-            if (!file.has_extension())
-                file += ".png";
-            id = load_texture(file, false, why);
-        }
-        if (!id)
-            engine::log_line(fmt::format("renderer: sprite \"{}\" {}", name, why));
-        im.textures.emplace(key, id);
-        return id;
-    };
-
-    auto draw_quad = [&](const PixelRect& r, const QuadStyle& s, GLuint tex) {
-        im.overlay.set("u_rect", Vec4(r.min, r.max));
-        im.overlay.set("u_uv", s.uv);
-        im.overlay.set("u_color", s.color);
-        im.overlay.set("u_has_texture", tex ? 1 : 0);
-        im.overlay.set("u_fill", static_cast<int>(s.fill));
-        im.overlay.set("u_amount", s.fill_amount);
-        im.overlay.set("u_origin", s.fill_origin);
-        im.overlay.set("u_clockwise", s.fill_clockwise ? 1 : 0);
-        glBindTexture(GL_TEXTURE_2D, tex);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        ++stats_.draw_calls;
-    };
-
-    for (const OverlayCommand& c : overlay_.commands()) {
-        if (c.kind == OverlayCommand::Quad) {
-            draw_quad(c.rect, c.quad, sprite(c.quad.texture));
-            continue;
-        }
-        if (c.text.empty() || !im.ttf_ready || c.text_style.size <= 0)
-            continue;
-        const int size = std::clamp(c.text_style.size, 1, 512);
-        const std::string font_name = c.text_style.font.empty() ? "DejaVuSans" : c.text_style.font;
-        const std::string font_key = fmt::format("{}|{}", font_name, size);
-        auto fit = im.fonts.find(font_key);
-        if (fit == im.fonts.end()) {
-            TTF_Font* font = nullptr;
-            if (plain_name(font_name)) {
-                const auto file = options_.assets_dir / "fonts" / (font_name + ".ttf");
-                if (std::filesystem::exists(file))
-                    font = TTF_OpenFont(file.string().c_str(), size);
-            }
-            if (!font) {
-                if (font_name != "DejaVuSans")
-                    warn_once("font:" + font_name,
-                              fmt::format("renderer: font \"{}\" is not in fonts/; using "
-                                          "DejaVuSans",
-                                          font_name));
-                for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                         "/usr/share/fonts/TTF/DejaVuSans.ttf"}) {
-                    if ((font = TTF_OpenFont(path, size)))
-                        break;
-                }
-                if (!font)
-                    warn_once("font:none", "renderer: no DejaVuSans font found; text is off");
-            }
-            fit = im.fonts.emplace(font_key, font).first;
-        }
-        if (!fit->second)
-            continue;
-        const PixelRect& box = c.rect;
-        const int wrap =
-            c.text_style.wrap ? std::max(1, static_cast<int>(box.max.x - box.min.x)) : 0;
-        const std::string key = fmt::format("{}|{}|{}", font_key, wrap, c.text);
-        auto tit = im.text_cache.find(key);
-        if (tit == im.text_cache.end()) {
-            SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(fit->second, c.text.c_str(),
-                                                            SDL_Color{255, 255, 255, 255},
-                                                            static_cast<Uint32>(wrap));
-            if (!s)
-                continue;
-            SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(s);
-            if (!rgba)
-                continue;
-            // Rows bottom first, as GL textures are.
-            std::vector<unsigned char> px(static_cast<std::size_t>(rgba->w * rgba->h * 4));
-            for (int y = 0; y < rgba->h; ++y) {
-                const auto* row = static_cast<const unsigned char*>(rgba->pixels) + y * rgba->pitch;
-                std::copy(
-                    row, row + rgba->w * 4,
-                    px.begin() + static_cast<std::ptrdiff_t>((rgba->h - 1 - y) * rgba->w * 4));
-            }
-            TextEntry e;
-            e.texture = make_texture(rgba->w, rgba->h, px.data(), false, false);
-            e.width = rgba->w;
-            e.height = rgba->h;
-            SDL_FreeSurface(rgba);
-            tit = im.text_cache.emplace(key, e).first;
-        }
-        TextEntry& e = tit->second;
-        e.last_used = frame_;
-        const int a = static_cast<int>(c.text_style.align);
-        const float col = static_cast<float>(a % 3) * 0.5f;  // 0 left, 0.5 centre, 1 right
-        const float row = static_cast<float>(a / 3) * 0.5f;  // 0 upper, 0.5 middle, 1 lower
-        const Vec2 size_px(static_cast<float>(e.width), static_cast<float>(e.height));
-        Vec2 min;
-        min.x = box.min.x + (box.max.x - box.min.x - size_px.x) * col;
-        min.y = box.max.y - size_px.y - (box.max.y - box.min.y - size_px.y) * row;
-        min = glm::floor(min);
-        QuadStyle s;
-        s.color = c.text_style.color;
-        draw_quad({min, min + size_px}, s, e.texture);
-    }
+    for (const OverlayCommand& c : ui)
+        draw_command(c);
+    for (const OverlayCommand& c : overlay_.commands())
+        draw_command(c);
+    glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
 
@@ -828,6 +699,212 @@ void Renderer::draw_overlay() {
     }
 }
 
+unsigned Renderer::sprite_texture(const std::string& name) {
+    Impl& im = *impl_;
+    if (name.empty()) return 0;
+    const std::string key = "sprites/" + name;
+    auto it = im.textures.find(key);
+    if (it != im.textures.end()) return it->second;
+    GLuint id = 0;
+    std::string why;
+    Vec2 size(0.0f);
+    if (!plain_name(name)) {
+        why = "must be a plain file name inside sprites/";
+    } else {
+        std::filesystem::path file = options_.assets_dir / "sprites" / name;
+        if (!file.has_extension()) file += ".png";
+        PngImage img;
+        if (load_png(file, img, why)) {
+            size = Vec2(static_cast<float>(img.width), static_cast<float>(img.height));
+            id = load_texture(file, false, why);
+        }
+    }
+    if (!id) engine::log_line(fmt::format("renderer: sprite \"{}\" {}", name, why));
+    im.textures.emplace(key, id);
+    im.sprite_sizes.emplace(name, size);
+    return id;
+}
+
+std::optional<Vec2> Renderer::sprite_size(std::string_view sprite) {
+    sprite_texture(std::string(sprite));
+    auto it = impl_->sprite_sizes.find(std::string(sprite));
+    if (it == impl_->sprite_sizes.end() || it->second.x <= 0.0f) return std::nullopt;
+    return it->second;
+}
+
+void Renderer::queue_ui(std::vector<OverlayCommand>& out) {
+    engine::UiSystem* ui = engine::UiSystem::of(engine_);
+    if (!ui) return;
+    ui->set_screen_size(width_, height_);
+    // Layout only places elements (and keeps their Transforms in step with
+    // their rects, as the UI's own frame step does); nothing else changes.
+    const std::vector<engine::UiElement> elements = ui->layout();
+    for (const engine::UiElement& e : elements) {
+        if (e.world_space || !e.object) continue;
+        OverlayCommand base;
+        base.rect = {e.screen.min, e.screen.max};
+        base.clipped = e.clipped;
+        base.clip = {e.clip.min, e.clip.max};
+        for (engine::Image* img : e.object->get_components<engine::Image>()) {
+            if (!img->is_active_and_enabled()) continue;
+            OverlayCommand c = base;
+            c.kind = OverlayCommand::Quad;
+            c.quad.color = img->color;
+            c.quad.texture = img->sprite.name;
+            if (img->type == engine::ImageType::Filled) {
+                c.quad.fill = img->fill_method == engine::FillMethod::Horizontal ? Fill::Horizontal
+                              : img->fill_method == engine::FillMethod::Vertical ? Fill::Vertical
+                                                                                 : Fill::Radial360;
+                c.quad.fill_amount = img->fill_amount;
+                c.quad.fill_origin = img->fill_origin;
+                c.quad.fill_clockwise = img->fill_clockwise;
+            }
+            // A control that is not interactable greys out its graphic.
+            for (engine::Selectable* sel : e.object->get_components<engine::Selectable>()) {
+                if (sel->interactable || !sel->is_active_and_enabled()) continue;
+                if (!sel->target_graphic || sel->target_graphic.get() == img)
+                    c.quad.color *= Vec4(0.78f, 0.78f, 0.78f, 0.5f);
+            }
+            if (img->preserve_aspect && !img->sprite.empty()) {
+                if (auto size = sprite_size(img->sprite.name)) {
+                    const Vec2 box = e.screen.size();
+                    const float s = std::min(box.x / size->x, box.y / size->y);
+                    const Vec2 shown = *size * s;
+                    const Vec2 mid = e.screen.center();
+                    c.rect = {mid - shown * 0.5f, mid + shown * 0.5f};
+                }
+            }
+            if (c.quad.color.a > 0.0f) out.push_back(std::move(c));
+        }
+        for (engine::Text* text : e.object->get_components<engine::Text>()) {
+            if (!text->is_active_and_enabled() || text->text.empty() || text->color.a <= 0.0f)
+                continue;
+            OverlayCommand c = base;
+            c.kind = OverlayCommand::Label;
+            c.text = text->text;
+            c.text_style.font = text->font.name;
+            c.text_style.color = text->color;
+            c.text_style.align =
+                static_cast<TextAlign>(std::clamp(static_cast<int>(text->alignment), 0, 8));
+            const float scale = e.scale.y > 0.0f ? e.scale.y : 1.0f;
+            int size = text->font_size;
+            if (text->best_fit) {
+                // Largest size within min..max whose lines fit the box's
+                // height, estimated from the line count at the max size.
+                const Vec2 box = e.screen.size() / scale;
+                const float chars = static_cast<float>(text->text.size());
+                int fit = text->max_size;
+                while (fit > text->min_size) {
+                    const float per_line =
+                        std::max(1.0f, box.x / (0.55f * static_cast<float>(fit)));
+                    const float lines = std::ceil(chars / per_line);
+                    if (lines * 1.2f * static_cast<float>(fit) <= box.y) break;
+                    --fit;
+                }
+                size = std::max(fit, text->min_size);
+            }
+            c.text_style.size =
+                std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * scale)));
+            out.push_back(std::move(c));
+        }
+    }
+}
+
+void Renderer::draw_command(const OverlayCommand& c) {
+    Impl& im = *impl_;
+    if (c.clipped) {
+        glEnable(GL_SCISSOR_TEST);
+        const int x0 = static_cast<int>(std::floor(c.clip.min.x));
+        const int y0 = static_cast<int>(std::floor(c.clip.min.y));
+        const int x1 = static_cast<int>(std::ceil(c.clip.max.x));
+        const int y1 = static_cast<int>(std::ceil(c.clip.max.y));
+        glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    auto draw_quad = [&](const PixelRect& r, const QuadStyle& s, GLuint tex) {
+        im.overlay.set("u_rect", Vec4(r.min, r.max));
+        im.overlay.set("u_uv", s.uv);
+        im.overlay.set("u_color", s.color);
+        im.overlay.set("u_has_texture", tex ? 1 : 0);
+        im.overlay.set("u_fill", static_cast<int>(s.fill));
+        im.overlay.set("u_amount", s.fill_amount);
+        im.overlay.set("u_origin", s.fill_origin);
+        im.overlay.set("u_clockwise", s.fill_clockwise ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++stats_.draw_calls;
+    };
+    if (c.kind == OverlayCommand::Quad) {
+        draw_quad(c.rect, c.quad, sprite_texture(c.quad.texture));
+        return;
+    }
+    if (c.text.empty() || !im.ttf_ready || c.text_style.size <= 0) return;
+    const int size = std::clamp(c.text_style.size, 1, 512);
+    const std::string font_name = c.text_style.font.empty() ? "DejaVuSans" : c.text_style.font;
+    const std::string font_key = fmt::format("{}|{}", font_name, size);
+    auto fit = im.fonts.find(font_key);
+    if (fit == im.fonts.end()) {
+        TTF_Font* font = nullptr;
+        if (plain_name(font_name)) {
+            const auto file = options_.assets_dir / "fonts" / (font_name + ".ttf");
+            if (std::filesystem::exists(file)) font = TTF_OpenFont(file.string().c_str(), size);
+        }
+        if (!font) {
+            if (font_name != "DejaVuSans")
+                warn_once("font:" + font_name,
+                          fmt::format("renderer: font \"{}\" is not in fonts/; using "
+                                      "DejaVuSans",
+                                      font_name));
+            for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                     "/usr/share/fonts/TTF/DejaVuSans.ttf"}) {
+                if ((font = TTF_OpenFont(path, size))) break;
+            }
+            if (!font) warn_once("font:none", "renderer: no DejaVuSans font found; text is off");
+        }
+        fit = im.fonts.emplace(font_key, font).first;
+    }
+    if (!fit->second) return;
+    const PixelRect& box = c.rect;
+    const int wrap = c.text_style.wrap ? std::max(1, static_cast<int>(box.max.x - box.min.x)) : 0;
+    const std::string key = fmt::format("{}|{}|{}", font_key, wrap, c.text);
+    auto tit = im.text_cache.find(key);
+    if (tit == im.text_cache.end()) {
+        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(
+            fit->second, c.text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrap));
+        if (!s) return;
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(s);
+        if (!rgba) return;
+        // Rows bottom first, as GL textures are.
+        std::vector<unsigned char> px(static_cast<std::size_t>(rgba->w * rgba->h * 4));
+        for (int y = 0; y < rgba->h; ++y) {
+            const auto* row = static_cast<const unsigned char*>(rgba->pixels) + y * rgba->pitch;
+            std::copy(row, row + rgba->w * 4,
+                      px.begin() + static_cast<std::ptrdiff_t>((rgba->h - 1 - y) * rgba->w * 4));
+        }
+        TextEntry e;
+        e.texture = make_texture(rgba->w, rgba->h, px.data(), false, false);
+        e.width = rgba->w;
+        e.height = rgba->h;
+        SDL_FreeSurface(rgba);
+        tit = im.text_cache.emplace(key, e).first;
+    }
+    TextEntry& e = tit->second;
+    e.last_used = frame_;
+    const int a = static_cast<int>(c.text_style.align);
+    const float col = static_cast<float>(a % 3) * 0.5f;  // 0 left, 0.5 centre, 1 right
+    const float row = static_cast<float>(a / 3) * 0.5f;  // 0 upper, 0.5 middle, 1 lower
+    const Vec2 size_px(static_cast<float>(e.width), static_cast<float>(e.height));
+    Vec2 min;
+    min.x = box.min.x + (box.max.x - box.min.x - size_px.x) * col;
+    min.y = box.max.y - size_px.y - (box.max.y - box.min.y - size_px.y) * row;
+    min = glm::floor(min);
+    QuadStyle s;
+    s.color = c.text_style.color;
+    draw_quad({min, min + size_px}, s, e.texture);
+}
+
 void Renderer::present() {
     Impl& im = *impl_;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, im.final.fbo);
@@ -839,8 +916,7 @@ void Renderer::present() {
 
 RgbaImage Renderer::read_pixels() const {
     RgbaImage img;
-    if (!impl_ || !impl_->final.fbo)
-        return img;
+    if (!impl_ || !impl_->final.fbo) return img;
     const Target& t = impl_->final;
     img.width = t.width;
     img.height = t.height;

@@ -2,17 +2,21 @@
 // The OpenGL 3.3 renderer. In render() it reads the loaded scenes (it never
 // changes game state) and draws, from the active camera: the sky gradient,
 // every MeshRenderer lit by the main Light and the ambient colour, with
-// distance fog, optional shadows, transparent materials last; then the 2D
-// overlay queue. The picture lands in an offscreen image of the output size
-// (kept until the next frame, for screenshots) and is copied to the current
-// default framebuffer; the window swaps it.
+// distance fog, optional shadows, transparent materials last; then the UI
+// canvases of the engine's UiSystem (if it has one: images with colour, alpha
+// and fill, text labels; overlay and camera canvases alike, world-space ones
+// are not drawn); then the 2D overlay queue. The picture lands in an offscreen image of the output
+// size (kept until the next frame, for screenshots) and is copied to the current default
+// framebuffer; the window swaps it.
 //
 // A GL 3.3 core context must be current on the calling thread for the
 // renderer's whole life.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -76,7 +80,11 @@ public:
     void set_anti_aliasing(int samples);
     void set_materials(const engine::MaterialLibrary* materials) { materials_ = materials; }
 
+    // Drawn over the UI canvases, then emptied, each frame.
     Overlay& overlay() { return overlay_; }
+    // Size in pixels of a sprite under sprites/ (for the UI's native sizes);
+    // nullopt when it cannot be loaded (logged once).
+    std::optional<engine::Vec2> sprite_size(std::string_view sprite);
 
     // Draws one frame (the engine calls this at its render step).
     void render() override;
@@ -97,6 +105,9 @@ private:
     void ensure_targets();
     void draw_scene();
     void draw_overlay();
+    void queue_ui(std::vector<OverlayCommand>& out);
+    void draw_command(const OverlayCommand& c);
+    unsigned sprite_texture(const std::string& name);
     void present();
     void warn_once(const std::string& key, const std::string& message);
 

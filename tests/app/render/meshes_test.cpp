@@ -44,11 +44,9 @@ TEST(PrimitiveMeshes, SizesNormalsIndicesAndFrontFaceWinding) {
             const Vec3 avg_normal = a.normal + b.normal + cc.normal;
             ++triangles;
             // Left-handed front faces: the right-hand cross points inward.
-            if (glm::dot(n, avg_normal) < 0.0f)
-                ++front_faces;
+            if (glm::dot(n, avg_normal) < 0.0f) ++front_faces;
             const Vec3 mid = (a.position + b.position + cc.position) / 3.0f;
-            if (glm::dot(mid - centre, avg_normal) >= -1e-5f)
-                ++outward;
+            if (glm::dot(mid - centre, avg_normal) >= -1e-5f) ++outward;
         }
         EXPECT_EQ(front_faces, triangles);
         EXPECT_EQ(outward, triangles);  // normals point away from the middle

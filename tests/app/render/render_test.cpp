@@ -13,6 +13,8 @@
 #include "engine/core/log.hpp"
 #include "engine/graphics/graphics.hpp"
 #include "engine/graphics/material.hpp"
+#include "engine/ui/ui.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "tests/support/engine_fixture.hpp"
 
 namespace {
@@ -52,8 +54,7 @@ struct RenderScene : testing_support::EngineFixture {
         ro.height = kH;
         ro.assets_dir = std::filesystem::path(ROADWING_SOURCE_DIR) / "assets";
         renderer = render::Renderer::create(eng, ro, error);
-        if (!renderer)
-            ADD_FAILURE() << "renderer: " << error;
+        if (!renderer) ADD_FAILURE() << "renderer: " << error;
     }
 
     engine::GameObject& box(const char* name, Vec3 pos, Vec3 scale, Vec4 color,
@@ -89,11 +90,10 @@ struct RenderScene : testing_support::EngineFixture {
     }
 };
 
-#define REQUIRE_GL(s)                        \
-    do {                                     \
-        if (!(s).win)                        \
-            GTEST_SKIP() << (s).skip_reason; \
-        ASSERT_NE((s).renderer, nullptr);    \
+#define REQUIRE_GL(s)                                  \
+    do {                                               \
+        if (!(s).win) GTEST_SKIP() << (s).skip_reason; \
+        ASSERT_NE((s).renderer, nullptr);              \
     } while (0)
 
 Vec4 mean(const render::RgbaImage& img, int x0, int y0, int x1, int y1) {
@@ -143,8 +143,7 @@ TEST(Renderer, StreetSceneShowsSkyAboveGroundBelowAndBoxesOnTheirSides) {
     const Vec4 first = img.at(0, 0);
     for (int y = 0; y < kH; y += 3)
         for (int x = 0; x < kW; x += 3)
-            if (glm::length(img.at(x, y) - first) > 0.1f)
-                ++differing;
+            if (glm::length(img.at(x, y) - first) > 0.1f) ++differing;
     EXPECT_GT(differing, 500);
 
     const Vec4 top = mean(img, 0, 0, kW, kH / 10);
@@ -316,6 +315,88 @@ TEST(Renderer, OverlayQuadsTextAndFillsDrawOverThePicture) {
     s.step();
     const Vec4 after = mean(s.renderer->read_pixels(), 5, kH - 35, 45, kH - 5);
     EXPECT_LT(after.r, 0.8f);
+}
+
+// A UI element of `size` canvas units anchored at the canvas centre.
+engine::GameObject& ui_element(engine::Engine& eng, engine::GameObject& parent, const char* name,
+                               engine::Vec2 size, engine::Vec2 pos) {
+    auto& o = eng.create_object(name);
+    o.transform().set_parent(&parent.transform(), false);
+    auto& r = o.add_component<engine::RectTransform>();
+    r.size_delta = size;
+    r.anchored_position = pos;
+    return o;
+}
+
+TEST(Renderer, UiCanvasesDrawImagesWithFillAndAlphaAndTextOverTheScene) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    engine::register_ui_components(s.eng.registry());
+    engine::UiSystem ui(s.eng);
+    s.build_street();
+    auto& root = s.eng.create_object("Hud");
+    auto& canvas = root.add_component<engine::Canvas>();
+    canvas.reference_resolution = {1280.0f, 720.0f};  // 320 x 180 pixels: a quarter
+    // A damage bar in the lower left quarter: 400 x 160 canvas units, half filled.
+    auto& bar = ui_element(s.eng, root, "Bar", {400.0f, 160.0f}, {-400.0f, -200.0f});
+    auto& img = bar.add_component<engine::Image>();
+    img.color = Vec4(1.0f, 0.0f, 0.0f, 1.0f);
+    img.type = engine::ImageType::Filled;
+    img.fill_method = engine::FillMethod::Horizontal;
+    img.fill_amount = 0.5f;
+    // A faint panel on the right: its alpha lets the scene through.
+    auto& panel = ui_element(s.eng, root, "Panel", {200.0f, 200.0f}, {400.0f, -200.0f});
+    panel.add_component<engine::Image>().color = Vec4(0.0f, 0.0f, 0.0f, 0.5f);
+    // A label at the top.
+    auto& label = ui_element(s.eng, root, "Coins", {600.0f, 120.0f}, {0.0f, 250.0f});
+    auto& text = label.add_component<engine::Text>();
+    text.text = "888";
+    text.font_size = 80;
+    text.color = Vec4(1.0f, 1.0f, 0.0f, 1.0f);
+    text.alignment = engine::TextAlignment::MiddleCenter;
+    s.step();
+    if (const char* dir = std::getenv("ROADWING_RENDER_SHOTS")) {
+        std::string error;
+        EXPECT_TRUE(s.renderer->save_screenshot(std::filesystem::path(dir) / "hud.png", error))
+            << error;
+    }
+    auto img_px = s.renderer->read_pixels();
+
+    // Bar: canvas units (-600..-200, -280..-120) around the centre, a quarter
+    // in pixels: x 10..110, y (from the bottom) 20..60.
+    const Vec4 filled = mean(img_px, 15, kH - 55, 55, kH - 25);
+    EXPECT_GT(filled.r, 0.9f);
+    EXPECT_LT(filled.g, 0.1f);
+    const Vec4 empty = mean(img_px, 65, kH - 55, 105, kH - 25);
+    EXPECT_GT(empty.g, 0.2f) << "the unfilled half shows the ground";
+
+    // Panel: pixels x 235..285, y 20..70; half-dark ground, neither black nor bare.
+    const Vec4 bare = mean(img_px, 300, kH - 60, 318, kH - 30);
+    const Vec4 dim = mean(img_px, 240, kH - 60, 280, kH - 30);
+    EXPECT_LT(dim.g, bare.g * 0.7f);
+    EXPECT_GT(dim.g, bare.g * 0.3f);
+
+    int yellow_top = 0;
+    for (int y = 0; y < kH / 3; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const Vec4 c = img_px.at(x, y);
+            yellow_top += c.r > 0.85f && c.g > 0.85f && c.b < 0.3f;
+        }
+    EXPECT_GT(yellow_top, 30);
+
+    // Emptying the bar and hiding the label takes them off the next frame.
+    img.fill_amount = 0.0f;
+    label.set_active(false);
+    s.step();
+    img_px = s.renderer->read_pixels();
+    EXPECT_LT(mean(img_px, 15, kH - 55, 55, kH - 25).r, 0.6f);
+    yellow_top = 0;
+    for (int y = 0; y < kH / 3; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const Vec4 c = img_px.at(x, y);
+            yellow_top += c.r > 0.85f && c.g > 0.85f && c.b < 0.3f;
+        }
+    EXPECT_EQ(yellow_top, 0);
 }
 
 TEST(OverlayFill, CoversTheExpectedPartOfTheQuad) {

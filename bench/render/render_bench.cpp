@@ -1,0 +1,126 @@
+// Frame time of a city-like scene at 1280x720 through SDL's offscreen driver
+// (Mesa's software GL on a machine without a GPU). Reports the median of the
+// repetitions per quality level; the gameplay scene's budget is 8 ms.
+//
+//   SDL_VIDEODRIVER=offscreen ./render_bench
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "app/render/renderer.hpp"
+#include "app/window/window.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/graphics/graphics.hpp"
+#include "engine/graphics/material.hpp"
+
+namespace {
+
+using engine::Vec3;
+using engine::Vec4;
+
+struct City {
+    engine::ManualClock clock;
+    engine::Engine eng{{&clock}};
+    engine::MaterialLibrary materials;
+    std::unique_ptr<window::Window> win;
+    std::unique_ptr<render::Renderer> renderer;
+    std::string error;
+    int meshes = 0;
+
+    bool build() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        eng.build_list().push_back({"City", [](engine::Scene&, std::string&) { return true; }});
+        eng.load_scene_now(0);
+        if (!materials.load_file(
+                std::filesystem::path(ROADWING_SOURCE_DIR) / "assets" / "materials.json", error))
+            return false;
+        window::WindowOptions wo;
+        wo.hidden = true;
+        wo.vsync = 0;
+        win = window::Window::open(wo, error);
+        if (!win)
+            return false;
+        render::RendererOptions ro;
+        ro.materials = &materials;
+        ro.width = 1280;
+        ro.height = 720;
+        renderer = render::Renderer::create(eng, ro, error);
+        if (!renderer)
+            return false;
+
+        auto mesh = [&](const char* shape, const char* material, Vec3 pos, Vec3 scale) {
+            auto& o = eng.create_object(material);
+            o.transform().set_position(pos);
+            o.transform().set_local_scale(scale);
+            auto& mr = o.add_component<engine::MeshRenderer>();
+            mr.shape = shape;
+            mr.material.name = material;
+            ++meshes;
+            return &o;
+        };
+        mesh("plane", "grass", Vec3(0.0f), Vec3(60.0f, 1.0f, 60.0f));
+        const char* facades[] = {"building_white", "building_grey", "building_brick",
+                                 "building_sand", "building_blue"};
+        // A 14 x 14 street grid: blocks of 4 buildings, a road each way.
+        const float block = 40.0f;
+        for (int i = -7; i < 7; ++i) {
+            mesh("box", "asphalt", Vec3(i * block, 0.02f, 0.0f), Vec3(8.0f, 0.04f, 14 * block));
+            mesh("box", "asphalt", Vec3(0.0f, 0.02f, i * block), Vec3(14 * block, 0.04f, 8.0f));
+            for (int j = -7; j < 7; ++j) {
+                for (int k = 0; k < 2; ++k) {
+                    const unsigned h = static_cast<unsigned>((i * 73 + j * 151 + k * 37) & 0xff);
+                    const float height = 8.0f + static_cast<float>(h % 40);
+                    const Vec3 pos(i * block + 20.0f, height * 0.5f, j * block + 12.0f + k * 16.0f);
+                    mesh("box", facades[h % 5], pos, Vec3(22.0f, height, 12.0f));
+                }
+            }
+        }
+        mesh("plane", "water", Vec3(0.0f, -0.5f, 320.0f), Vec3(60.0f, 1.0f, 6.0f));
+
+        auto& cam = eng.create_object("Camera");
+        cam.transform().set_position(Vec3(4.0f, 6.0f, -150.0f));
+        cam.transform().set_euler_angles(Vec3(6.0f, 10.0f, 0.0f));
+        cam.add_component<engine::Camera>();
+        auto& sun = eng.create_object("Sun");
+        sun.transform().set_euler_angles(Vec3(45.0f, 30.0f, 0.0f));
+        sun.add_component<engine::Light>();
+        auto& env = eng.create_object("Environment").add_component<engine::RenderSettings>();
+        env.sky.name = "sky_day";
+        return true;
+    }
+};
+
+void BM_CityFrame(benchmark::State& state) {
+    City city;
+    if (!city.build()) {
+        state.SkipWithError(city.error.c_str());
+        return;
+    }
+    city.renderer->set_quality_level(static_cast<int>(state.range(0)));
+    // One frame to compile shaders and fill caches.
+    city.renderer->render();
+    glFinish();
+    for (auto _ : state) {
+        city.renderer->render();
+        glFinish();
+        city.win->swap();
+    }
+    state.counters["meshes"] = city.meshes;
+    state.counters["drawn"] = city.renderer->stats().meshes_drawn;
+    state.counters["draw_calls"] = city.renderer->stats().draw_calls;
+}
+BENCHMARK(BM_CityFrame)
+    ->Arg(0)
+    ->Arg(3)
+    ->Arg(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
