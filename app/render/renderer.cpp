@@ -572,24 +572,6 @@ void Renderer::draw_scene() {
         glViewport(0, 0, im.scene.width, im.scene.height);
     }
 
-    // Sky behind everything.
-    if (sky && cam->clear_with_sky) {
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-        im.sky.use();
-        im.sky.set("u_inverse_view_proj", glm::inverse(view_proj));
-        im.sky.set("u_camera_pos", cam_pos);
-        im.sky.set("u_top", sky->top);
-        im.sky.set("u_horizon", sky->horizon);
-        im.sky.set("u_bottom", sky->bottom);
-        im.sky.set("u_sun", sky->sun);
-        im.sky.set("u_light_dir", light_dir);
-        glBindVertexArray(im.empty_vao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++stats_.draw_calls;
-        glDepthMask(GL_TRUE);
-    }
-
     // Meshes.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -632,6 +614,30 @@ void Renderer::draw_scene() {
               [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
     for (const DrawItem& d : im.opaque)
         draw(d);
+
+    // The sky after the opaque meshes, on the far plane: only pixels nothing
+    // covered are shaded (software GL pays for every pixel).
+    if (sky && cam->clear_with_sky) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        im.sky.use();
+        im.sky.set("u_inverse_view_proj", glm::inverse(view_proj));
+        im.sky.set("u_camera_pos", cam_pos);
+        im.sky.set("u_top", sky->top);
+        im.sky.set("u_horizon", sky->horizon);
+        im.sky.set("u_bottom", sky->bottom);
+        im.sky.set("u_sun", sky->sun);
+        im.sky.set("u_light_dir", light_dir);
+        glBindVertexArray(im.empty_vao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats_.draw_calls;
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+        glEnable(GL_CULL_FACE);
+        im.mesh.use();
+    }
 
     if (!im.transparent.empty()) {
         std::sort(im.transparent.begin(), im.transparent.end(),

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/render/display_settings.hpp"
 #include "app/render/image_io.hpp"
 #include "app/render/renderer.hpp"
 #include "app/window/window.hpp"
@@ -462,6 +463,27 @@ TEST(Renderer, ScreenshotIsAPngOfTheLastFrameAndResizeChangesIt) {
     EXPECT_EQ(s.renderer->read_pixels().width, 200);
     EXPECT_EQ(s.renderer->read_pixels().height, 100);
     std::filesystem::remove_all(dir);
+}
+
+TEST(Renderer, FollowsThePlatformsDisplaySettingsWhenTheyChange) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    engine::TestPlatform platform;
+    render::DisplaySettings display;
+    std::vector<int> vsyncs;
+    auto set_vsync = [&](int n) { vsyncs.push_back(n); };
+    EXPECT_TRUE(display.follow(platform, *s.renderer, set_vsync));  // the first call applies
+    platform.set_quality_level(1);
+    platform.set_vsync(0);
+    EXPECT_TRUE(display.follow(platform, *s.renderer, set_vsync));
+    EXPECT_EQ(s.renderer->quality_level(), 1);
+    EXPECT_EQ(vsyncs.back(), 0);
+    const std::size_t calls = vsyncs.size();
+    EXPECT_FALSE(display.follow(platform, *s.renderer, set_vsync));  // nothing changed
+    EXPECT_EQ(vsyncs.size(), calls);
+    platform.set_quality_level(3, false);
+    EXPECT_TRUE(display.follow(platform, *s.renderer, set_vsync));
+    EXPECT_EQ(s.renderer->quality_level(), 3);
 }
 
 TEST(GlView, ConvertsTheLeftHandedWorldIntoGlEyeSpace) {
