@@ -2,9 +2,20 @@
 
 #include <unistd.h>
 
+#include "engine/audio/audio_backend.hpp"
+#include "engine/audio/audio_source.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "engine/core/log.hpp"
+#include "engine/platform/platform.hpp"
+#include "engine/services/ad_config.hpp"
+#include "engine/services/analytics_service.hpp"
+#include "engine/services/local_ad_service.hpp"
 #include "engine/store/sqlite_store.hpp"
+#include "engine/ui/ui.hpp"
+#include "engine/ui/ui_system.hpp"
+#include "engine/video/video_player.hpp"
 #include "game/core/runtime.hpp"
+#include "game/core/settings.hpp"
 #include "game/game.hpp"
 #include "game/progress/GameConstants.hpp"
 
@@ -15,26 +26,28 @@ namespace fs = std::filesystem;
 GameApp::GameApp(GameOptions options) : options_(std::move(options)) {}
 
 GameApp::~GameApp() {
-    if (log_listener_)
-        engine::remove_log_listener(log_listener_);
-    if (game::Runtime::engine == engine_.get())
-        game::Runtime::engine = nullptr;
+    if (log_listener_) engine::remove_log_listener(log_listener_);
+    if (game::Runtime::engine == engine_.get()) game::Runtime::engine = nullptr;
     console_.reset();
     loader_.reset();
-    engine_.reset();
+    // Services and systems go before the engine they are registered with.
+    video_.reset();
+    analytics_gate_.reset();
+    analytics_.reset();
+    ads_.reset();
+    audio_.reset();
+    ui_.reset();
     input_.reset();
+    engine_.reset();
 }
 
 fs::path GameApp::find_assets(const fs::path& argv0) {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        exe = fs::absolute(argv0, ec);
+    if (ec) exe = fs::absolute(argv0, ec);
     for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-        if (fs::exists(dir / "assets" / "scenes" / "build.json"))
-            return dir / "assets";
-        if (dir == dir.root_path())
-            break;
+        if (fs::exists(dir / "assets" / "scenes" / "build.json")) return dir / "assets";
+        if (dir == dir.root_path()) break;
     }
 #ifdef ROADWING_SOURCE_DIR
     return fs::path(ROADWING_SOURCE_DIR) / "assets";
@@ -43,9 +56,13 @@ fs::path GameApp::find_assets(const fs::path& argv0) {
 #endif
 }
 
+void GameApp::set_audio_backend(std::unique_ptr<engine::AudioBackend> backend) {
+    audio_backend_ = std::move(backend);
+}
+
 void GameApp::open_store() {
-    fs::path dir = options_.data_dir.empty() ? engine::default_data_dir() : options_.data_dir;
-    engine::StoreOpenResult r = engine::open_store(dir);
+    data_dir_ = options_.data_dir.empty() ? engine::default_data_dir() : options_.data_dir;
+    engine::StoreOpenResult r = engine::open_store(data_dir_);
     if (!r.persistent) {
         engine::log_line("Progress will not be saved this run: " + r.error);
     }
@@ -66,7 +83,54 @@ void GameApp::open_store() {
 
 void GameApp::register_components() {
     auto& registry = engine_->registry();
+    engine::register_audio_components(registry);
+    engine::register_ui_components(registry);
     game::register_game_components(registry);
+}
+
+void GameApp::start_services() {
+    // The platform: headless runs record what they would open instead of
+    // starting a browser.
+    if (options_.headless) {
+        platform_ = std::make_unique<engine::TestPlatform>(options_.memory_mb.value_or(4096));
+    } else {
+        platform_ = std::make_unique<engine::LinuxPlatform>();
+        if (options_.memory_mb) {
+            platform_ = std::make_unique<engine::TestPlatform>(*options_.memory_mb);
+        }
+    }
+    platform_->set_event_log(&engine_->events());
+    platform_->set_quit_handler([this] { engine_->request_quit(); });
+    engine_->provide<engine::Platform>(platform_.get());
+
+    audio_ = std::make_unique<engine::AudioSystem>(*engine_, std::move(audio_backend_),
+                                                   options_.assets.string());
+    engine_->provide<engine::AudioSystem>(audio_.get());
+
+    engine::AdConfig ad_config;
+    std::string error;
+    if (!engine::load_ad_config(options_.assets / "config" / "ads.json", ad_config, error)) {
+        error_ = error;
+        return;
+    }
+    ads_ = std::make_unique<engine::LocalAdService>(*engine_, ad_config);
+    ads_->on_audio_pause = [this](bool paused) { audio_->backend().set_paused(paused); };
+    engine_->provide<engine::AdService>(ads_.get());
+
+    engine::AnalyticsConfig analytics_config;
+    if (!engine::load_analytics_config(options_.assets / "config" / "analytics.json",
+                                       analytics_config, error)) {
+        error_ = error;
+        ads_.reset();
+        return;
+    }
+    analytics_ = std::make_unique<engine::AnalyticsService>(*engine_, analytics_config, data_dir_);
+    analytics_gate_ = std::make_unique<engine::AnalyticsGate>(*analytics_);
+    engine_->provide<engine::AnalyticsService>(analytics_.get());
+    engine_->provide<engine::AnalyticsGate>(analytics_gate_.get());
+
+    video_ = std::make_unique<engine::VideoPlayer>(*engine_, input_.get(), !options_.headless);
+    engine_->provide<engine::VideoPlayer>(video_.get());
 }
 
 int GameApp::start(std::string& error) {
@@ -74,34 +138,39 @@ int GameApp::start(std::string& error) {
     config.seed = options_.seed;
     if (options_.headless) {
         manual_clock_ = std::make_unique<engine::ManualClock>();
-        if (options_.now)
-            manual_clock_->set_wall_start(*options_.now);
+        if (options_.now) manual_clock_->set_wall_start(*options_.now);
         config.clock = manual_clock_.get();
     }
     engine_ = std::make_unique<engine::Engine>(config);
-    if (!options_.events.empty() && !engine_->events().open(options_.events, error))
-        return 2;
+    if (!options_.events.empty() && !engine_->events().open(options_.events, error)) return 2;
     log_listener_ = engine::add_log_listener([this](std::string_view text) {
-        if (engine_)
-            engine_->events().emit("log", {{"text", std::string(text)}});
+        if (engine_) engine_->events().emit("log", {{"text", std::string(text)}});
     });
     input_ = std::make_unique<engine::Input>(*engine_);
+    ui_ = std::make_unique<engine::UiSystem>(*engine_, input_.get());
 
     open_store();
     engine_->provide<engine::Store>(store_.get());
     game::Runtime::engine = engine_.get();
     game::reset_statics();
-    if (options_.chapter)
-        game::GameConstants::currentChapter = *options_.chapter;
-    if (options_.vehicle)
-        game::GameConstants::carNumber = *options_.vehicle;
+    if (options_.chapter) game::GameConstants::currentChapter = *options_.chapter;
+    if (options_.vehicle) game::GameConstants::carNumber = *options_.vehicle;
 
     register_components();
-    if (options_.assets.empty())
-        options_.assets = find_assets("roadwing");
+    if (options_.assets.empty()) options_.assets = find_assets("roadwing");
     loader_ = std::make_unique<engine::SceneLoader>(*engine_, options_.assets);
-    if (!loader_->load_build_list(error))
+    engine_->provide<engine::SceneLoader>(loader_.get());
+    {
+        game::GameSettings settings;
+        if (!game::GameSettings::load(options_.assets / "config" / "game.json", settings, error)) return 2;
+        game::GameSettings::current() = settings;
+    }
+    start_services();
+    if (!ads_) {
+        error = error_;
         return 2;
+    }
+    if (!loader_->load_build_list(error)) return 2;
     if (options_.scene < 0 ||
         static_cast<std::size_t>(options_.scene) >= engine_->build_list().size()) {
         error = "--scene " + std::to_string(options_.scene) + ": the build list has " +
@@ -123,15 +192,13 @@ int GameApp::start(std::string& error) {
 
 void GameApp::run_frames(std::int64_t n) {
     for (std::int64_t i = 0; i < n && status_ == 0; ++i) {
-        if (manual_clock_)
-            manual_clock_->advance(options_.dt);
+        if (manual_clock_) manual_clock_->advance(options_.dt);
         engine_->frame();
         if (engine_->load_error() && status_ == 0) {
             // A scene asked for by the game failed to load: the run cannot go on.
             status_ = 2;
         }
-        if (engine_->quit_requested())
-            break;
+        if (engine_->quit_requested()) break;
     }
 }
 
@@ -159,10 +226,8 @@ void GameApp::add_console_commands() {
     c.add("expect store", "expect store KEY VALUE", 2, 2, [this](const Args& a) {
         const auto type = store_->type_of(a[0]);
         std::string found = "(absent)";
-        if (type == engine::StoreType::Int)
-            found = std::to_string(store_->get_int(a[0], 0));
-        if (type == engine::StoreType::String)
-            found = store_->get_string(a[0], "");
+        if (type == engine::StoreType::Int) found = std::to_string(store_->get_int(a[0], 0));
+        if (type == engine::StoreType::String) found = store_->get_string(a[0], "");
         if (type == engine::StoreType::Float) {
             const float f = store_->get_float(a[0], 0);
             float want = 0;
@@ -181,6 +246,40 @@ void GameApp::add_console_commands() {
         if (found != a[1])
             throw engine::ConsoleError(1, "expected " + a[0] + " = " + a[1] + ", found " + found);
     });
+    c.add("click", "click NAME              (press the active, interactable button on NAME)", 1, 1,
+          [this](const Args& a) {
+              engine::GameObject& o = console_->resolve(a[0]);
+              auto* button = o.get_component<engine::Button>();
+              if (!button) throw engine::ConsoleError(2, "'" + o.path() + "' has no button");
+              if (!button->is_interactable()) {
+                  throw engine::ConsoleError(2, "the button on '" + o.path() + "' is not interactable");
+              }
+              ui_->press(*button);
+          });
+    c.add("press", "press OPERATION         (press the button bound to OPERATION)", 1, 1, [this](const Args& a) {
+        auto buttons = engine::UiSystem::find_buttons_bound_to(*engine_, a[0]);
+        if (buttons.empty()) throw engine::ConsoleError(2, "no active, interactable button is bound to " + a[0]);
+        ui_->press(*buttons.front());
+    });
+    c.add("slider", "slider NAME VALUE       (set a slider and fire its value-changed actions)", 2, 2,
+          [this](const Args& a) {
+              engine::GameObject& o = console_->resolve(a[0]);
+              auto* slider = o.get_component<engine::Slider>();
+              if (!slider) throw engine::ConsoleError(2, "'" + o.path() + "' has no slider");
+              slider->set_value(engine::Console::parse_float(a[1], "VALUE"));
+          });
+    c.add(
+        "expect text", "expect text NAME TEXT", 2, 2,
+        [this](const Args& a) {
+            engine::GameObject& o = console_->resolve(a[0], true);
+            auto* text = o.get_component<engine::Text>();
+            if (!text) throw engine::ConsoleError(2, "'" + o.path() + "' has no text label");
+            if (text->text != a[1]) {
+                throw engine::ConsoleError(1, "expected '" + o.path() + "' to read \"" + a[1] + "\", found \"" +
+                                                  text->text + "\"");
+            }
+        },
+        true);
     c.add(
         "screenshot", "screenshot FILE         (only where a renderer runs)", 1, 1,
         [this](const Args& a) {
@@ -201,18 +300,14 @@ int GameApp::run_headless() {
             std::fprintf(stderr, "%s\n", engine_->load_error()->c_str());
             return status_;
         }
-        if (r.quit)
-            return 0;
+        if (r.quit) return 0;
     }
     std::int64_t frames = -1;
-    if (options_.frames)
-        frames = *options_.frames;
-    if (options_.seconds)
-        frames = static_cast<std::int64_t>(*options_.seconds / options_.dt + 0.5);
+    if (options_.frames) frames = *options_.frames;
+    if (options_.seconds) frames = static_cast<std::int64_t>(*options_.seconds / options_.dt + 0.5);
     if (frames < 0 && options_.script.empty())
         frames = static_cast<std::int64_t>(10.0 / options_.dt);
-    if (frames > 0)
-        run_frames(frames);
+    if (frames > 0) run_frames(frames);
     if (status_ != 0 && engine_->load_error())
         std::fprintf(stderr, "%s\n", engine_->load_error()->c_str());
     return status_;

@@ -15,6 +15,17 @@
 #include "engine/input/input.hpp"
 #include "engine/store/store.hpp"
 
+namespace engine {
+class Platform;
+class AudioSystem;
+class AudioBackend;
+class LocalAdService;
+class AnalyticsService;
+class AnalyticsGate;
+class VideoPlayer;
+class UiSystem;
+}  // namespace engine
+
 namespace app {
 
 struct GameOptions {
@@ -53,6 +64,11 @@ public:
     engine::Input& input() { return *input_; }
     engine::SceneLoader& loader() { return *loader_; }
     engine::Store& store() { return *store_; }
+    engine::Platform& platform() { return *platform_; }
+    engine::LocalAdService* ads() { return ads_.get(); }
+    engine::VideoPlayer* video() { return video_.get(); }
+    // The windowed game gives its sound card backend before start().
+    void set_audio_backend(std::unique_ptr<engine::AudioBackend> backend);
     const GameOptions& options() const { return options_; }
     bool quit_requested() const;
 
@@ -61,6 +77,7 @@ public:
 
 private:
     void open_store();
+    void start_services();
     void register_components();
     void add_console_commands();
 
@@ -71,8 +88,18 @@ private:
     std::unique_ptr<engine::Store> store_;
     std::unique_ptr<engine::SceneLoader> loader_;
     std::unique_ptr<engine::Console> console_;
+    std::unique_ptr<engine::Platform> platform_;
+    std::unique_ptr<engine::AudioSystem> audio_;
+    std::unique_ptr<engine::UiSystem> ui_;
+    std::unique_ptr<engine::LocalAdService> ads_;
+    std::unique_ptr<engine::AnalyticsService> analytics_;
+    std::unique_ptr<engine::AnalyticsGate> analytics_gate_;
+    std::unique_ptr<engine::VideoPlayer> video_;
+    std::filesystem::path data_dir_;
+    std::unique_ptr<engine::AudioBackend> audio_backend_;
     int log_listener_ = 0;
     int status_ = 0;
+    std::string error_;  // why a service could not start
 };
 
 }  // namespace app

@@ -3,7 +3,10 @@
 #include "game/ads/AdsUtility.hpp"
 #include "game/ads/BigBannerShowHide.hpp"
 #include "game/ads/CrossPromoCards.hpp"
+#include "game/audio/SoundManager_Script.hpp"
 #include "game/core/analytics.hpp"
+#include "game/frontend/ConsentScript.hpp"
+#include "game/frontend/SplashVideo.hpp"
 #include "game/progress/GameConstants.hpp"
 
 namespace game {
@@ -12,12 +15,22 @@ void register_game_components(engine::ComponentRegistry& registry) {
     registry.add<BigBannerShowHide>("BigBannerShowHide");
     registry.add<CrossPromoCards>("CrossPromoCards")
         .op("CrosPromoSpecificButton", &CrossPromoCards::CrosPromoSpecificButton);
+    registry.add<SplashVideo>("SplashVideo").op("OnConsent", &SplashVideo::OnConsent);
+    registry.add<ConsentScript>("ConsentScript")
+        .op("Yes", &ConsentScript::Yes)
+        .op("No", &ConsentScript::No)
+        .op("openPrivacyPolicy", &ConsentScript::openPrivacyPolicy)
+        .op("openTermPolicy", &ConsentScript::openTermPolicy)
+        .op("InitilizedSDKs", &ConsentScript::InitilizedSDKs)
+        .op("StartAdService", &ConsentScript::StartAdService);
+    SoundManager_Script::register_type(registry);
 }
 
 void reset_statics() {
     GameConstants::reset_statics();
     AdsUtility::reset_statics();
     AnalyticsWrapper::analyticsReady = false;
+    SoundManager_Script::reset_statics();
 }
 
 }  // namespace game

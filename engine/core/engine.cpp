@@ -325,10 +325,12 @@ bool Engine::perform_scene_load(int index) {
     // A destroy callback may have made new roots in the old scene; they go too.
     active_ = std::move(next);
     active_->inert_ = false;
-    for (std::size_t i = 0; i < active_->roots_.size(); ++i) {
-        GameObject& r = *active_->roots_[i];
-        if (r.active_self_)
-            r.activate_tree(true);
+    // A root may leave the scene while it activates (keep_across_loads): walk a
+    // snapshot.
+    std::vector<Ref<GameObject>> roots;
+    for (auto& r : active_->roots_) roots.emplace_back(r.get());
+    for (auto& r : roots) {
+        if (r && r->active_self_ && r->active_in_hierarchy()) r->activate_tree(true);
     }
     events_.emit("scene", {{"name", entry.name}, {"index", index}});
     return true;

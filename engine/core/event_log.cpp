@@ -35,11 +35,13 @@ void EventLog::emit(std::string_view kind, nlohmann::json fields) {
 }
 
 void EventLog::flush() {
+    std::lock_guard lock(mutex_);
     if (file_)
         file_->flush();
 }
 
 std::vector<nlohmann::json> EventLog::of_kind(std::string_view kind) const {
+    std::lock_guard lock(mutex_);
     std::vector<nlohmann::json> out;
     for (auto& r : records_) {
         if (r["kind"] == kind)

@@ -4,6 +4,7 @@
 // The engine and service layers write it; game code never does.
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,9 @@ public:
 
 private:
     const Time& time_;
+    // emit may be called from a worker thread (a log line of the analytics
+    // completion); records and the file are guarded.
+    mutable std::mutex mutex_;
     std::unique_ptr<std::ofstream> file_;
     bool recording_ = false;
     std::vector<nlohmann::json> records_;
