@@ -58,10 +58,17 @@ bool PathMover::report_problems() {
 }
 
 void PathMover::on_start() {
-    if (play_on_start) play();
+    // A play(), pause() or stop() asked before the first frame wins over
+    // play_on_start: a car paused at spawn starts its trip paused.
+    if (!play_on_start || played_ || stopped_) return;
+    const bool hold = paused_;
+    play();
+    paused_ = hold && moving_;
 }
 
 void PathMover::play() {
+    played_ = true;
+    stopped_ = false;
     if (!report_problems()) {
         moving_ = false;
         paused_ = false;
@@ -89,7 +96,8 @@ void PathMover::play() {
 }
 
 void PathMover::pause() {
-    if (moving_) paused_ = true;
+    const bool before_start = !played_ && !stopped_ && play_on_start;
+    if (moving_ || before_start) paused_ = true;
 }
 
 void PathMover::resume() {
@@ -97,6 +105,7 @@ void PathMover::resume() {
 }
 
 void PathMover::stop() {
+    stopped_ = true;
     moving_ = false;
     paused_ = false;
 }

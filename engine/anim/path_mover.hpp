@@ -56,7 +56,9 @@ public:
     void resume();  // continues a paused trip; does nothing to a stopped one
     void stop();
     bool is_moving() const { return moving_ && !paused_; }
-    bool is_paused() const { return moving_ && paused_; }
+    // True from pause() to resume(), also for a pause asked before the trip
+    // began (it then starts paused).
+    bool is_paused() const { return paused_; }
     bool is_finished() const { return finished_; }
     // Index of the waypoint being travelled to.
     std::size_t target_index() const { return next_; }
@@ -79,6 +81,8 @@ private:
     bool moving_ = false;
     bool paused_ = false;
     bool finished_ = false;
+    bool played_ = false;   // play() ran (by hand or on start)
+    bool stopped_ = false;  // stop() ran since the last play()
     std::string reported_;
 };
 

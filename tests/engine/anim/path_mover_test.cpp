@@ -172,6 +172,23 @@ TEST(PathMover, PauseOnAStoppedMoverKeepsItStopped) {
     EXPECT_FALSE(m.is_moving());
 }
 
+TEST(PathMover, PauseOrStopBeforeTheFirstFrameHolds) {
+    EngineFixture f;
+    PathMover& paused = make_mover(f, kL, 5.0f, false);
+    PathMover& stopped = make_mover(f, kL, 5.0f, false);
+    stopped.transform().set_position({3, 3, 3});
+    paused.pause();
+    stopped.stop();
+    f.step(30);
+    EXPECT_TRUE(paused.is_paused());
+    expect_near(paused.transform().position(), {0, 0, 0}, 0.0f);  // placed, not moving
+    EXPECT_FALSE(stopped.is_moving());
+    expect_near(stopped.transform().position(), {3, 3, 3}, 0.0f);
+    paused.resume();
+    f.step(30);
+    EXPECT_GT(paused.transform().position().x, 1.0f);
+}
+
 TEST(PathMover, LocalPointsFollowTheStartPose) {
     EngineFixture f;
     f.dt = 0.02;
