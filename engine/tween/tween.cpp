@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <limits>
 #include <vector>
 
@@ -53,56 +52,53 @@ struct TweenSystem::Child {
 };
 
 struct TweenSystem::Node {
+    // Hot: what every frame of a running tween reads, kept together at the front.
     std::uint32_t generation = 1;
     bool used = false;
-    Kind kind = Kind::Value;
-
-    // Settings.
-    Ease ease = Ease::Unset;
-    EaseShape shape;
-    LoopType loop_type = LoopType::Restart;
-    int loops = 1;  // -1 endless
-    float delay = 0.0f;
-    float duration = 0.0f;
-    float time_scale = 1.0f;
-    bool unscaled = false;
-    bool relative = false;
-    bool snapping = false;
-    bool integer = false;
-    bool has_from = false;
-    RotateMode mode = RotateMode::Fast;
-    std::string name;
-
-    // Liveness: the target, and the game object that owns it when it is a
-    // component (so kill(object) reaches its components' tweens too).
-    const Object* target = nullptr;
-    const Object* owner = nullptr;
-    std::shared_ptr<const detail::Liveness> target_life;
-
-    // State.
+    bool dead = false;  // ended; released once no callback is running
     bool playing = true;
     bool started = false;   // start values taken
     bool finished = false;  // the last pass reached its end
-    bool dead = false;      // ended; released once no callback is running
+    bool unscaled = false;
+    bool snapping = false;
+    bool relative = false;
+    bool integer = false;
+    bool has_from = false;
+    Kind kind = Kind::Value;
+    RotateMode mode = RotateMode::Fast;
+    Ease ease = Ease::Unset;
+    LoopType loop_type = LoopType::Restart;
+    int loops = 1;  // -1 endless
+    int loop = 0;   // pass the last render was in
+    float delay = 0.0f;
+    float duration = 0.0f;
+    float time_scale = 1.0f;
     TweenId parent;         // the sequence holding it, if any
     double position = 0.0;  // own time since made, delay included
-    int loop = 0;           // pass the last render was in
-
+    std::shared_ptr<const detail::Liveness> target_life;
+    EaseShape shape;
     // Values (up to four components; x only for floats, ints and alphas).
-    Vec4 end{0.0f};
-    Vec4 from_value{0.0f};
     Vec4 start{0.0f};
     Vec4 change{0.0f};
+    std::function<void(const Vec4&)> set;
+    std::function<void()> on_update;
+    std::function<void()> on_complete;
     Quat q_start = identity_rotation();
     Quat q_end = identity_rotation();
     Vec3 euler_start{0.0f};
     Vec3 euler_change{0.0f};
-    std::function<Vec4()> get;
-    std::function<void(const Vec4&)> set;
-    std::function<Quat()> get_q;
     std::function<void(Quat)> set_q;
-    std::function<void()> on_update;
-    std::function<void()> on_complete;
+
+    // Cold: read when the tween starts, is killed or is looked up.
+    // Liveness: the target, and the game object that owns it when it is a
+    // component (so kill(object) reaches its components' tweens too).
+    const Object* target = nullptr;
+    const Object* owner = nullptr;
+    Vec4 end{0.0f};
+    Vec4 from_value{0.0f};
+    std::function<Vec4()> get;
+    std::function<Quat()> get_q;
+    std::string name;
 
     // Shakes.
     ShakeSettings shake;
@@ -121,8 +117,27 @@ struct TweenSystem::Node {
     double span() const { return delay + pass_length() * pass_count(); }
 };
 
+// Nodes live in fixed chunks: addresses stay put while callbacks make new
+// tweens, and neighbours in the running order sit side by side in memory.
+struct TweenSystem::Pool {
+    static constexpr std::uint32_t kChunkBits = 8;
+    static constexpr std::uint32_t kChunk = 1u << kChunkBits;
+    std::uint32_t size() const { return size_; }
+    Node& operator[](std::uint32_t i) { return chunks_[i >> kChunkBits][i & (kChunk - 1)]; }
+    const Node& operator[](std::uint32_t i) const {
+        return chunks_[i >> kChunkBits][i & (kChunk - 1)];
+    }
+    std::uint32_t grow() {
+        if ((size_ & (kChunk - 1)) == 0) chunks_.push_back(std::make_unique<Node[]>(kChunk));
+        return size_++;
+    }
+
+    std::vector<std::unique_ptr<Node[]>> chunks_;
+    std::uint32_t size_ = 0;
+};
+
 struct TweenSystem::Store {
-    std::deque<Node> nodes;  // stable addresses while new tweens are made
+    Pool nodes;
     std::vector<std::uint32_t> free;
     std::vector<TweenId> top;  // top-level tweens in the order they were made
     std::vector<TweenId> pending_release;
@@ -401,8 +416,7 @@ TweenId TweenSystem::make(Kind kind, const Object* target, float duration) {
         index = st.free.back();
         st.free.pop_back();
     } else {
-        index = static_cast<std::uint32_t>(st.nodes.size());
-        st.nodes.emplace_back();
+        index = st.nodes.grow();
     }
     Node& n = st.nodes[index];
     const std::uint32_t generation = n.generation;
@@ -428,54 +442,15 @@ TweenId TweenSystem::make(Kind kind, const Object* target, float duration) {
     return id;
 }
 
-Tween TweenSystem::to(const Object* target, std::function<float()> get,
-                      std::function<void(float)> set, float end, float duration) {
-    TweenId id = make(Kind::Value, target, duration);
-    Node& n = *node(id);
-    n.get = [g = std::move(get)] { return Vec4(g(), 0.0f, 0.0f, 0.0f); };
-    n.set = [s = std::move(set)](const Vec4& v) { s(v.x); };
-    n.end = Vec4(end, 0.0f, 0.0f, 0.0f);
-    return Tween(this, id);
-}
-
-Tween TweenSystem::to(const Object* target, std::function<Vec2()> get,
-                      std::function<void(Vec2)> set, Vec2 end, float duration) {
-    TweenId id = make(Kind::Value, target, duration);
-    Node& n = *node(id);
-    n.get = [g = std::move(get)] { return Vec4(g(), 0.0f, 0.0f); };
-    n.set = [s = std::move(set)](const Vec4& v) { s(Vec2(v)); };
-    n.end = Vec4(end, 0.0f, 0.0f);
-    return Tween(this, id);
-}
-
-Tween TweenSystem::to(const Object* target, std::function<Vec3()> get,
-                      std::function<void(Vec3)> set, Vec3 end, float duration) {
-    TweenId id = make(Kind::Value, target, duration);
-    Node& n = *node(id);
-    n.get = [g = std::move(get)] { return Vec4(g(), 0.0f); };
-    n.set = [s = std::move(set)](const Vec4& v) { s(Vec3(v)); };
-    n.end = Vec4(end, 0.0f);
-    return Tween(this, id);
-}
-
-Tween TweenSystem::to(const Object* target, std::function<Vec4()> get,
-                      std::function<void(Vec4)> set, Vec4 end, float duration) {
+Tween TweenSystem::make_value(const Object* target, std::function<Vec4()> get,
+                              std::function<void(const Vec4&)> set, Vec4 end, float duration,
+                              bool integer) {
     TweenId id = make(Kind::Value, target, duration);
     Node& n = *node(id);
     n.get = std::move(get);
-    n.set = [s = std::move(set)](const Vec4& v) { s(v); };
+    n.set = std::move(set);
     n.end = end;
-    return Tween(this, id);
-}
-
-Tween TweenSystem::to(const Object* target, std::function<int()> get, std::function<void(int)> set,
-                      int end, float duration) {
-    TweenId id = make(Kind::Value, target, duration);
-    Node& n = *node(id);
-    n.integer = true;
-    n.get = [g = std::move(get)] { return Vec4(static_cast<float>(g()), 0.0f, 0.0f, 0.0f); };
-    n.set = [s = std::move(set)](const Vec4& v) { s(static_cast<int>(std::lround(v.x))); };
-    n.end = Vec4(static_cast<float>(end), 0.0f, 0.0f, 0.0f);
+    n.integer = integer;
     return Tween(this, id);
 }
 
@@ -508,22 +483,23 @@ Tween TweenSystem::alpha_to(const Object* target, std::function<Vec4()> get,
 
 Tween TweenSystem::move(Transform& transform, Vec3 world_end, float duration) {
     Transform* t = &transform;
-    return to(&transform.game_object(), std::function<Vec3()>([t] { return t->position(); }),
-              std::function<void(Vec3)>([t](Vec3 v) { t->set_position(v); }), world_end, duration);
+    return to(
+        &transform.game_object(), [t] { return t->position(); },
+        [t](Vec3 v) { t->set_position(v); }, world_end, duration);
 }
 
 Tween TweenSystem::local_move(Transform& transform, Vec3 local_end, float duration) {
     Transform* t = &transform;
-    return to(&transform.game_object(), std::function<Vec3()>([t] { return t->local_position(); }),
-              std::function<void(Vec3)>([t](Vec3 v) { t->set_local_position(v); }), local_end,
-              duration);
+    return to(
+        &transform.game_object(), [t] { return t->local_position(); },
+        [t](Vec3 v) { t->set_local_position(v); }, local_end, duration);
 }
 
 Tween TweenSystem::scale(Transform& transform, Vec3 local_end, float duration) {
     Transform* t = &transform;
-    return to(&transform.game_object(), std::function<Vec3()>([t] { return t->local_scale(); }),
-              std::function<void(Vec3)>([t](Vec3 v) { t->set_local_scale(v); }), local_end,
-              duration);
+    return to(
+        &transform.game_object(), [t] { return t->local_scale(); },
+        [t](Vec3 v) { t->set_local_scale(v); }, local_end, duration);
 }
 
 Tween TweenSystem::scale(Transform& transform, float uniform_end, float duration) {
@@ -791,10 +767,10 @@ void TweenSystem::render_value(Node& n, int loop, double local, bool forward_pas
 // Moves a tween or sequence to `position` on its own timeline and writes what
 // that position shows. Runs on_update and, on reaching the end of the last
 // pass, on_complete (once). Does not end the tween.
-void TweenSystem::goto_position(TweenId id, double position) {
+void TweenSystem::goto_position(TweenId id, double position, bool target_checked) {
     Node* n = node(id);
     if (!n || n->dead) return;
-    if (target_dead(*n)) return;  // never touch a value whose owner is gone
+    if (!target_checked && target_dead(*n)) return;  // never touch a value whose owner is gone
     if (n->kind == Kind::Sequence) {
         const double from = n->position;
         n->position = position;
@@ -822,6 +798,8 @@ void TweenSystem::goto_position(TweenId id, double position) {
         loop = n->endless() ? 0 : n->pass_count() - 1;
         local = 0.0;
         done = !n->endless();
+    } else if (a < len) {
+        local = a;  // the first pass, by far the most common case
     } else {
         const double k = std::floor(a / len);
         if (!n->endless() && k >= n->pass_count()) {
@@ -1167,7 +1145,7 @@ void TweenSystem::advance(double scaled, double unscaled) {
             continue;
         }
         const double dt = (n->unscaled ? unscaled : scaled) * n->time_scale;
-        goto_position(id, n->position + dt);
+        goto_position(id, n->position + dt, true);
         n = node(id);
         if (n && !n->dead && n->finished) end(id, false);
     }

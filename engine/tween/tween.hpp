@@ -30,12 +30,14 @@
 // its own time scale and unscaled flag are ignored, and endless loops inside a
 // sequence count as one pass. Sequences loop with restart or yoyo; incremental
 // loops on a sequence behave as restart.
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/core/engine.hpp"
 #include "engine/math/math.hpp"
@@ -149,20 +151,12 @@ public:
     static TweenSystem* of(const Engine& engine);
     Engine& engine() const { return engine_; }
 
-    // Generic tweens through a getter and a setter. `target` (may be nullptr)
-    // is the object the tween lives and dies with; the getter and setter must
-    // stay valid while it lives.
-    Tween to(const Object* target, std::function<float()> get, std::function<void(float)> set,
-             float end, float duration);
-    Tween to(const Object* target, std::function<Vec2()> get, std::function<void(Vec2)> set,
-             Vec2 end, float duration);
-    Tween to(const Object* target, std::function<Vec3()> get, std::function<void(Vec3)> set,
-             Vec3 end, float duration);
-    Tween to(const Object* target, std::function<Vec4()> get, std::function<void(Vec4)> set,
-             Vec4 end, float duration);
-    // Whole numbers: the eased value is rounded to the nearest integer.
-    Tween to(const Object* target, std::function<int()> get, std::function<void(int)> set, int end,
-             float duration);
+    // A tween through a getter and a setter of float, int, Vec2, Vec3 or Vec4
+    // (the getter's return type picks which). `target` (may be nullptr) is the
+    // object the tween lives and dies with; the getter and setter must stay
+    // valid while it lives. Ints: the eased value is rounded to the nearest.
+    template <class Get, class Set, class V = std::decay_t<std::invoke_result_t<Get&>>>
+    Tween to(const Object* target, Get get, Set set, std::type_identity_t<V> end, float duration);
     // A rotation to Euler angles (degrees) in one of the rotate modes.
     Tween rotate_to(const Object* target, std::function<Quat()> get, std::function<void(Quat)> set,
                     Vec3 end_euler, float duration, RotateMode mode = RotateMode::Fast);
@@ -225,9 +219,12 @@ public:
 private:
     friend class Tween;
     struct Node;
+    struct Pool;
     struct Child;
     enum class Kind : std::uint8_t;
 
+    Tween make_value(const Object* target, std::function<Vec4()> get,
+                     std::function<void(const Vec4&)> set, Vec4 end, float duration, bool integer);
     Node* node(TweenId id);
     const Node* node(TweenId id) const;
     TweenId make(Kind kind, const Object* target, float duration);
@@ -237,7 +234,7 @@ private:
     void end(TweenId id, bool complete);
     void release(TweenId id);
     bool target_dead(const Node& n) const;
-    void goto_position(TweenId id, double position);
+    void goto_position(TweenId id, double position, bool target_checked = false);
     void render_value(Node& n, int loop, double local, bool forward_pass);
     void start_values(Node& n);
     void move_sequence(TweenId seq, double from, double to);
@@ -249,5 +246,38 @@ private:
     struct Store;
     std::unique_ptr<Store> store_;
 };
+
+// ---------------------------------------------------------------------------
+
+template <class Get, class Set, class V>
+Tween TweenSystem::to(const Object* target, Get get, Set set, std::type_identity_t<V> end,
+                      float duration) {
+    // One level of call per frame: the setter is wrapped once, straight into
+    // the tween's Vec4 setter (small captures stay inside the std::function).
+    if constexpr (std::is_same_v<V, float>) {
+        return make_value(
+            target, [get]() mutable { return Vec4(get(), 0.0f, 0.0f, 0.0f); },
+            [set](const Vec4& v) mutable { set(v.x); }, Vec4(end, 0.0f, 0.0f, 0.0f), duration,
+            false);
+    } else if constexpr (std::is_same_v<V, int>) {
+        return make_value(
+            target, [get]() mutable { return Vec4(static_cast<float>(get()), 0.0f, 0.0f, 0.0f); },
+            [set](const Vec4& v) mutable { set(static_cast<int>(std::lround(v.x))); },
+            Vec4(static_cast<float>(end), 0.0f, 0.0f, 0.0f), duration, true);
+    } else if constexpr (std::is_same_v<V, Vec2>) {
+        return make_value(
+            target, [get]() mutable { return Vec4(get(), 0.0f, 0.0f); },
+            [set](const Vec4& v) mutable { set(Vec2(v)); }, Vec4(end, 0.0f, 0.0f), duration, false);
+    } else if constexpr (std::is_same_v<V, Vec3>) {
+        return make_value(
+            target, [get]() mutable { return Vec4(get(), 0.0f); },
+            [set](const Vec4& v) mutable { set(Vec3(v)); }, Vec4(end, 0.0f), duration, false);
+    } else {
+        static_assert(std::is_same_v<V, Vec4>, "tweened values are float, int, Vec2, Vec3 or Vec4");
+        return make_value(
+            target, [get]() mutable { return get(); }, [set](const Vec4& v) mutable { set(v); },
+            end, duration, false);
+    }
+}
 
 }  // namespace engine
