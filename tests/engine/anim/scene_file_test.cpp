@@ -1,6 +1,8 @@
 // The anim components as scene files author them: fields, references, clones.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/anim/anim.hpp"
 #include "engine/assets/scene_loader.hpp"
 #include "engine/core/log.hpp"
@@ -31,6 +33,8 @@ const char* kStreet = R"({"objects": [
       {"name": "Door", "position": [1, 0, 0]},
       {"name": "Exhaust", "components": [{"type": "ParticleEffect", "fields": {
          "rate": 30, "lifetime": 0.5, "colour": [0.3, 0.3, 0.3, 0.8], "seed": 9}}]}]}]},
+  {"name": "Bus", "components": [{"type": "PathMover", "fields": {
+     "waypoints": ["Route/B", "Route/A"], "speed": 2, "loop": true, "keep_level": true}}]},
   {"name": "MinimapCamera", "components": [{"type": "Minimap", "fields": {
      "height": 40, "target": "Taxi", "orthographic_size": 25, "rotate_with_target": true}}]},
   {"name": "Main Camera", "components": [
@@ -85,6 +89,11 @@ TEST_F(AnimScene, AuthoredComponentsRunFromTheFile) {
     EXPECT_NEAR(p.x, 4.0f, 1e-3f);
     EXPECT_NEAR(p.z, 100.0f, 1e-3f);
     EXPECT_NEAR(f.eng.find("MinimapCamera")->transform().position().y, 40.0f, 1e-4f);
+    // The bus runs its waypoint list from B back towards A, facing -X.
+    const auto& bus = f.eng.find("Bus")->transform();
+    EXPECT_NEAR(bus.position().x, 18.0f, 1e-3f);
+    EXPECT_NEAR(bus.position().z, 100.0f, 1e-3f);
+    EXPECT_NEAR(bus.forward().x, -1.0f, 1e-4f);
     EXPECT_GT(exhaust->particles().size(), 10u);
     EXPECT_NEAR(exhaust->particles().front().colour.r, 0.3f, 1e-6f);
 
@@ -142,7 +151,8 @@ TEST_F(AnimScene, EveryFieldSurvivesADumpAndACopy) {
         if (!out) err = "no object " + j.dump();
         return out != nullptr;
     };
-    for (const char* path : {"Taxi", "Taxi/Body/Exhaust", "MinimapCamera", "Main Camera", "Ped"}) {
+    for (const char* path :
+         {"Taxi", "Taxi/Body/Exhaust", "Bus", "MinimapCamera", "Main Camera", "Ped"}) {
         for (const auto& c : f.eng.find(path)->components()) {
             const json dumped = engine::write_fields(*c, write);
             auto blank = f.eng.registry().find(c->type_name())->make();
@@ -151,6 +161,29 @@ TEST_F(AnimScene, EveryFieldSurvivesADumpAndACopy) {
             EXPECT_EQ(engine::write_fields(*blank, write), dumped) << path;
         }
     }
+    // Every field the file authored is one the component dumps (none is
+    // read but left out of the visitor).
+    int authored = 0;
+    std::function<void(const json&, const std::string&)> walk = [&](const json& obj,
+                                                                    const std::string& parent) {
+        const std::string path = parent.empty() ? obj["name"].get<std::string>()
+                                                : parent + "/" + obj["name"].get<std::string>();
+        for (const json& c : obj.value("components", json::array())) {
+            engine::Component* comp = f.eng.find(path)->get_component(c["type"].get<std::string>());
+            ASSERT_NE(comp, nullptr) << path;
+            const json dumped = engine::write_fields(*comp, write);
+            for (const auto& [key, value] : c["fields"].items()) {
+                EXPECT_TRUE(dumped.contains(key)) << path << " " << c["type"] << "." << key;
+                ++authored;
+            }
+        }
+        for (const json& child : obj.value("children", json::array()))
+            walk(child, path);
+    };
+    for (const json& obj : scene["objects"])
+        walk(obj, "");
+    EXPECT_GE(authored, 20);
+
     // A copy of the taxi drives its own route and swings its own door.
     auto& copy = f.eng.instantiate(*f.eng.find("Taxi"));
     auto* copy_anim = copy.get_component<engine::Animator>();
