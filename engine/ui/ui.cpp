@@ -26,13 +26,11 @@ void Canvas::fields(Fields& f) {
 }
 
 float canvas_scale(const Canvas& canvas, Vec2 screen) {
-    if (canvas.render_mode == RenderMode::WorldSpace)
-        return 1.0f;
+    if (canvas.render_mode == RenderMode::WorldSpace) return 1.0f;
     if (canvas.scale_mode == ScaleMode::ConstantPixelSize)
         return canvas.scale_factor > 0.0f ? canvas.scale_factor : 1.0f;
     const Vec2 ref = canvas.reference_resolution;
-    if (ref.x <= 0.0f || ref.y <= 0.0f || screen.x <= 0.0f || screen.y <= 0.0f)
-        return 1.0f;
+    if (ref.x <= 0.0f || ref.y <= 0.0f || screen.x <= 0.0f || screen.y <= 0.0f) return 1.0f;
     const float m = std::clamp(canvas.match_width_or_height, 0.0f, 1.0f);
     const float log_w = std::log2(screen.x / ref.x);
     const float log_h = std::log2(screen.y / ref.y);
@@ -118,16 +116,14 @@ void Text::fields(Fields& f) {
 }
 
 int fitted_font_size(const Text& label, Vec2 box, const TextMeasure& measure) {
-    if (!label.best_fit || !measure)
-        return label.font_size;
+    if (!label.best_fit || !measure) return label.font_size;
     int lo = std::max(1, std::min(label.min_size, label.max_size));
     int hi = std::max(label.min_size, label.max_size);
     auto fits = [&](int size) {
         const Vec2 s = measure(label.text, size);
         return s.x <= box.x && s.y <= box.y;
     };
-    if (!fits(lo))
-        return lo;
+    if (!fits(lo)) return lo;
     // Text grows with its size: the largest fitting size by bisection.
     while (lo < hi) {
         const int mid = lo + (hi - lo + 1) / 2;
@@ -208,13 +204,11 @@ bool invoke_action(const ComponentRegistry& registry, const UiAction& action, co
         }
     } else {
         for (auto& c : target->components()) {
-            if (c->type_name().empty())
-                continue;
+            if (c->type_name().empty()) continue;
             const ComponentType* type = registry.find(c->type_name());
             if (const Operation* o = type ? type->find_operation(op) : nullptr) {
                 // Skip components already on their way out, as get_component does.
-                if (target->get_component(c->type_name()) != c.get())
-                    continue;
+                if (target->get_component(c->type_name()) != c.get()) continue;
                 component = c.get();
                 operation = o;
                 break;
@@ -263,8 +257,7 @@ int invoke_actions(const ComponentRegistry& registry, const std::vector<UiAction
     int ran = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::string at = std::string(where) + "[" + std::to_string(i) + "]";
-        if (invoke_action(registry, list[i], value, at))
-            ++ran;
+        if (invoke_action(registry, list[i], value, at)) ++ran;
     }
     return ran;
 }
@@ -289,11 +282,9 @@ void Button::fields(Fields& f) {
 float Slider::clamp_value(float v) const {
     const float lo = std::min(min_value, max_value);
     const float hi = std::max(min_value, max_value);
-    if (std::isnan(v))
-        v = lo;
+    if (std::isnan(v)) v = lo;
     v = std::clamp(v, lo, hi);
-    if (whole_numbers)
-        v = std::round(v);
+    if (whole_numbers) v = std::round(v);
     return v;
 }
 
@@ -316,8 +307,7 @@ void Slider::set_value(float v) {
 }
 
 float Slider::normalized_value() const {
-    if (max_value == min_value)
-        return 0.0f;
+    if (max_value == min_value) return 0.0f;
     return std::clamp((value - min_value) / (max_value - min_value), 0.0f, 1.0f);
 }
 
@@ -367,8 +357,7 @@ void Slider::fields(Fields& f) {
 
 void Toggle::set_is_on_without_notify(bool on) {
     is_on = on;
-    if (GameObject* g = graphic.get())
-        g->set_active(on);
+    if (GameObject* g = graphic.get()) g->set_active(on);
 }
 
 void Toggle::set_is_on(bool on) {

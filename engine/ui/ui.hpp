@@ -75,8 +75,11 @@ enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
 class Canvas : public Component {
 public:
     RenderMode render_mode = RenderMode::ScreenOverlay;
-    // ScreenCamera: the camera object that shows the canvas, and the distance of
-    // the canvas plane in front of it (world units).
+    // ScreenCamera: the object with the Camera that shows the canvas, and the
+    // distance of the canvas plane in front of it (metres). The canvas is drawn
+    // and pressed like an overlay; its Transform is placed on that plane so its
+    // elements' world positions are points in the world. Without a camera it
+    // behaves as an overlay throughout.
     Ref<GameObject> camera;
     float plane_distance = 100.0f;
     int sort_order = 0;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/core/log.hpp"
+#include "engine/graphics/graphics.hpp"
 
 namespace engine {
 
@@ -33,12 +34,10 @@ UiRect intersect(const UiRect& a, const UiRect& b) {
 // target. A button whose image is switched off cannot be pressed.
 bool takes_raycasts(const GameObject& o) {
     for (auto* img : o.get_components<Image>()) {
-        if (img->enabled() && img->raycast_target)
-            return true;
+        if (img->enabled() && img->raycast_target) return true;
     }
     for (auto* text : o.get_components<Text>()) {
-        if (text->enabled() && text->raycast_target)
-            return true;
+        if (text->enabled() && text->raycast_target) return true;
     }
     return false;
 }
@@ -49,16 +48,13 @@ bool is_viewport(const GameObject& object) {
     if (auto* own = object.get_component<ScrollView>(); own && own->enabled() && !own->viewport)
         return true;
     const RectTransform* rect = object.get_component<RectTransform>();
-    if (!rect)
-        return false;
+    if (!rect) return false;
     // A viewport is usually a child of its scroll view; look there and on the object.
     for (const GameObject* o = &object; o; o = o->parent()) {
         for (auto* view : o->get_components<ScrollView>()) {
-            if (view->enabled() && view->viewport.get() == rect)
-                return true;
+            if (view->enabled() && view->viewport.get() == rect) return true;
         }
-        if (o != &object)
-            break;
+        if (o != &object) break;
     }
     return false;
 }
@@ -80,8 +76,7 @@ UiSystem::~UiSystem() {
 
 UiSystem* UiSystem::of(const Engine& engine) {
     for (auto& [e, ui] : systems_by_engine()) {
-        if (e == &engine)
-            return ui;
+        if (e == &engine) return ui;
     }
     return nullptr;
 }
@@ -91,8 +86,7 @@ void UiSystem::set_screen_size(int width, int height) {
 }
 
 std::optional<Vec2> UiSystem::sprite_size(std::string_view sprite) const {
-    if (!sprite_sizes_)
-        return std::nullopt;
+    if (!sprite_sizes_) return std::nullopt;
     return sprite_sizes_(sprite);
 }
 
@@ -102,8 +96,7 @@ std::optional<Vec2> UiSystem::sprite_size(std::string_view sprite) const {
 namespace {
 
 void collect_canvases(GameObject& object, std::vector<Canvas*>& out) {
-    if (!object.active_self() || object.destroy_requested())
-        return;
+    if (!object.active_self() || object.destroy_requested()) return;
     if (auto* canvas = object.get_component<Canvas>(); canvas && canvas->enabled()) {
         out.push_back(canvas);
         return;
@@ -116,8 +109,7 @@ void collect_canvases(GameObject& object, std::vector<Canvas*>& out) {
 
 void UiSystem::visit(GameObject& object, Canvas& canvas, const Frame& parent, int depth, bool world,
                      bool take_moves, std::vector<UiElement>& out) {
-    if (!object.active_self())
-        return;
+    if (!object.active_self()) return;
     Frame f = parent;
     RectTransform* rect = object.get_component<RectTransform>();
     Vec2 local_position{0.0f};
@@ -171,8 +163,7 @@ void UiSystem::lay_out(std::vector<UiElement>& out, bool take_moves) {
     out.clear();
     std::vector<Canvas*> canvases;
     for (Scene* scene : engine_.loaded_scenes()) {
-        if (!scene)
-            continue;
+        if (!scene) continue;
         for (auto& root : scene->roots())
             collect_canvases(*root, canvases);
     }
@@ -213,31 +204,47 @@ void UiSystem::lay_out(std::vector<UiElement>& out, bool take_moves) {
     }
 }
 
+void UiSystem::place_screen_canvas(Canvas& canvas, float scale) {
+    Transform& t = canvas.transform();
+    // Overlay: the origin at the centre pixel and one canvas unit as large as
+    // the canvas scale, so that the world position of each element is its pivot
+    // in pixels.
+    Vec3 centre(screen_ * 0.5f, 0.0f);
+    Quat rotation = identity_rotation();
+    float unit = scale;
+    // With a camera: the canvas fills the camera's view at plane_distance in
+    // front of it, so world positions are real points in the world (what the
+    // camera's screen-to-world conversion gives for that distance).
+    GameObject* eye =
+        canvas.render_mode == RenderMode::ScreenCamera ? canvas.camera.get() : nullptr;
+    if (Camera* camera = eye ? eye->get_component<Camera>() : nullptr) {
+        const Transform& ct = camera->transform();
+        const float d = canvas.plane_distance;
+        const float half = glm::radians(std::clamp(camera->field_of_view, 1.0f, 179.0f)) * 0.5f;
+        const float metres_per_pixel = 2.0f * d * std::tan(half) / screen_.y;
+        rotation = ct.rotation();
+        centre = ct.position() + rotation * (kForward * d);
+        unit = scale * metres_per_pixel;
+    }
+    if (t.position() != centre) t.set_position(centre);
+    if (t.rotation() != rotation) t.set_rotation(rotation);
+    const Vec3 ps = t.parent() ? t.parent()->lossy_scale() : Vec3(1.0f);
+    if (ps.x != 0.0f && ps.y != 0.0f && ps.z != 0.0f) {
+        const Vec3 want = Vec3(unit) / ps;
+        if (t.local_scale() != want) t.set_local_scale(want);
+    }
+}
+
 void UiSystem::write_transforms(const std::vector<UiElement>& elements) {
     for (const UiElement& e : elements) {
         Transform& t = e.object->transform();
         if (e.depth == 0) {
-            if (e.world_space)
-                continue;
-            // A screen canvas sits on the screen: its origin at the centre pixel, one
-            // canvas unit as large as the canvas scale, so that the world position of
-            // each element is its pivot in pixels.
-            const Vec3 centre(screen_ * 0.5f, 0.0f);
-            if (t.position() != centre)
-                t.set_position(centre);
-            const Vec3 ps = t.parent() ? t.parent()->lossy_scale() : Vec3(1.0f);
-            if (ps.x != 0.0f && ps.y != 0.0f && ps.z != 0.0f) {
-                const Vec3 want = Vec3(e.scale.x) / ps;
-                if (t.local_scale() != want)
-                    t.set_local_scale(want);
-            }
+            if (!e.world_space) place_screen_canvas(*e.canvas, e.scale.x);
             continue;
         }
-        if (!e.rect)
-            continue;
+        if (!e.rect) continue;
         const Vec3 lp(e.local_position, e.rect->anchored_z);
-        if (t.local_position() != lp)
-            t.set_local_position(lp);
+        if (t.local_position() != lp) t.set_local_position(lp);
         e.rect->synced_local_ = t.local_position();
         e.rect->synced_ = true;
     }
@@ -245,37 +252,31 @@ void UiSystem::write_transforms(const std::vector<UiElement>& elements) {
 
 const UiElement* UiSystem::find_element(const std::vector<UiElement>& elements,
                                         const GameObject* object) const {
-    if (!object)
-        return nullptr;
+    if (!object) return nullptr;
     for (const auto& e : elements) {
-        if (e.object == object)
-            return &e;
+        if (e.object == object) return &e;
     }
     return nullptr;
 }
 
 bool UiSystem::apply_scroll(ScrollView& view, const std::vector<UiElement>& elements) {
     RectTransform* content = view.content.get();
-    if (!content)
-        return false;
+    if (!content) return false;
     const GameObject* port_object =
         view.viewport ? &view.viewport->game_object() : &view.game_object();
     const UiElement* port = find_element(elements, port_object);
     const UiElement* body = find_element(elements, &content->game_object());
-    if (!port || !body)
-        return false;
+    if (!port || !body) return false;
     const Vec2 s = Vec2(content->transform().local_scale());
     bool changed = false;
     const bool axes[2] = {view.horizontal, view.vertical};
     const float pos[2] = {view.horizontal_normalized_position, view.vertical_normalized_position};
     for (int axis = 0; axis < 2; ++axis) {
-        if (!axes[axis] || s[axis] == 0.0f || body->scale[axis] == 0.0f)
-            continue;
+        if (!axes[axis] || s[axis] == 0.0f || body->scale[axis] == 0.0f) continue;
         const float hidden = body->screen.size()[axis] - port->screen.size()[axis];
         const float want_min = port->screen.min[axis] - pos[axis] * hidden;
         const float move = want_min - body->screen.min[axis];
-        if (std::abs(move) < 1e-3f)
-            continue;
+        if (std::abs(move) < 1e-3f) continue;
         // anchored_position is in the parent's units: the content's frame scale
         // without the content's own scale.
         const float parent_scale = body->scale[axis] / s[axis];
@@ -291,20 +292,17 @@ std::vector<UiElement> UiSystem::layout() {
     bool moved = false;
     for (const auto& e : elements) {
         for (auto* view : e.object->get_components<ScrollView>()) {
-            if (view->enabled() && apply_scroll(*view, elements))
-                moved = true;
+            if (view->enabled() && apply_scroll(*view, elements)) moved = true;
         }
     }
-    if (moved)
-        lay_out(elements, false);
+    if (moved) lay_out(elements, false);
     write_transforms(elements);
     return elements;
 }
 
 std::optional<UiRect> UiSystem::screen_rect(const GameObject& object) {
     const auto elements = layout();
-    if (const UiElement* e = find_element(elements, &object))
-        return e->screen;
+    if (const UiElement* e = find_element(elements, &object)) return e->screen;
     return std::nullopt;
 }
 
@@ -315,12 +313,9 @@ UiHit UiSystem::hit_in(const std::vector<UiElement>& elements, Vec2 point) const
     UiHit hit;
     for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
         const UiElement& e = *it;
-        if (e.world_space || !e.screen.contains(point))
-            continue;
-        if (e.clipped && !e.clip.contains(point))
-            continue;
-        if (!takes_raycasts(*e.object))
-            continue;
+        if (e.world_space || !e.screen.contains(point)) continue;
+        if (e.clipped && !e.clip.contains(point)) continue;
+        if (!takes_raycasts(*e.object)) continue;
         hit.object = e.object;
         const GameObject* canvas_object = &e.canvas->game_object();
         for (GameObject* o = e.object; o; o = o->parent()) {
@@ -340,8 +335,7 @@ UiHit UiSystem::hit_in(const std::vector<UiElement>& elements, Vec2 point) const
                     }
                 }
             }
-            if (o == canvas_object)
-                break;
+            if (o == canvas_object) break;
         }
         return hit;
     }
@@ -393,35 +387,28 @@ bool UiSystem::press(Toggle& toggle) {
 
 void UiSystem::slide_to(Slider& slider, Vec2 point, const std::vector<UiElement>& elements) {
     const UiElement* e = find_element(elements, &slider.game_object());
-    if (!e)
-        return;
+    if (!e) return;
     const bool vertical = slider.direction == SliderDirection::BottomToTop ||
                           slider.direction == SliderDirection::TopToBottom;
     const bool reversed = slider.direction == SliderDirection::RightToLeft ||
                           slider.direction == SliderDirection::TopToBottom;
     const int axis = vertical ? 1 : 0;
     const float length = e->screen.size()[axis];
-    if (length <= 0.0f)
-        return;
+    if (length <= 0.0f) return;
     float t = std::clamp((point[axis] - e->screen.min[axis]) / length, 0.0f, 1.0f);
-    if (reversed)
-        t = 1.0f - t;
+    if (reversed) t = 1.0f - t;
     const float before = slider.value;
     slider.set_normalized_value(t);
-    if (slider.value != before)
-        note("slide", slider.game_object(), {{"value", slider.value}});
+    if (slider.value != before) note("slide", slider.game_object(), {{"value", slider.value}});
 }
 
 bool UiSystem::tap(Vec2 point) {
     const auto elements = layout();
     UiHit hit = hit_in(elements, point);
     Selectable* control = hit.control;
-    if (!control || !control->is_interactable())
-        return false;
-    if (auto* button = dynamic_cast<Button*>(control))
-        return press(*button);
-    if (auto* toggle = dynamic_cast<Toggle*>(control))
-        return press(*toggle);
+    if (!control || !control->is_interactable()) return false;
+    if (auto* button = dynamic_cast<Button*>(control)) return press(*button);
+    if (auto* toggle = dynamic_cast<Toggle*>(control)) return press(*toggle);
     if (auto* slider = dynamic_cast<Slider*>(control)) {
         slide_to(*slider, point, elements);
         return true;
@@ -437,14 +424,11 @@ std::vector<Button*> UiSystem::find_buttons_bound_to(const Engine& engine,
     const std::string_view want_op =
         dot == std::string_view::npos ? operation : operation.substr(dot + 1);
     std::vector<Button*> out;
-    if (want_op.empty())
-        return out;
+    if (want_op.empty()) return out;
     for (Button* b : engine.find_objects_of_type<Button>()) {
-        if (!b->is_interactable())
-            continue;
+        if (!b->is_interactable()) continue;
         for (const UiAction& a : b->on_click) {
-            if (a.operation_name() != want_op)
-                continue;
+            if (a.operation_name() != want_op) continue;
             std::string_view op = a.operation;
             const auto adot = op.rfind('.');
             // Both name a type: they must agree. Either bare: the name decides.
@@ -463,21 +447,18 @@ std::vector<Button*> UiSystem::find_buttons_bound_to(const Engine& engine,
 
 void UiSystem::scroll_by(ScrollView& view, Vec2 delta, const std::vector<UiElement>& elements) {
     RectTransform* content = view.content.get();
-    if (!content)
-        return;
+    if (!content) return;
     const GameObject* port_object =
         view.viewport ? &view.viewport->game_object() : &view.game_object();
     const UiElement* port = find_element(elements, port_object);
     const UiElement* body = find_element(elements, &content->game_object());
-    if (!port || !body)
-        return;
+    if (!port || !body) return;
     float* pos[2] = {&view.horizontal_normalized_position, &view.vertical_normalized_position};
     const bool axes[2] = {view.horizontal, view.vertical};
     bool changed = false;
     for (int axis = 0; axis < 2; ++axis) {
         const float hidden = body->screen.size()[axis] - port->screen.size()[axis];
-        if (!axes[axis] || hidden <= 0.0f)
-            continue;
+        if (!axes[axis] || hidden <= 0.0f) continue;
         const float slack = std::max(view.elasticity, 0.0f) * port->screen.size()[axis] / hidden;
         *pos[axis] = std::clamp(*pos[axis] - delta[axis] / hidden, -slack, 1.0f + slack);
         changed = true;
@@ -507,38 +488,31 @@ void UiSystem::touch(const Touch& t) {
         case TouchPhase::Moved:
         case TouchPhase::Stationary: {
             auto it = gestures_.find(t.finger);
-            if (it == gestures_.end())
-                break;
+            if (it == gestures_.end()) break;
             Gesture& g = it->second;
             if (auto* slider = dynamic_cast<Slider*>(g.pressed.get())) {
-                if (slider->is_interactable())
-                    slide_to(*slider, t.position, layout());
+                if (slider->is_interactable()) slide_to(*slider, t.position, layout());
                 break;
             }
             ScrollView* view = g.scroll.get();
-            if (!view || !view->is_active_and_enabled())
-                break;
+            if (!view || !view->is_active_and_enabled()) break;
             if (!g.scrolling && glm::length(t.position - g.start) >= drag_threshold) {
                 g.scrolling = true;
                 g.pressed.reset();  // a drag is not a press
             }
-            if (g.scrolling && t.delta != Vec2(0.0f))
-                scroll_by(*view, t.delta, layout());
+            if (g.scrolling && t.delta != Vec2(0.0f)) scroll_by(*view, t.delta, layout());
             break;
         }
         case TouchPhase::Ended: {
             auto it = gestures_.find(t.finger);
-            if (it == gestures_.end())
-                break;
+            if (it == gestures_.end()) break;
             Gesture g = std::move(it->second);
             gestures_.erase(it);
             Selectable* pressed = g.pressed.get();
-            if (!pressed || g.scrolling || dynamic_cast<Slider*>(pressed))
-                break;
+            if (!pressed || g.scrolling || dynamic_cast<Slider*>(pressed)) break;
             // A press counts when the finger lifts over the control it went down on.
             UiHit hit = hit_test(t.position);
-            if (hit.control != pressed)
-                break;
+            if (hit.control != pressed) break;
             if (auto* button = dynamic_cast<Button*>(pressed)) {
                 press(*button);
             } else if (auto* toggle = dynamic_cast<Toggle*>(pressed)) {
@@ -553,14 +527,12 @@ void UiSystem::touch(const Touch& t) {
 }
 
 void UiSystem::input() {
-    if (!input_)
-        return;
+    if (!input_) return;
     // Copied: a press may run code that feeds input.
     const std::vector<Touch> touches = input_->touches();
     for (const Touch& t : touches)
         touch(t);
-    if (input_->pointer_pressed())
-        tap(input_->pointer());
+    if (input_->pointer_pressed()) tap(input_->pointer());
 }
 
 void UiSystem::animate() {
@@ -568,24 +540,19 @@ void UiSystem::animate() {
     // settle while the game is paused.
     const float dt = engine_.time().unscaled_delta;
     for (ScrollView* view : engine_.find_objects_of_type<ScrollView>()) {
-        if (view->elasticity <= 0.0f || !view->enabled())
-            continue;
+        if (view->elasticity <= 0.0f || !view->enabled()) continue;
         bool held = false;
         for (auto& [finger, g] : gestures_) {
-            if (g.scroll.get() == view && g.scrolling)
-                held = true;
+            if (g.scroll.get() == view && g.scrolling) held = true;
         }
-        if (held)
-            continue;
+        if (held) continue;
         float* pos[2] = {&view->horizontal_normalized_position,
                          &view->vertical_normalized_position};
         for (float* p : pos) {
             const float end = std::clamp(*p, 0.0f, 1.0f);
-            if (*p == end)
-                continue;
+            if (*p == end) continue;
             *p = end + (*p - end) * std::exp(-12.0f * dt);
-            if (std::abs(*p - end) < 1e-3f)
-                *p = end;
+            if (std::abs(*p - end) < 1e-3f) *p = end;
         }
     }
     // Transforms follow the layout every frame, so game code reading an element's

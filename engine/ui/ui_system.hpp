@@ -131,6 +131,7 @@ private:
     void visit(GameObject& object, Canvas& canvas, const Frame& parent, int depth, bool world,
                bool take_moves, std::vector<UiElement>& out);
     void write_transforms(const std::vector<UiElement>& elements);
+    void place_screen_canvas(Canvas& canvas, float scale);
     bool apply_scroll(ScrollView& view, const std::vector<UiElement>& elements);
     const UiElement* find_element(const std::vector<UiElement>& elements,
                                   const GameObject* object) const;

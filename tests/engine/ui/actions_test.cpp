@@ -84,8 +84,7 @@ TEST(ButtonActions, CallTheBoundOperationWithItsArgument) {
     for (const Case& c : cases) {
         ActionsFixture f;
         f.load_button(json::array({c.action}));
-        if (::testing::Test::HasFatalFailure())
-            return;
+        if (::testing::Test::HasFatalFailure()) return;
         f.ok->click();
         EXPECT_EQ(f.door->calls, std::vector<std::string>{c.expected}) << c.action.dump();
     }
@@ -165,8 +164,7 @@ TEST(ButtonActions, BrokenBindingsLogAClearLineAndRunTheRest) {
     for (const Case& c : cases) {
         ActionsFixture f;
         f.load_button(json::array({c.action, {{"target", "Door"}, {"operation", "Door.Open"}}}));
-        if (::testing::Test::HasFatalFailure())
-            return;
+        if (::testing::Test::HasFatalFailure()) return;
         engine::LogCapture log;
         f.ok->click();
         EXPECT_TRUE(log.contains(c.logged))

@@ -221,8 +221,7 @@ TEST(ImageGraphic, FillAmountAlphaAndNativeSize) {
     EXPECT_TRUE(log.contains("the size of sprite 'coin' is not known"));
 
     f.ui.set_sprite_size_lookup([](std::string_view name) -> std::optional<Vec2> {
-        if (name == "coin")
-            return Vec2(64, 32);
+        if (name == "coin") return Vec2(64, 32);
         return std::nullopt;
     });
     EXPECT_TRUE(img.set_native_size());

@@ -1,6 +1,7 @@
 // UI elements' Transforms and their anchored positions stay in step.
 #include <gtest/gtest.h>
 
+#include "engine/graphics/graphics.hpp"
 #include "tests/engine/ui/ui_fixture.hpp"
 
 namespace {
@@ -94,6 +95,45 @@ TEST(TransformSync, CopyPlacedAtAPointAndReparentedKeepingItsPlace) {
     r = f.ui.screen_rect(copy);
     EXPECT_NEAR(r->center().x, 1220, 1e-3f);
     EXPECT_NEAR(r->center().y, 690, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TransformSync, CameraCanvasSitsOnThePlaneInFrontOfItsCamera) {
+    UiFixture f;
+    engine::register_graphics_components(f.eng.registry());
+    auto& eye = f.eng.create_object("Eye");
+    eye.transform().set_position({1, 2, 3});
+    eye.add_component<engine::Camera>().field_of_view = 90.0f;
+    auto& root = f.canvas("Canvas");
+    root.render_mode = engine::RenderMode::ScreenCamera;
+    root.camera.reset(&eye);
+    root.plane_distance = 2.0f;
+    auto& badge = f.element(root.game_object(), "Badge", {20, 20}, {100, 0});
+    f.step();
+
+    // At 90 degrees the view is 4 m tall 2 m away: 720 px, so 1/180 m a pixel.
+    expect_near(root.transform().position(), {1, 2, 5}, "plane centre");
+    expect_near(badge.transform().position(), {1 + 100.0f / 180.0f, 2, 5}, "badge");
+    auto r = f.ui.screen_rect(badge.game_object());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->center(), Vec2(740, 360)) << "drawn and pressed in pixels as before";
+
+    // A copy made at a world point on the plane lands under that point.
+    auto& copy = f.eng.instantiate(badge.game_object(), {1 - 0.5f, 2 + 0.25f, 5},
+                                   engine::identity_rotation(), &root.transform());
+    f.step();
+    r = f.ui.screen_rect(copy);
+    ASSERT_TRUE(r);
+    EXPECT_NEAR(r->center().x, 640 - 90, 1e-2f);
+    EXPECT_NEAR(r->center().y, 360 + 45, 1e-2f);
+
+    // Turning the camera turns the plane with it.
+    eye.transform().set_euler_angles({0, 90, 0});  // now facing +X
+    f.step();
+    expect_near(root.transform().position(), {3, 2, 3}, "turned plane centre");
 }
 
 }  // namespace
