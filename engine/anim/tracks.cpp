@@ -7,24 +7,24 @@
 
 namespace engine {
 
-bool parse_ease(const std::string& name, Ease& out) {
+bool parse_ease(const std::string& name, TrackEase& out) {
     if (name == "linear") {
-        out = Ease::Linear;
+        out = TrackEase::Linear;
         return true;
     }
     if (name == "smooth") {
-        out = Ease::Smooth;
+        out = TrackEase::Smooth;
         return true;
     }
     return false;
 }
 
-float apply_ease(Ease ease, float t) {
+float apply_ease(TrackEase ease, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     switch (ease) {
-        case Ease::Linear:
+        case TrackEase::Linear:
             return t;
-        case Ease::Smooth:
+        case TrackEase::Smooth:
             return t * t * (3.0f - 2.0f * t);
     }
     return t;
@@ -40,7 +40,7 @@ std::string check_tracks(const std::vector<AnimTrack>& tracks) {
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const AnimTrack& t = tracks[i];
         const std::string at = "tracks[" + std::to_string(i) + "]";
-        Ease e;
+        TrackEase e;
         if (!parse_ease(t.ease, e))
             return at + ".ease: unknown ease '" + t.ease + "' (linear or smooth)";
         if (!std::isfinite(t.duration) || t.duration < 0.0f)
@@ -77,7 +77,7 @@ std::vector<std::string> TrackPlayer::begin(Transform& root, const std::vector<A
         g.object = &tr->game_object();
         g.start_position = tr->local_position();
         g.start_euler = tr->local_euler_angles();
-        if (!parse_ease(t.ease, g.ease)) g.ease = Ease::Linear;
+        if (!parse_ease(t.ease, g.ease)) g.ease = TrackEase::Linear;
     }
     return missing;
 }

@@ -19,12 +19,12 @@ namespace engine {
 class GameObject;
 class Transform;
 
-enum class Ease { Linear, Smooth };
+enum class TrackEase { Linear, Smooth };
 
 // "linear" or "smooth" (smoothstep: eases in and out); false for anything else.
-bool parse_ease(const std::string& name, Ease& out);
+bool parse_ease(const std::string& name, TrackEase& out);
 // Maps 0..1 time to 0..1 progress; t is clamped first.
-float apply_ease(Ease ease, float t);
+float apply_ease(TrackEase ease, float t);
 
 struct AnimTrack {
     std::string target;  // path below the animated object; empty: the object itself
@@ -80,7 +80,7 @@ private:
         Ref<GameObject> object;
         Vec3 start_position{0.0f};
         Vec3 start_euler{0.0f};
-        Ease ease = Ease::Smooth;
+        TrackEase ease = TrackEase::Smooth;
     };
     std::vector<Target> targets_;
 };
