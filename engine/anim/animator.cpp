@@ -113,13 +113,16 @@ bool Animator::take_transition() {
 
 void Animator::on_enable() {
     stopped_ = false;
+    auto_tried_ = !states.empty();
     if (!states.empty()) play("");
 }
 
 void Animator::on_update() {
     if (!playing_) {
-        // States authored after the component was enabled: start them now.
-        if (stopped_ || states.empty() || !current_.empty()) return;
+        // States authored after the component was enabled: start them now
+        // (tried once, so a broken default is logged once, not every frame).
+        if (stopped_ || states.empty() || !current_.empty() || auto_tried_) return;
+        auto_tried_ = true;
         play("");
         if (!playing_) return;
     }

@@ -113,8 +113,9 @@ private:
     std::string current_;
     float state_time_ = 0.0f;
     bool playing_ = false;
-    bool stopped_ = false;  // stop() was called; no automatic start
-    bool holding_ = false;  // the finished state's end pose has been written
+    bool stopped_ = false;     // stop() was called; no automatic start
+    bool holding_ = false;     // the finished state's end pose has been written
+    bool auto_tried_ = false;  // the default state was tried since enabling
     std::string reported_;
     TrackPlayer player_;
 };

@@ -272,6 +272,34 @@ TEST(Animator, UnknownStateOrChildIsLoggedWithItsPlace) {
     EXPECT_NEAR(door_yaw(r), 0.0f, 1e-3f);
 }
 
+TEST(Animator, StatesAuthoredAfterEnablingStartOnTheNextFrame) {
+    EngineFixture f;
+    engine::LogCapture log;
+    auto& car = f.eng.create_object("Car");
+    auto& door = f.eng.create_object("Door");
+    door.transform().set_parent(&car.transform(), false);
+    auto& a = car.add_component<Animator>();  // enabled at once, with no states yet
+    EXPECT_FALSE(a.is_playing());
+    a.states = {AnimState{"Closed", {door_track(0.0f)}, false, ""}};
+    a.default_state = "Shut";  // broken: logged once, not every frame
+    f.step(10);
+    EXPECT_FALSE(a.is_playing());
+    std::size_t reports = 0;
+    for (const std::string& line : log.lines())
+        reports += line.find("no state 'Shut'") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(reports, 2u);  // the check and the failed play, each once
+    a.default_state = "";
+    a.play("");
+    EXPECT_EQ(a.current_state(), "Closed");
+
+    auto& other = f.eng.create_object("Van");
+    auto& b = other.add_component<Animator>();
+    b.states = {AnimState{"Idle", {}, false, ""}};
+    f.step(1);
+    EXPECT_TRUE(b.is_playing());
+    EXPECT_EQ(b.current_state(), "Idle");
+}
+
 struct CheckCase {
     const char* name;
     void (*spoil)(Animator&);
