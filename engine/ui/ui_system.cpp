@@ -530,9 +530,15 @@ void UiSystem::input() {
     if (!input_) return;
     // Copied: a press may run code that feeds input.
     const std::vector<Touch> touches = input_->touches();
-    for (const Touch& t : touches)
+    bool began = false;
+    for (const Touch& t : touches) {
+        began = began || t.phase == TouchPhase::Began;
         touch(t);
-    if (input_->pointer_pressed()) tap(input_->pointer());
+    }
+    // Backends report a press both as a pointer press and as a touch that
+    // begins; the touch then clicks when it ends. Only a pointer press with no
+    // touch beginning alongside it is a tap of its own.
+    if (input_->pointer_pressed() && !began) tap(input_->pointer());
 }
 
 void UiSystem::animate() {

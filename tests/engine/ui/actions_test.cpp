@@ -140,6 +140,20 @@ TEST(ButtonActions, TouchClicksOnReleaseOverTheSameButton) {
     EXPECT_EQ(f.door->calls.size(), 1u);
 }
 
+TEST(ButtonActions, PointerPressWithATouchClicksOnce) {
+    // A window reports a mouse or finger press both ways at once.
+    ActionsFixture f;
+    f.load_button(json::array({{{"target", "Door"}, {"operation", "Door.Open"}}}));
+    f.input.set_pointer({640, 360});
+    f.input.press_pointer();
+    f.input.feed_touch({-1, engine::TouchPhase::Began, {640, 360}, {0, 0}});
+    f.step();
+    EXPECT_TRUE(f.door->calls.empty()) << "the touch clicks when it ends";
+    f.input.feed_touch({-1, engine::TouchPhase::Ended, {640, 360}, {0, 0}});
+    f.step();
+    EXPECT_EQ(f.door->calls, std::vector<std::string>{"Open"});
+}
+
 TEST(ButtonActions, BrokenBindingsLogAClearLineAndRunTheRest) {
     struct Case {
         json action;

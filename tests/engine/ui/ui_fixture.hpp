@@ -56,8 +56,7 @@ struct UiFixture : testing_support::EngineFixture {
                                                                        e);
                                     }});
         const bool ok = eng.load_scene_now(1);
-        if (!ok && eng.load_error())
-            error = *eng.load_error();
+        if (!ok && eng.load_error()) error = *eng.load_error();
         return ok;
     }
 
