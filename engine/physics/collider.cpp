@@ -23,8 +23,7 @@ std::string num(float v) {
 }  // namespace
 
 Collider::~Collider() {
-    if (world_)
-        world_->collider_disabled(*this, false);
+    if (world_) world_->collider_disabled(*this, false);
 }
 
 Rigidbody* Collider::attached_rigidbody() const {
@@ -36,13 +35,11 @@ Vec3 Collider::world_center() const {
 }
 
 void Collider::on_enable() {
-    if (PhysicsWorld* w = PhysicsWorld::of(engine()))
-        w->collider_enabled(*this);
+    if (PhysicsWorld* w = PhysicsWorld::of(engine())) w->collider_enabled(*this);
 }
 
 void Collider::on_disable() {
-    if (!world_)
-        return;
+    if (!world_) return;
     // Destroyed objects close their pairs silently; disabled ones owe exits.
     bool destroying = false;
     for (const GameObject* o = &game_object(); o; o = o->parent()) {
@@ -82,8 +79,7 @@ void BoxCollider::fields(Fields& f) {
 // --- sphere --------------------------------------------------------------------
 
 std::string SphereCollider::shape_problem() const {
-    if (!positive(radius))
-        return "radius must be positive, got " + num(radius);
+    if (!positive(radius)) return "radius must be positive, got " + num(radius);
     return {};
 }
 
@@ -99,10 +95,8 @@ void SphereCollider::fields(Fields& f) {
 // --- capsule -------------------------------------------------------------------
 
 std::string CapsuleCollider::shape_problem() const {
-    if (!positive(radius))
-        return "radius must be positive, got " + num(radius);
-    if (!positive(height))
-        return "height must be positive, got " + num(height);
+    if (!positive(radius)) return "radius must be positive, got " + num(radius);
+    if (!positive(height)) return "height must be positive, got " + num(height);
     if (direction < 0 || direction > 2)
         return "direction must be 0 (X), 1 (Y) or 2 (Z), got " + std::to_string(direction);
     return {};

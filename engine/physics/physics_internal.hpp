@@ -42,8 +42,9 @@ struct ColliderProxy {
     bool trigger = false;
     BodyProxy* body = nullptr;  // owning body (also for a trigger following it)
     std::unique_ptr<btCollisionShape> shape;
-    std::unique_ptr<btCollisionObject> object;       // standalone: static or trigger
-    int child_index = -1;                            // index in the body's compound
+    std::unique_ptr<btCollisionObject> object;  // standalone: static or trigger
+    int child_index = -1;                       // index in the body's compound
+    bool on_body_object = false;  // on the body's own object: `local` moves only with `center`
     btTransform local = btTransform::getIdentity();  // pose relative to the body
     Vec4 shape_key{0.0f};
     Vec3 scale{1.0f};
@@ -57,6 +58,10 @@ struct BodyProxy {
     bool built = false;
     bool compound_dirty = true;
     bool in_world = false;
+    // One collider at the body's origin: the body uses its shape directly
+    // (no compound in between).
+    bool direct = false;
+    Quat kinematic_rotation{1.0f, 0.0f, 0.0f, 0.0f};  // last pose a kinematic body was given
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
     std::vector<ColliderProxy*> children;  // compound children, in index order

@@ -44,9 +44,21 @@ std::vector<std::pair<const Engine*, PhysicsWorld*>>& lookup() {
 }
 
 std::uint64_t pair_key(std::uint32_t a, std::uint32_t b) {
-    if (a > b)
-        std::swap(a, b);
+    if (a > b) std::swap(a, b);
     return (static_cast<std::uint64_t>(a) << 32) | b;
+}
+
+// World pose of a collider's shape: its object's pose moved by `center`.
+btTransform collider_pose(const ColliderProxy& p) {
+    return pose_of(p.collider->transform()) *
+           btTransform(btQuaternion::getIdentity(), to_bt(p.collider->center * p.scale));
+}
+
+bool bounds_overlap(const btCollisionObject& a, const btCollisionObject& b) {
+    const btBroadphaseProxy* pa = a.getBroadphaseHandle();
+    const btBroadphaseProxy* pb = b.getBroadphaseHandle();
+    if (!pa || !pb) return false;
+    return TestAabbAgainstAabb2(pa->m_aabbMin, pa->m_aabbMax, pb->m_aabbMin, pb->m_aabbMax);
 }
 
 Rigidbody* body_of(const Collider& c) {
@@ -64,15 +76,16 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
         lookup().emplace_back(&engine_, this);
     }
     bt_->world.setGravity(to_bt(gravity_));
+    // Only active objects get new bounds each step; whatever moves a static or
+    // sleeping object here updates its bounds itself.
+    bt_->world.setForceUpdateAllAabbs(false);
     engine_.add_system(*this);
     // Components enabled before the world existed join it now.
     engine_.for_each_active_object([&](GameObject& o) {
         for (Rigidbody* b : o.get_components<Rigidbody>())
-            if (b->is_active_and_enabled())
-                body_enabled(*b);
+            if (b->is_active_and_enabled()) body_enabled(*b);
         for (Collider* c : o.get_components<Collider>())
-            if (c->is_active_and_enabled())
-                collider_enabled(*c);
+            if (c->is_active_and_enabled()) collider_enabled(*c);
         return true;
     });
 }
@@ -86,15 +99,13 @@ PhysicsWorld::~PhysicsWorld() {
                 l.end());
     }
     for (auto& p : colliders_) {
-        if (p->object)
-            bt_->world.removeCollisionObject(p->object.get());
+        if (p->object) bt_->world.removeCollisionObject(p->object.get());
         p->object.reset();
         p->collider->world_ = nullptr;
         p->collider->proxy_ = nullptr;
     }
     for (auto& b : bodies_) {
-        if (b->in_world)
-            bt_->world.removeRigidBody(b->body.get());
+        if (b->in_world) bt_->world.removeRigidBody(b->body.get());
         b->rigidbody->world_ = nullptr;
         b->rigidbody->proxy_ = nullptr;
     }
@@ -103,8 +114,7 @@ PhysicsWorld::~PhysicsWorld() {
 PhysicsWorld* PhysicsWorld::of(const Engine& engine) {
     std::lock_guard lock(lookup_mutex());
     for (auto& [e, w] : lookup())
-        if (e == &engine)
-            return w;
+        if (e == &engine) return w;
     return nullptr;
 }
 
@@ -112,8 +122,7 @@ void PhysicsWorld::set_gravity(Vec3 g) {
     gravity_ = g;
     bt_->world.setGravity(to_bt(g));
     for (auto& b : bodies_) {
-        if (b->built && !b->kinematic && b->gravity)
-            b->body->setGravity(to_bt(g));
+        if (b->built && !b->kinematic && b->gravity) b->body->setGravity(to_bt(g));
     }
 }
 
@@ -132,12 +141,10 @@ btRigidBody* PhysicsWorld::bullet_body(Rigidbody& body, std::uint64_t* serial) {
     refresh();
     BodyProxy* p = body.proxy_;
     if (!p || body.world_ != this || !p->built) {
-        if (serial)
-            *serial = 0;
+        if (serial) *serial = 0;
         return nullptr;
     }
-    if (serial)
-        *serial = p->serial;
+    if (serial) *serial = p->serial;
     return p->body.get();
 }
 
@@ -151,8 +158,7 @@ void PhysicsWorld::remove_action(btActionInterface& action) {
 // --- registration --------------------------------------------------------------
 
 void PhysicsWorld::collider_enabled(Collider& c) {
-    if (c.proxy_)
-        return;
+    if (c.proxy_) return;
     auto p = std::make_unique<ColliderProxy>();
     p->collider = &c;
     p->ref.reset(&c);
@@ -165,8 +171,7 @@ void PhysicsWorld::collider_enabled(Collider& c) {
 
 void PhysicsWorld::collider_disabled(Collider& c, bool owe_exits) {
     ColliderProxy* p = c.proxy_;
-    if (!p || c.world_ != this)
-        return;
+    if (!p || c.world_ != this) return;
     // Close its open pairs: owed to the other side, or dropped.
     auto involved = [&](const Pair& pair) {
         const std::uint32_t lo = static_cast<std::uint32_t>(pair.key >> 32);
@@ -174,8 +179,7 @@ void PhysicsWorld::collider_disabled(Collider& c, bool owe_exits) {
         return lo == p->id || hi == p->id;
     };
     for (auto& pair : pairs_) {
-        if (owe_exits && involved(pair))
-            owed_exits_.push_back(pair);
+        if (owe_exits && involved(pair)) owed_exits_.push_back(pair);
     }
     pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(), involved), pairs_.end());
     if (!owe_exits) {
@@ -190,8 +194,7 @@ void PhysicsWorld::collider_disabled(Collider& c, bool owe_exits) {
 }
 
 void PhysicsWorld::body_enabled(Rigidbody& b) {
-    if (b.proxy_)
-        return;
+    if (b.proxy_) return;
     auto p = std::make_unique<BodyProxy>();
     p->rigidbody = &b;
     p->id = next_id_++;
@@ -203,15 +206,13 @@ void PhysicsWorld::body_enabled(Rigidbody& b) {
 
 void PhysicsWorld::body_disabled(Rigidbody& b) {
     BodyProxy* p = b.proxy_;
-    if (!p || b.world_ != this)
-        return;
+    if (!p || b.world_ != this) return;
     // Its colliders stay registered (if enabled) and are rebuilt as static ones.
     std::vector<ColliderProxy*> members = p->children;
     members.insert(members.end(), p->riders.begin(), p->riders.end());
     for (ColliderProxy* c : members)
         teardown_collider(*c);
-    if (p->in_world)
-        bt_->world.removeRigidBody(p->body.get());
+    if (p->in_world) bt_->world.removeRigidBody(p->body.get());
     b.world_ = nullptr;
     b.proxy_ = nullptr;
     bodies_.erase(
@@ -222,8 +223,7 @@ void PhysicsWorld::body_disabled(Rigidbody& b) {
 void PhysicsWorld::body_impulse(Rigidbody& b, Vec3 linear, Vec3 angular) {
     refresh();
     BodyProxy* p = b.proxy_;
-    if (!p || !p->built || p->kinematic)
-        return;
+    if (!p || !p->built || p->kinematic) return;
     p->body->applyCentralImpulse(to_bt(linear));
     p->body->applyTorqueImpulse(to_bt(angular));
     p->body->activate(true);
@@ -231,8 +231,7 @@ void PhysicsWorld::body_impulse(Rigidbody& b, Vec3 linear, Vec3 angular) {
 
 void PhysicsWorld::body_set_velocity(Rigidbody& b, const Vec3* linear, const Vec3* angular) {
     BodyProxy* p = b.proxy_;
-    if (!p)
-        return;
+    if (!p) return;
     if (!p->built) {
         if (linear) {
             p->pending_velocity = to_bt(*linear);
@@ -244,29 +243,23 @@ void PhysicsWorld::body_set_velocity(Rigidbody& b, const Vec3* linear, const Vec
         }
         return;
     }
-    if (p->kinematic)
-        return;
-    if (linear)
-        p->body->setLinearVelocity(to_bt(*linear));
-    if (angular)
-        p->body->setAngularVelocity(to_bt(*angular));
+    if (p->kinematic) return;
+    if (linear) p->body->setLinearVelocity(to_bt(*linear));
+    if (angular) p->body->setAngularVelocity(to_bt(*angular));
     p->body->activate(true);
 }
 
 void PhysicsWorld::body_wake(Rigidbody& b) {
-    if (b.proxy_ && b.proxy_->built)
-        b.proxy_->body->activate(true);
+    if (b.proxy_ && b.proxy_->built) b.proxy_->body->activate(true);
 }
 
 // --- building ------------------------------------------------------------------
 
 BodyProxy* PhysicsWorld::owner_of(const Collider& c) const {
-    if (c.static_only())
-        return nullptr;
+    if (c.static_only()) return nullptr;
     for (GameObject* o = &c.game_object(); o; o = o->parent()) {
         for (Rigidbody* rb : o->get_components<Rigidbody>()) {
-            if (rb->proxy_ && rb->world_ == this)
-                return rb->proxy_;
+            if (rb->proxy_ && rb->world_ == this) return rb->proxy_;
         }
     }
     return nullptr;
@@ -285,8 +278,14 @@ void PhysicsWorld::teardown_collider(ColliderProxy& p) {
         if (p.child_index >= 0) {
             // Out of the compound now (it keeps raw shape pointers); indices are
             // renumbered when the body is rebuilt.
-            if (b.compound && p.shape)
-                b.compound->removeChildShape(p.shape.get());
+            if (b.compound && p.shape) b.compound->removeChildShape(p.shape.get());
+            if (b.direct && b.body) {
+                // The body used this very shape: park it until it is rebuilt.
+                if (b.in_world) bt_->world.removeRigidBody(b.body.get());
+                b.in_world = false;
+                b.body->setCollisionShape(b.compound.get());
+                b.direct = false;
+            }
             drop(b.children);
             b.compound_dirty = true;
         }
@@ -309,6 +308,7 @@ void PhysicsWorld::build_collider(ColliderProxy& p, BodyProxy* owner) {
     p.revision = t.revision();
     p.body = nullptr;
     p.child_index = -1;
+    p.on_body_object = owner && &owner->rigidbody->game_object() == &c.game_object();
     const std::string problem = c.shape_problem();
     if (!problem.empty()) {
         log_line("physics: '" + c.game_object().path() + "' " + c.type_name() + ": " + problem +
@@ -316,8 +316,7 @@ void PhysicsWorld::build_collider(ColliderProxy& p, BodyProxy* owner) {
         return;
     }
     p.shape = c.make_shape(glm::abs(p.scale));
-    if (!p.shape)
-        return;
+    if (!p.shape) return;
     const btTransform world =
         pose_of(t) * btTransform(btQuaternion::getIdentity(), to_bt(c.center * p.scale));
     if (owner && !p.trigger) {
@@ -338,8 +337,7 @@ void PhysicsWorld::build_collider(ColliderProxy& p, BodyProxy* owner) {
     int flags = 0;
     int group = 0;
     int mask = 0;
-    if (p.trigger)
-        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (p.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     if (owner) {
         // A trigger riding on a body: moved with it each step.
         p.body = owner;
@@ -347,8 +345,7 @@ void PhysicsWorld::build_collider(ColliderProxy& p, BodyProxy* owner) {
         owner->riders.push_back(&p);
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         obj->setActivationState(DISABLE_DEACTIVATION);
-        if (owner->body)
-            obj->setIgnoreCollisionCheck(owner->body.get(), true);
+        if (owner->body) obj->setIgnoreCollisionCheck(owner->body.get(), true);
         group = detail::kGroupMovingTrigger;
         mask = detail::kMaskMovingTrigger;
     } else {
@@ -380,8 +377,11 @@ void PhysicsWorld::rebuild_body(BodyProxy& b) {
             bounce = c->collider->bounciness;
         }
     }
+    const bool direct = b.children.size() == 1 && b.children[0]->local.getOrigin().fuzzyZero() &&
+                        b.children[0]->local.getBasis() == btMatrix3x3::getIdentity();
+    btCollisionShape* shape = direct ? b.children[0]->shape.get() : compound.get();
     if (!b.body) {
-        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, compound.get());
+        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, shape);
         b.body = std::make_unique<btRigidBody>(info);
         b.body->setUserPointer(&b);
         b.body->setUserIndex(detail::kUserBody);
@@ -391,22 +391,20 @@ void PhysicsWorld::rebuild_body(BodyProxy& b) {
         b.body->setWorldTransform(pose);
         b.body->setInterpolationWorldTransform(pose);
         for (ColliderProxy* r : b.riders) {
-            if (r->object)
-                r->object->setIgnoreCollisionCheck(b.body.get(), true);
+            if (r->object) r->object->setIgnoreCollisionCheck(b.body.get(), true);
         }
     } else {
-        b.body->setCollisionShape(compound.get());
+        b.body->setCollisionShape(shape);
     }
+    b.direct = direct;
     b.compound = std::move(compound);
     b.body->setFriction(friction);
     b.body->setRestitution(bounce);
     b.compound_dirty = false;
     b.built = true;
     apply_body_settings(b, true);
-    if (b.has_pending_velocity && !b.kinematic)
-        b.body->setLinearVelocity(b.pending_velocity);
-    if (b.has_pending_angular && !b.kinematic)
-        b.body->setAngularVelocity(b.pending_angular);
+    if (b.has_pending_velocity && !b.kinematic) b.body->setLinearVelocity(b.pending_velocity);
+    if (b.has_pending_angular && !b.kinematic) b.body->setAngularVelocity(b.pending_angular);
     b.has_pending_velocity = b.has_pending_angular = false;
     record_revisions(b);
 }
@@ -429,8 +427,7 @@ void PhysicsWorld::apply_body_settings(BodyProxy& b, bool force) {
                         rb.freeze_rotation_z ? 0 : 1);
     if (force || kinematic != b.kinematic || mass != b.mass) {
         const bool was_in = b.in_world;
-        if (was_in)
-            bt_->world.removeRigidBody(&body);
+        if (was_in) bt_->world.removeRigidBody(&body);
         int flags = body.getCollisionFlags();
         if (kinematic) {
             body.setMassProps(0.0f, btVector3(0, 0, 0));
@@ -440,7 +437,9 @@ void PhysicsWorld::apply_body_settings(BodyProxy& b, bool force) {
             body.forceActivationState(DISABLE_DEACTIVATION);
         } else {
             btVector3 inertia(0, 0, 0);
-            if (b.compound && b.compound->getNumChildShapes() > 0) {
+            if (b.direct) {
+                b.children[0]->shape->calculateLocalInertia(mass, inertia);
+            } else if (b.compound && b.compound->getNumChildShapes() > 0) {
                 b.compound->calculateLocalInertia(mass, inertia);
             } else {
                 const float i = 0.4f * mass * 0.25f;  // a solid ball of 0.5 m radius
@@ -458,6 +457,7 @@ void PhysicsWorld::apply_body_settings(BodyProxy& b, bool force) {
         body.setCollisionFlags(flags);
         body.updateInertiaTensor();
         b.kinematic = kinematic;
+        b.kinematic_rotation = rb.transform().rotation();
         b.mass = mass;
         if (kinematic) {
             bt_->world.addRigidBody(&body, detail::kGroupKinematic, detail::kMaskKinematic);
@@ -499,39 +499,43 @@ void PhysicsWorld::record_revisions(BodyProxy& b) {
 }
 
 void PhysicsWorld::refresh() {
-    if (!dirty_)
-        return;
+    if (!dirty_) return;
     dirty_ = false;
     for (auto& up : colliders_) {
         ColliderProxy& p = *up;
         BodyProxy* owner = owner_of(*p.collider);
-        if (p.built && p.body == owner)
-            continue;
-        if (p.built)
-            teardown_collider(p);
+        if (p.built && p.body == owner) continue;
+        if (p.built) teardown_collider(p);
         build_collider(p, owner);
     }
     for (auto& b : bodies_) {
-        if (!b->built || b->compound_dirty)
-            rebuild_body(*b);
+        if (!b->built || b->compound_dirty) rebuild_body(*b);
     }
     dirty_ = false;  // teardown above only concerned what was just rebuilt
 }
 
-// Shapes, trigger flags and scales edited since the last step are rebuilt.
+// Shapes, trigger flags and scales edited since the last step are rebuilt;
+// static colliders moved since then follow.
 void PhysicsWorld::check_changes() {
     for (auto& up : colliders_) {
         ColliderProxy& p = *up;
-        if (!p.built)
-            continue;
+        if (!p.built) continue;
         Collider& c = *p.collider;
         if (c.shape_key() != p.shape_key || c.is_trigger != p.trigger) {
             teardown_collider(p);
             continue;
         }
+        if (p.body || !p.object) continue;
+        // A static collider moved (or rescaled) from outside.
         const std::uint64_t rev = c.transform().revision();
-        if (rev != p.revision && c.transform().lossy_scale() != p.scale)
+        if (rev == p.revision) continue;
+        p.revision = rev;
+        if (c.transform().lossy_scale() != p.scale) {
             teardown_collider(p);
+            continue;
+        }
+        p.object->setWorldTransform(collider_pose(p));
+        bt_->world.updateSingleAabb(p.object.get());
     }
     refresh();
     for (auto& b : bodies_)
@@ -542,6 +546,7 @@ void PhysicsWorld::check_changes() {
 
 void PhysicsWorld::sync_in(float dt) {
     const float inv_dt = dt > 0.0f ? 1.0f / dt : 0.0f;
+    std::vector<ColliderProxy*> stale;
     for (auto& bp : bodies_) {
         BodyProxy& b = *bp;
         Rigidbody& rb = *b.rigidbody;
@@ -555,13 +560,12 @@ void PhysicsWorld::sync_in(float dt) {
                 // A small move is motion (it pushes what it meets); a big one a teleport.
                 const bool motion = delta.length() < 1.0f;
                 btVector3 w(0, 0, 0);
-                if (motion) {
+                const Quat turned = rb.transform().rotation();
+                if (motion && turned != b.kinematic_rotation) {
                     btQuaternion dq = target.getRotation() * now.getRotation().inverse();
-                    if (dq.getW() < 0)
-                        dq = -dq;
+                    if (dq.getW() < 0) dq = -dq;
                     const btScalar angle = dq.getAngle();
-                    if (angle > 1e-6f)
-                        w = dq.getAxis() * angle * inv_dt;
+                    if (angle > 1e-6f) w = dq.getAxis() * angle * inv_dt;
                 }
                 const btVector3 v = motion ? delta * inv_dt : btVector3(0, 0, 0);
                 body.setLinearVelocity(v);
@@ -570,6 +574,7 @@ void PhysicsWorld::sync_in(float dt) {
                 body.setInterpolationAngularVelocity(w);
                 body.setWorldTransform(target);
                 body.setInterpolationWorldTransform(target);
+                b.kinematic_rotation = turned;
                 b.revision = rev;
             } else if (!body.getLinearVelocity().isZero() || !body.getAngularVelocity().isZero()) {
                 body.setLinearVelocity(btVector3(0, 0, 0));
@@ -598,23 +603,30 @@ void PhysicsWorld::sync_in(float dt) {
         }
         b.velocity_before = body.getLinearVelocity();
         b.angular_before = body.getAngularVelocity();
-        // Child colliders moved relative to the body follow.
+        // Child colliders moved relative to the body follow; rescaled ones are
+        // rebuilt.
         bool compound_changed = false;
         for (ColliderProxy* c : b.children) {
             const std::uint64_t crev = c->collider->transform().revision();
-            if (crev == c->revision)
+            if (crev == c->revision) continue;
+            c->revision = crev;
+            if (c->collider->transform().lossy_scale() != c->scale) {
+                stale.push_back(c);
                 continue;
-            const btTransform world =
-                pose_of(c->collider->transform()) *
-                btTransform(btQuaternion::getIdentity(), to_bt(c->collider->center * c->scale));
-            const btTransform local = pose_of(rb.transform()).inverse() * world;
+            }
+            if (c->on_body_object) continue;  // moves with the body: its offset is fixed
+            const btTransform local = pose_of(rb.transform()).inverse() * collider_pose(*c);
             if (!(local.getOrigin() - c->local.getOrigin()).fuzzyZero() ||
                 !(local.getBasis() == c->local.getBasis())) {
                 c->local = local;
-                b.compound->updateChildTransform(c->child_index, local, false);
-                compound_changed = true;
+                if (b.direct) {
+                    b.compound_dirty = true;  // no longer at the origin: needs the compound
+                    dirty_ = true;
+                } else {
+                    b.compound->updateChildTransform(c->child_index, local, false);
+                    compound_changed = true;
+                }
             }
-            c->revision = crev;
         }
         if (compound_changed) {
             b.compound->recalculateLocalAabb();
@@ -623,29 +635,20 @@ void PhysicsWorld::sync_in(float dt) {
         for (ColliderProxy* r : b.riders) {
             const std::uint64_t crev = r->collider->transform().revision();
             if (crev != r->revision) {
-                const btTransform world =
-                    pose_of(r->collider->transform()) *
-                    btTransform(btQuaternion::getIdentity(), to_bt(r->collider->center * r->scale));
-                r->local = pose_of(rb.transform()).inverse() * world;
                 r->revision = crev;
+                if (r->collider->transform().lossy_scale() != r->scale) {
+                    stale.push_back(r);
+                    continue;
+                }
+                if (!r->on_body_object)
+                    r->local = pose_of(rb.transform()).inverse() * collider_pose(*r);
             }
             r->object->setWorldTransform(body.getWorldTransform() * r->local);
         }
     }
-    // Static colliders moved from outside.
-    for (auto& up : colliders_) {
-        ColliderProxy& p = *up;
-        if (p.body || !p.object)
-            continue;
-        const std::uint64_t rev = p.collider->transform().revision();
-        if (rev == p.revision)
-            continue;
-        p.object->setWorldTransform(
-            pose_of(p.collider->transform()) *
-            btTransform(btQuaternion::getIdentity(), to_bt(p.collider->center * p.scale)));
-        bt_->world.updateSingleAabb(p.object.get());
-        p.revision = rev;
-    }
+    for (ColliderProxy* p : stale)
+        teardown_collider(*p);
+    refresh();
 }
 
 void PhysicsWorld::sync_out() {
@@ -684,15 +687,13 @@ void PhysicsWorld::collect_pairs(std::vector<Pair>& out) {
             auto* b = static_cast<BodyProxy*>(o->getUserPointer());
             if (index >= 0 && static_cast<std::size_t>(index) < b->children.size())
                 return b->children[static_cast<std::size_t>(index)];
-            if (b->children.size() == 1)
-                return b->children[0];
+            if (b->children.size() == 1) return b->children[0];
         }
         return nullptr;
     };
     // Velocities from before the solver acted: what the contact was made with.
     auto velocity_at = [](const btCollisionObject* o, const btVector3& point) {
-        if (o->getUserIndex() != detail::kUserBody)
-            return Vec3(0.0f);
+        if (o->getUserIndex() != detail::kUserBody) return Vec3(0.0f);
         const auto* b = static_cast<const BodyProxy*>(o->getUserPointer());
         const btVector3 r = point - b->body->getCenterOfMassPosition();
         return from_bt(b->velocity_before + b->angular_before.cross(r));
@@ -702,8 +703,7 @@ void PhysicsWorld::collect_pairs(std::vector<Pair>& out) {
     for (int i = 0; i < n; ++i) {
         const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
         const int count = m->getNumContacts();
-        if (count == 0)
-            continue;
+        if (count == 0) continue;
         int best = 0;
         for (int j = 1; j < count; ++j) {
             if (m->getContactPoint(j).getDistance() < m->getContactPoint(best).getDistance())
@@ -712,13 +712,13 @@ void PhysicsWorld::collect_pairs(std::vector<Pair>& out) {
         const btManifoldPoint& pt = m->getContactPoint(best);
         ColliderProxy* a = resolve(m->getBody0(), pt.m_index0);
         ColliderProxy* b = resolve(m->getBody1(), pt.m_index1);
-        if (!a || !b || a == b)
-            continue;
-        if (a->body && a->body == b->body)
-            continue;  // a body never meets itself
+        if (!a || !b || a == b) continue;
+        if (a->body && a->body == b->body) continue;  // a body never meets itself
         const bool trigger = a->trigger || b->trigger;
-        if (trigger && pt.getDistance() > 0.0f)
-            continue;  // near, but not overlapping
+        if (trigger && pt.getDistance() > 0.0f) continue;  // near, but not overlapping
+        // The pair cache drops separated pairs lazily and a stale manifold can
+        // keep an old point: overlapping shapes have overlapping bounds.
+        if (trigger && !bounds_overlap(*m->getBody0(), *m->getBody1())) continue;
         Pair pair;
         pair.key = pair_key(a->id, b->id);
         pair.trigger = trigger;
@@ -749,17 +749,14 @@ namespace {
 
 enum class EventKind { TriggerEnter, TriggerStay, TriggerExit, ContactStart, ContactEnd };
 
-// The objects that hear about `self`'s pairs: its own, and its body's object.
-void targets_of(Collider& self, GameObject* out[2]) {
-    out[0] = &self.game_object();
-    out[1] = nullptr;
-    if (Rigidbody* rb = body_of(self)) {
-        if (&rb->game_object() != out[0])
-            out[1] = &rb->game_object();
-    }
-}
-
 }  // namespace
+
+// The body a collider belongs to, from the world's records while it is in the
+// world (a static one has none), else from its parents.
+static Rigidbody* body_of_registered(const Collider& c, const ColliderProxy* p) {
+    if (p) return p->body ? p->body->rigidbody : nullptr;
+    return c.attached_rigidbody();
+}
 
 void PhysicsWorld::dispatch(std::vector<Pair> current) {
     std::vector<Pair> previous = std::move(pairs_);
@@ -794,60 +791,54 @@ void PhysicsWorld::dispatch(std::vector<Pair> current) {
         }
     }
     for (const Pair* p : ended)
-        if (p->trigger)
-            events.push_back({EventKind::TriggerExit, p});
+        if (p->trigger) events.push_back({EventKind::TriggerExit, p});
     for (const Pair* p : started)
-        if (p->trigger)
-            events.push_back({EventKind::TriggerEnter, p});
+        if (p->trigger) events.push_back({EventKind::TriggerEnter, p});
     for (const Pair& p : current)
-        if (p.trigger)
-            events.push_back({EventKind::TriggerStay, &p});
+        if (p.trigger) events.push_back({EventKind::TriggerStay, &p});
     for (const Pair* p : ended)
-        if (!p->trigger)
-            events.push_back({EventKind::ContactEnd, p});
+        if (!p->trigger) events.push_back({EventKind::ContactEnd, p});
     for (const Pair* p : started)
-        if (!p->trigger)
-            events.push_back({EventKind::ContactStart, p});
+        if (!p->trigger) events.push_back({EventKind::ContactStart, p});
 
     dispatching_ = true;
     std::vector<Ref<Component>> listeners;
     for (const Event& ev : events) {
         Collider* a = ev.pair->a.get();
         Collider* b = ev.pair->b.get();
-        if (!a || !b)
-            continue;  // destroyed: nothing is said
+        if (!a || !b) continue;  // destroyed: nothing is said
         const bool closing = ev.kind == EventKind::TriggerExit || ev.kind == EventKind::ContactEnd;
         if (!closing && (!a->is_active_and_enabled() || !b->is_active_and_enabled()))
             continue;  // switched off by an earlier handler; its exit comes next step
         for (int side = 0; side < 2; ++side) {
             Collider* self = side == 0 ? a : b;
             Collider* other = side == 0 ? b : a;
-            if (!self->alive() || !other->alive())
-                break;
+            if (!self->alive() || !other->alive()) break;
             Collision contact;
             if (ev.kind == EventKind::ContactStart || ev.kind == EventKind::ContactEnd) {
                 contact.collider = other;
-                contact.rigidbody = body_of(*other);
+                contact.rigidbody = body_of_registered(*other, other->proxy_);
                 contact.game_object = &other->game_object();
                 contact.point = ev.pair->point;
                 contact.normal = side == 0 ? ev.pair->normal_on_b : -ev.pair->normal_on_b;
                 contact.relative_velocity = side == 0 ? ev.pair->velocity_a - ev.pair->velocity_b
                                                       : ev.pair->velocity_b - ev.pair->velocity_a;
             }
-            GameObject* targets[2];
-            targets_of(*self, targets);
+            // Its own object hears, and its body's object when that is another.
+            GameObject* targets[2] = {&self->game_object(), nullptr};
+            if (Rigidbody* rb = body_of_registered(*self, self->proxy_)) {
+                if (&rb->game_object() != targets[0]) targets[1] = &rb->game_object();
+            }
             listeners.clear();
             for (GameObject* o : targets) {
-                if (!o || !o->active_in_hierarchy())
-                    continue;
+                if (!o || !o->active_in_hierarchy()) continue;
                 for (auto& c : o->components())
                     listeners.emplace_back(c.get());
             }
             Ref<Collider> other_ref(other);
             for (auto& l : listeners) {
                 Component* c = l.get();
-                if (!c || !c->is_active_and_enabled() || !other_ref)
-                    continue;
+                if (!c || !c->is_active_and_enabled() || !other_ref) continue;
                 switch (ev.kind) {
                     case EventKind::TriggerEnter:
                         c->on_trigger_enter(*other);
@@ -887,11 +878,9 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
         Callback(const btVector3& f, const btVector3& t, bool triggers, const void* skip)
             : ClosestRayResultCallback(f, t), hit_triggers(triggers), ignore(skip) {}
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            if (!ClosestRayResultCallback::needsCollision(proxy))
-                return false;
+            if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
             const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (!hit_triggers && !obj->hasContactResponse())
-                return false;
+            if (!hit_triggers && !obj->hasContactResponse()) return false;
             if (ignore && obj->getUserIndex() == detail::kUserBody &&
                 obj->getUserPointer() == ignore)
                 return false;
@@ -909,8 +898,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     const void* skip = options.ignore ? static_cast<const void*>(options.ignore->proxy_) : nullptr;
     Callback cb(from, to, options.hit_triggers, skip);
     bt_->world.rayTest(from, to, cb);
-    if (!cb.hasHit())
-        return std::nullopt;
+    if (!cb.hasHit()) return std::nullopt;
     RaycastHit hit;
     const btCollisionObject* o = cb.m_collisionObject;
     if (o->getUserIndex() == detail::kUserCollider) {
@@ -923,8 +911,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
         else if (!b->children.empty())
             hit.collider = b->children[0]->collider;
     }
-    if (hit.collider && !hit.rigidbody)
-        hit.rigidbody = body_of(*hit.collider);
+    if (hit.collider && !hit.rigidbody) hit.rigidbody = body_of(*hit.collider);
     hit.point = from_bt(cb.m_hitPointWorld);
     hit.normal = glm::normalize(from_bt(cb.m_hitNormalWorld));
     hit.distance = static_cast<float>(cb.m_closestHitFraction) * max_distance;

@@ -10,18 +10,15 @@ using detail::from_bt;
 using detail::to_bt;
 
 Rigidbody::~Rigidbody() {
-    if (world_)
-        world_->body_disabled(*this);
+    if (world_) world_->body_disabled(*this);
 }
 
 void Rigidbody::on_enable() {
-    if (PhysicsWorld* w = PhysicsWorld::of(engine()))
-        w->body_enabled(*this);
+    if (PhysicsWorld* w = PhysicsWorld::of(engine())) w->body_enabled(*this);
 }
 
 void Rigidbody::on_disable() {
-    if (world_)
-        world_->body_disabled(*this);
+    if (world_) world_->body_disabled(*this);
     pending_force_ = pending_torque_ = Vec3(0.0f);
 }
 
@@ -40,29 +37,23 @@ void Rigidbody::fields(Fields& f) {
 }
 
 Vec3 Rigidbody::velocity() const {
-    if (!proxy_)
-        return Vec3(0.0f);
-    if (!proxy_->built)
-        return from_bt(proxy_->pending_velocity);
+    if (!proxy_) return Vec3(0.0f);
+    if (!proxy_->built) return from_bt(proxy_->pending_velocity);
     return from_bt(proxy_->body->getLinearVelocity());
 }
 
 Vec3 Rigidbody::angular_velocity() const {
-    if (!proxy_)
-        return Vec3(0.0f);
-    if (!proxy_->built)
-        return from_bt(proxy_->pending_angular);
+    if (!proxy_) return Vec3(0.0f);
+    if (!proxy_->built) return from_bt(proxy_->pending_angular);
     return from_bt(proxy_->body->getAngularVelocity());
 }
 
 void Rigidbody::set_velocity(Vec3 v) {
-    if (world_)
-        world_->body_set_velocity(*this, &v, nullptr);
+    if (world_) world_->body_set_velocity(*this, &v, nullptr);
 }
 
 void Rigidbody::set_angular_velocity(Vec3 w) {
-    if (world_)
-        world_->body_set_velocity(*this, nullptr, &w);
+    if (world_) world_->body_set_velocity(*this, nullptr, &w);
 }
 
 Vec3 Rigidbody::point_velocity(Vec3 world_point) const {
@@ -70,8 +61,7 @@ Vec3 Rigidbody::point_velocity(Vec3 world_point) const {
 }
 
 void Rigidbody::add_force(Vec3 force, ForceMode mode) {
-    if (!world_ || is_kinematic)
-        return;
+    if (!world_ || is_kinematic) return;
     const float m = mass > 0.0f ? mass : 1.0f;
     switch (mode) {
         case ForceMode::Force:
@@ -94,15 +84,12 @@ void Rigidbody::add_relative_force(Vec3 local_force, ForceMode mode) {
 }
 
 void Rigidbody::add_torque(Vec3 torque, ForceMode mode) {
-    if (!world_ || is_kinematic)
-        return;
+    if (!world_ || is_kinematic) return;
     // Mass-independent modes scale by the world inertia tensor.
     auto scaled = [&](Vec3 t) {
-        if (!proxy_ || !proxy_->built)
-            return t;
+        if (!proxy_ || !proxy_->built) return t;
         const btMatrix3x3& inv = proxy_->body->getInvInertiaTensorWorld();
-        if (std::abs(inv.determinant()) < 1e-12f)
-            return Vec3(0.0f);
+        if (std::abs(inv.determinant()) < 1e-12f) return Vec3(0.0f);
         return from_bt(inv.inverse() * to_bt(t));
     };
     switch (mode) {
@@ -135,8 +122,7 @@ bool Rigidbody::is_sleeping() const {
 }
 
 void Rigidbody::wake_up() {
-    if (world_)
-        world_->body_wake(*this);
+    if (world_) world_->body_wake(*this);
 }
 
 }  // namespace engine

@@ -60,8 +60,7 @@ class Hover : public engine::Component {
 public:
     engine::Vec3 local_force{0.0f};
     void on_fixed_update() override {
-        if (auto* rb = get_component<Rigidbody>())
-            rb->add_relative_force(local_force);
+        if (auto* rb = get_component<Rigidbody>()) rb->add_relative_force(local_force);
     }
 };
 

@@ -56,8 +56,7 @@ TEST_P(TriggerCrossing, EnterStayExitOnBothSidesInOrder) {
     for (int k = 0; k <= 61; ++k) {
         const float x = -3.05f + 0.1f * static_cast<float>(k);
         mover.transform().set_position(Vec3(x, 0.0f, 0.0f));
-        if (std::abs(x) < tc.volume_half + 0.1f)
-            ++expected_inside;
+        if (std::abs(x) < tc.volume_half + 0.1f) ++expected_inside;
         fx.step();
     }
     ASSERT_GT(expected_inside, 0);
@@ -71,8 +70,7 @@ TEST_P(TriggerCrossing, EnterStayExitOnBothSidesInOrder) {
     // The volume's own view: enter, then an unbroken run of stays, then exit.
     std::vector<std::string> seen;
     for (auto& e : fx.events)
-        if (e.find(":Volume/") != std::string::npos)
-            seen.push_back(e.substr(0, e.find(':')));
+        if (e.find(":Volume/") != std::string::npos) seen.push_back(e.substr(0, e.find(':')));
     ASSERT_EQ(seen.size(), static_cast<std::size_t>(expected_inside) + 2);
     EXPECT_EQ(seen.front(), "enter");
     EXPECT_EQ(seen.back(), "exit");
