@@ -179,6 +179,14 @@ bool invoke_action(const ComponentRegistry& registry, const UiAction& action, co
         log_line(at + ": no operation given");
         return false;
     }
+    if (op == "GameObject.SetActive") {
+        // Objects themselves take this one: showing and hiding panels needs no
+        // component.
+        const bool on =
+            std::holds_alternative<bool>(value) ? std::get<bool>(value) : action.bool_arg;
+        target->set_active(on);
+        return true;
+    }
     const auto dot = op.rfind('.');
     Component* component = nullptr;
     const Operation* operation = nullptr;

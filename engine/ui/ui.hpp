@@ -30,6 +30,8 @@
 // the slider's new value instead of "float"; a toggle's actions whose operation
 // takes a bool receive the new state instead of "bool".
 //
+// "GameObject.SetActive" with "bool" shows or hides the target object itself.
+//
 // Enumerations are written as integers in scene files (the numbers below).
 #include <functional>
 #include <optional>

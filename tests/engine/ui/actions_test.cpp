@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.hpp"
+#include "engine/core/serialize.hpp"
 #include "tests/engine/ui/ui_fixture.hpp"
 
 namespace {
@@ -88,6 +89,47 @@ TEST(ButtonActions, CallTheBoundOperationWithItsArgument) {
         f.ok->click();
         EXPECT_EQ(f.door->calls, std::vector<std::string>{c.expected}) << c.action.dump();
     }
+}
+
+TEST(ButtonActions, SetActiveShowsAndHidesTheTargetObject) {
+    ActionsFixture f;
+    f.load_button(
+        json::array({{{"target", "Dialog"}, {"operation", "GameObject.SetActive"}, {"bool", false}},
+                     {{"target", "Door"}, {"operation", "GameObject.SetActive"}, {"bool", true}}}));
+    auto* dialog = f.eng.find("Dialog");
+    auto* door = f.eng.find("Door");
+    ASSERT_TRUE(dialog && door);
+    door->set_active(false);
+    f.ok->click();
+    EXPECT_FALSE(dialog->active_self());
+    EXPECT_TRUE(door->active_self());
+}
+
+TEST(ButtonActions, BindingsDumpAndReadBack) {
+    ActionsFixture f;
+    f.load_button(
+        json::array({{{"target", "Door"}, {"operation", "Door.SetFloor"}, {"int", 4}},
+                     {{"target", "Door"}, {"operation", "Door.Close"}, {"object", "Dialog"}}}));
+    engine::RefWriter write = [](engine::GameObject* o) -> json {
+        return o ? json(o->path()) : json();
+    };
+    engine::RefReader read = [&](const json& j, engine::GameObject*& out, std::string& err) {
+        out = j.is_string() ? f.eng.find(j.get<std::string>()) : nullptr;
+        if (!out) err = "no object " + j.dump();
+        return out != nullptr;
+    };
+    const json dumped = engine::write_fields(*f.ok, write);
+    ASSERT_EQ(dumped["on_click"].size(), 2u);
+    EXPECT_EQ(dumped["on_click"][0]["target"], "Door");
+    EXPECT_EQ(dumped["on_click"][0]["operation"], "Door.SetFloor");
+    EXPECT_EQ(dumped["on_click"][0]["int"], 4);
+    EXPECT_EQ(dumped["on_click"][1]["object"], "Dialog");
+
+    auto& other = f.eng.create_object("Other").add_component<engine::Button>();
+    std::string error;
+    ASSERT_TRUE(engine::read_fields(other, dumped, read, error)) << error;
+    other.click();
+    EXPECT_EQ(f.door->calls, (std::vector<std::string>{"SetFloor 4", "Close Dialog"}));
 }
 
 TEST(ButtonActions, PressingOnScreenRunsActionsInOrderAndRaisesTheEvent) {
