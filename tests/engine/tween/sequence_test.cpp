@@ -218,3 +218,67 @@ TEST(Sequence, MisuseIsReportedAndChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Sequence, UnscaledSequenceWithItsOwnDelayRunsThroughANearStop) {
+    TweenFixture f;
+    auto& h = f.holder();
+    f.eng.set_time_scale(0.00001f);
+    bool done = false;
+    f.tweens.sequence()
+        .append(f.tween_value(h, 1.0f, 1.0f).set_ease(engine::Ease::Linear))
+        .set_delay(0.5f)
+        .set_unscaled()
+        .on_complete([&] { done = true; });
+    f.run_for(0.45);
+    EXPECT_EQ(h.writes, 0);
+    f.run_for(0.55);
+    EXPECT_NEAR(h.value, 0.5f, 0.02f);
+    f.run_for(0.55);
+    EXPECT_TRUE(done);
+}
+
+TEST(Sequence, KillWithCompletePlaysOutTheRestAtOnce) {
+    TweenFixture f;
+    auto& a = f.holder("a");
+    auto& b = f.holder("b");
+    int callbacks = 0;
+    bool completed = false;
+    engine::Tween seq = f.tweens.sequence()
+                            .append(f.tween_value(a, 1.0f, 1.0f))
+                            .append_callback([&] { ++callbacks; })
+                            .append(f.tween_value(b, 2.0f, 1.0f))
+                            .on_complete([&] { completed = true; });
+    f.run_for(0.5);
+    EXPECT_EQ(f.tweens.kill(b, true), 1);
+    EXPECT_EQ(a.value, 1.0f);
+    EXPECT_EQ(b.value, 2.0f);
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_TRUE(completed);
+    EXPECT_FALSE(seq.active());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Sequence, CallbackOnAFrameBoundaryFiresOnce) {
+    TweenFixture f;
+    auto& h = f.holder();
+    int at_half = 0;
+    f.tweens.sequence().append(f.tween_value(h, 1.0f, 1.0f)).insert_callback(0.5f, [&] {
+        ++at_half;
+    });
+    // Steps that land exactly on the callback's time, then leave it.
+    f.tweens.advance(0.25, 0.25);
+    EXPECT_EQ(at_half, 0);
+    f.tweens.advance(0.25, 0.25);
+    EXPECT_EQ(at_half, 1);
+    f.tweens.advance(0.25, 0.25);
+    f.tweens.advance(0.5, 0.5);
+    EXPECT_EQ(at_half, 1);
+    EXPECT_EQ(h.value, 1.0f);
+}
+
+}  // namespace

@@ -457,3 +457,37 @@ TEST(TweenSystem, IsFoundPerEngineAndItsHandlesOutliveIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Tween, CompletingAnEndlessTweenStopsAtTheEndOfItsCurrentPass) {
+    TweenFixture f;
+    auto& h = f.holder();
+    int completes = 0;
+    engine::Tween t = f.tween_value(h, 10.0f, 1.0f)
+                          .set_ease(engine::Ease::Linear)
+                          .set_loops(-1, engine::LoopType::Incremental)
+                          .on_complete([&] { ++completes; });
+    f.run_for(2.5);
+    EXPECT_EQ(t.completed_loops(), 2);
+    EXPECT_NEAR(h.value, 25.0f, 0.02f);
+    t.kill(true);
+    EXPECT_FLOAT_EQ(h.value, 30.0f);
+    EXPECT_EQ(completes, 1);
+    EXPECT_FALSE(t.active());
+}
+
+TEST(Tween, Vec4AndGenericRotationTweens) {
+    TweenFixture f;
+    engine::Vec4 v(0.0f);
+    engine::Quat q = engine::identity_rotation();
+    f.tweens.to(
+        nullptr, [&] { return v; }, [&](engine::Vec4 x) { v = x; }, engine::Vec4(1, 2, 3, 4), 1.0f);
+    f.tweens.rotate_to(
+        nullptr, [&] { return q; }, [&](engine::Quat x) { q = x; }, engine::Vec3(0, 0, 90), 1.0f);
+    f.run_for(1.1);
+    EXPECT_EQ(v, engine::Vec4(1, 2, 3, 4));
+    EXPECT_LT(engine::angle_between(q, engine::euler(0, 0, 90)), 0.01f);
+}
+
+}  // namespace
