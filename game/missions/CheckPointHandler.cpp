@@ -1,0 +1,34 @@
+#include "game/missions/CheckPointHandler.hpp"
+
+#include "engine/audio/audio_source.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/physics/collider.hpp"
+#include "game/level/Gameplay_Script_Handler.hpp"
+#include "game/missions/links.hpp"
+#include "game/progress/GameConstants.hpp"
+
+namespace game {
+
+namespace {
+constexpr std::int32_t kCheckpointCoins = 50;
+}
+
+void CheckPointHandler::on_trigger_enter(engine::Collider& other) {
+    if (!other.game_object().compare_tag("Park")) return;
+    GameConstants::setCoins(GameConstants::getCoins() + kCheckpointCoins);
+    start_routine(DelayedOff());
+}
+
+engine::Routine CheckPointHandler::DelayedOff() {
+    if (Gameplay_Script_Handler* gp = missions::controller()) {
+        if (engine::AudioSource* sound = gp->CheckPoint.get()) sound->play();
+        missions::set_active(gp->TextCheckPoint, true);
+    }
+    co_await engine::wait_realtime(1.0f);
+    if (Gameplay_Script_Handler* gp = missions::controller())
+        missions::set_active(gp->TextCheckPoint, false);
+    engine().destroy(game_object());
+}
+
+}  // namespace game

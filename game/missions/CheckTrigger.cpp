@@ -1,0 +1,92 @@
+#include "game/missions/CheckTrigger.hpp"
+
+#include "engine/audio/audio_source.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/log.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/platform/platform.hpp"
+#include "game/level/Gameplay_Script_Handler.hpp"
+#include "game/level/LevelHandler.hpp"
+#include "game/missions/links.hpp"
+#include "game/progress/GameConstants.hpp"
+
+namespace game {
+
+namespace {
+bool slow_motion_chapter(std::int32_t chapter) {
+    return chapter == 3 || chapter == 5;
+}
+constexpr float kInsideView = 55.0f;   // degrees, reached over 1 s
+constexpr float kOutsideView = 72.0f;  // degrees, reached over 5 s
+constexpr float kOutsideTimeScale = 0.5f;
+constexpr float kBurstLifetime = 2.0f;  // seconds of scaled time
+}  // namespace
+
+void CheckTrigger::fields(engine::Fields& f) {
+    f("cinematicCam", cinematicCam);
+    f("particle", particle);
+    f("cam", cam);
+}
+
+void CheckTrigger::on_start() {
+    // The controller's chapter decides; without a controller the chosen chapter does.
+    const Gameplay_Script_Handler* gp = missions::controller();
+    const std::int32_t chapter = gp ? gp->chapterIndex : GameConstants::currentChapter;
+    if (!slow_motion_chapter(chapter)) game_object().set_active(false);
+    // The tween system needs no set-up: it is part of the engine's frame.
+}
+
+void CheckTrigger::on_enable() {
+    const LevelHandler* level = engine().find_object_of_type<LevelHandler>();
+    if (level && level->hasCutScene) engine::log_line("Has cut scene");
+}
+
+void CheckTrigger::on_trigger_stay(engine::Collider& other) {
+    if (slow_motion_chapter(GameConstants::currentChapter)) {
+        missions::set_active(cinematicCam, false);
+        engine().set_time_scale(1.0f);
+        tween_view(kInsideView, 1.0f);
+    }
+    if (other.game_object().compare_tag("start")) collect(other);
+}
+
+void CheckTrigger::on_trigger_exit(engine::Collider& /*other*/) {
+    if (!slow_motion_chapter(GameConstants::currentChapter)) return;
+    missions::set_active(cinematicCam, true);
+    tween_view(kOutsideView, 5.0f);
+    engine().set_time_scale(kOutsideTimeScale);
+}
+
+void CheckTrigger::collect(engine::Collider& body) {
+    if (engine::Platform* platform = engine().get<engine::Platform>()) platform->vibrate();
+    if (auto* sound = body.game_object().get_component<engine::AudioSource>()) sound->play();
+    if (const engine::GameObject* burst = particle.get()) {
+        const engine::Transform& at = transform();
+        engine::GameObject& copy = engine().instantiate(*burst, at.position(), at.rotation());
+        engine().destroy(copy, kBurstLifetime);
+    }
+    // Collected once: the body no longer sets the volume off.
+    body.set_enabled(false);
+}
+
+void CheckTrigger::tween_view(float degrees, float seconds) {
+    engine::Camera* camera = cam.get();
+    if (!camera) return;
+    view_tween_.kill();
+    engine::TweenSystem* tweens = engine::TweenSystem::of(engine());
+    if (!tweens) {
+        // No tween system in this run: the view goes straight to its end value.
+        camera->field_of_view = degrees;
+        return;
+    }
+    engine::Ref<engine::Camera> target(camera);
+    view_tween_ = tweens->to(
+        camera, [target] { return target ? target->field_of_view : 0.0f; },
+        [target](float v) {
+            if (target) target->field_of_view = v;
+        },
+        degrees, seconds);
+}
+
+}  // namespace game

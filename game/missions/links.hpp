@@ -1,0 +1,39 @@
+#pragma once
+// Small guarded links from the mission triggers to the rest of the game: the
+// level controller, components of other modules reached by registered type
+// name (the free-roam handler, the helicopter controller), and the player's
+// vehicle body. Each helper reports absence instead of guessing.
+#include <string_view>
+
+#include "engine/core/component.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/ref.hpp"
+
+namespace game {
+class Gameplay_Script_Handler;
+}
+
+namespace game::missions {
+
+// The level controller of the gameplay scene, or nullptr.
+Gameplay_Script_Handler* controller();
+
+// Activates or deactivates the referenced object; an empty reference is skipped.
+void set_active(const engine::Ref<engine::GameObject>& object, bool active);
+
+// Calls the registered one-integer operation `operation` of `c` (for example
+// FreeModeHandler.ChangeCar). False when the type or operation is not registered.
+bool call_int_operation(engine::Component& c, std::string_view operation, int arg);
+
+// The object an authored object-reference field of `c` points at, or nullptr
+// when it has no such field or it is empty. Nothing of `c` is changed.
+engine::GameObject* read_object_field(engine::Component& c, std::string_view field);
+
+// The first component registered as `type_name` on an active object, or nullptr.
+engine::Component* find_component_of_type(const engine::Engine& engine, std::string_view type_name);
+
+// Freezes the level controller's current vehicle (its rigid body kinematic).
+void make_vehicle_kinematic();
+
+}  // namespace game::missions

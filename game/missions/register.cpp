@@ -1,0 +1,20 @@
+#include "game/missions/register.hpp"
+
+#include "game/missions/CheckPointHandler.hpp"
+#include "game/missions/CheckPoints.hpp"
+#include "game/missions/CheckTrigger.hpp"
+#include "game/missions/PickDropTrigger.hpp"
+
+namespace game {
+
+void register_mission_components(engine::ComponentRegistry& registry) {
+    // The triggers run on physics events only: no operation is bindable.
+    registry.add<CheckPoints>("CheckPoints");
+    registry.add<CheckPointHandler>("CheckPointHandler");
+    registry.add<CheckTrigger>("CheckTrigger");
+    registry.add<PickDropTrigger>("PickDropTrigger");
+}
+
+void reset_mission_statics() {}
+
+}  // namespace game

@@ -1,0 +1,209 @@
+// Free-roam markers (CheckPoints tagged "ridemode" / "flymode" in chapter 4):
+// every entry redraws the mission index; while driving, a marker switches the
+// vehicle and opens mission `rand` of its list 1 s of real time later at time
+// scale 0.2; while flying nothing else happens.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/core/log.hpp"
+#include "game/level/ChapterScript.hpp"
+#include "game/missions/CheckPoints.hpp"
+#include "tests/game/missions/mission_scene.hpp"
+
+namespace {
+
+using engine::GameObject;
+using engine::Vec3;
+using missions_test::MissionScene;
+
+const Vec3 kAt(0, 0, 0);
+
+// Stands in for the free-roam handler of the ride/fly chapter: the marker only
+// needs its `fly` flag, its `Checkpoint` object and its ChangeCar operation.
+struct FreeModeDouble : engine::Component {
+    bool fly = false;
+    engine::Ref<GameObject> Checkpoint;
+    std::vector<int> changes;
+    void ChangeCar(int mode) {
+        changes.push_back(mode);
+        fly = mode == 1;
+    }
+    void fields(engine::Fields& f) override {
+        f("fly", fly);
+        f("Checkpoint", Checkpoint);
+    }
+};
+
+struct FreeRoam : MissionScene {
+    missions_test::Controller c = controller(4);
+    FreeModeDouble* handler = nullptr;
+    GameObject* marker_group = nullptr;
+    std::vector<GameObject*> ride;
+    std::vector<GameObject*> fly;
+    GameObject& traffic = body_with_tag("Traffic");
+
+    FreeRoam() {
+        eng.registry()
+            .add<FreeModeDouble>("FreeModeHandler")
+            .op("ChangeCar", &FreeModeDouble::ChangeCar);
+        marker_group = &object("FreeModeCheckpoint");
+        marker_group->add_component<engine::AudioSource>().clip = engine::ClipName{"pass"};
+        c.gp->isGroundCar = true;
+    }
+
+    void with_handler() {
+        for (int i = 0; i < 5; ++i) {
+            GameObject& o = object("Chapter" + std::to_string(i));
+            c.gp->chapters.emplace_back(&o.add_component<game::ChapterScript>());
+            if (i == 4) {
+                handler = &o.add_component<FreeModeDouble>();
+                handler->Checkpoint.reset(marker_group);
+            }
+        }
+    }
+    void with_missions(std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            for (auto* list : {&ride, &fly}) {
+                GameObject& level =
+                    object((list == &ride ? "Ride" : "Fly") + std::to_string(i), false);
+                level.add_component<game::LevelHandler>();
+                list->push_back(&level);
+                (list == &ride ? c.gp->rideLevels : c.gp->flyLevels).emplace_back(&level);
+            }
+        }
+    }
+    game::CheckPoints& marker(const std::string& tag) {
+        GameObject& o = volume("Marker_" + tag, kAt, tag, marker_group);
+        return o.add_component<game::CheckPoints>();
+    }
+    void pass_through() {
+        move(traffic, kAt);
+        move(traffic, Vec3(0, 0, -80));
+    }
+    // Seeds the run's random draws so that the next mission index is `wanted`.
+    void next_draw_is(int wanted) {
+        for (std::uint64_t seed = 1;; ++seed) {
+            engine::Random probe(seed);
+            if (probe.range(0, 5) == wanted) {
+                eng.random().seed(seed);
+                return;
+            }
+        }
+    }
+};
+
+struct MarkerCase {
+    const char* tag;
+    int mode;
+};
+
+class MarkerWhileDriving : public FreeRoam, public ::testing::WithParamInterface<MarkerCase> {};
+
+TEST_P(MarkerWhileDriving, SwitchesVehicleAndOpensTheDrawnMissionAfterOneRealSecond) {
+    const MarkerCase& k = GetParam();
+    with_handler();
+    with_missions(5);
+    game::CheckPoints& cp = marker(k.tag);
+    step();
+    next_draw_is(3);
+    move(traffic, kAt);
+    ASSERT_EQ(cp.rand, 3);
+    EXPECT_EQ(c.gp->FreeModeRandomValue, 3);
+    EXPECT_EQ(handler->changes, std::vector<int>{k.mode});
+    EXPECT_EQ(sounds_of("pass"), 1);
+    EXPECT_FLOAT_EQ(eng.time().time_scale, 0.2f);
+
+    const auto& opened = k.mode == 1 ? fly : ride;
+    run_real(0.9);
+    EXPECT_FALSE(opened[3]->active_self());
+    EXPECT_FALSE(c.objective->active_self());
+    run_real(0.2);
+    EXPECT_TRUE(opened[3]->active_self());
+    EXPECT_EQ(c.gp->levelHandler.get(), opened[3]->get_component<game::LevelHandler>());
+    EXPECT_EQ(handler->changes, (std::vector<int>{k.mode, k.mode}));
+    EXPECT_TRUE(c.objective->active_self());
+    EXPECT_FALSE(marker_group->active_self());
+    EXPECT_FLOAT_EQ(eng.time().time_scale, 0.2f);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(ride[i]->active_self(), k.mode == 0 && i == 3) << i;
+        EXPECT_EQ(fly[i]->active_self(), k.mode == 1 && i == 3) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Markers, MarkerWhileDriving,
+                         ::testing::Values(MarkerCase{"ridemode", 0}, MarkerCase{"flymode", 1}));
+
+TEST_F(FreeRoam, WhileFlyingEveryEntryOnlyRedrawsTheMission) {
+    with_handler();
+    with_missions(5);
+    handler->fly = true;
+    game::CheckPoints& ride_marker = marker("ridemode");
+    step();
+    std::set<int> drawn;
+    for (int i = 0; i < 12; ++i) {
+        pass_through();
+        EXPECT_GE(ride_marker.rand, 0);
+        EXPECT_LE(ride_marker.rand, 4);
+        EXPECT_EQ(c.gp->FreeModeRandomValue, ride_marker.rand);
+        drawn.insert(ride_marker.rand);
+    }
+    run_real(1.2);
+    EXPECT_GT(drawn.size(), 1u);
+    EXPECT_TRUE(handler->changes.empty());
+    EXPECT_EQ(sounds_of("pass"), 0);
+    EXPECT_FLOAT_EQ(eng.time().time_scale, 1.0f);
+    EXPECT_FALSE(c.objective->active_self());
+    for (GameObject* level : fly)
+        EXPECT_FALSE(level->active_self());
+}
+
+TEST_F(FreeRoam, AFlyMarkerWhileFlyingChangesNothing) {
+    with_handler();
+    with_missions(5);
+    game::CheckPoints& fly_marker = marker("flymode");
+    // The opened mission hides another marker group, so this marker stays live.
+    handler->Checkpoint.reset(&object("OtherMarkers"));
+    step();
+    pass_through();
+    ASSERT_TRUE(handler->fly);
+    run_real(1.2);
+    const std::vector<int> before = handler->changes;
+    pass_through();
+    run_real(1.2);
+    EXPECT_EQ(handler->changes, before);
+    EXPECT_EQ(c.gp->FreeModeRandomValue, fly_marker.rand);
+    EXPECT_EQ(sounds_of("pass"), 1);
+}
+
+TEST_F(FreeRoam, WithoutAFreeModeHandlerAMarkerOnlyRedraws) {
+    with_missions(5);
+    marker("flymode");
+    step();
+    engine::LogCapture log;
+    pass_through();
+    run_real(1.2);
+    EXPECT_TRUE(log.contains("no free-roam handler"));
+    EXPECT_FLOAT_EQ(eng.time().time_scale, 1.0f);
+    EXPECT_EQ(sounds_of("pass"), 0);
+    for (GameObject* level : fly)
+        EXPECT_FALSE(level->active_self());
+}
+
+TEST_F(FreeRoam, AShortMissionListIsReportedAndOpensNothing) {
+    with_handler();
+    with_missions(2);
+    marker("ridemode");
+    step();
+    next_draw_is(4);
+    engine::LogCapture log;
+    pass_through();
+    run_real(1.2);
+    EXPECT_TRUE(log.contains("ride mission 4 is missing (2 listed)"));
+    EXPECT_FALSE(ride[0]->active_self());
+    EXPECT_FALSE(ride[1]->active_self());
+    EXPECT_FALSE(c.objective->active_self());
+    EXPECT_TRUE(marker_group->active_self());
+}
+
+}  // namespace
