@@ -4,6 +4,10 @@
 // animated object itself or a descendant named by path) from a start pose to an
 // end pose over `duration` seconds, after `delay` seconds.
 //
+// Authored values are checked with check_tracks when a state or clip plays and
+// each problem is logged with the object's path; what can still play does (an
+// unknown ease plays linear, a path naming no child leaves that track idle).
+//
 // Scene-file form of one track:
 //   { "target": "Body/Door", "turn": true, "to_rotation": [0, 75, 0],
 //     "from_current": true, "duration": 0.6, "ease": "smooth" }
