@@ -2,17 +2,25 @@
 
 #include <unistd.h>
 
+#include "engine/anim/anim.hpp"
 #include "engine/audio/audio_backend.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/log.hpp"
+#include "engine/graphics/graphics.hpp"
+#include "engine/graphics/material.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/physics/rigidbody.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/services/ad_config.hpp"
 #include "engine/services/analytics_service.hpp"
 #include "engine/services/local_ad_service.hpp"
 #include "engine/store/sqlite_store.hpp"
+#include "engine/tween/tween.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "engine/vehicle/car_controller.hpp"
 #include "engine/video/video_player.hpp"
 #include "game/core/runtime.hpp"
 #include "game/core/settings.hpp"
@@ -36,6 +44,8 @@ GameApp::~GameApp() {
     analytics_.reset();
     ads_.reset();
     audio_.reset();
+    tweens_.reset();
+    physics_.reset();
     ui_.reset();
     input_.reset();
     engine_.reset();
@@ -85,6 +95,10 @@ void GameApp::register_components() {
     auto& registry = engine_->registry();
     engine::register_audio_components(registry);
     engine::register_ui_components(registry);
+    engine::register_graphics_components(registry);
+    engine::register_physics_components(registry);
+    engine::register_vehicle_components(registry);
+    engine::register_anim_components(registry);
     game::register_game_components(registry);
 }
 
@@ -148,6 +162,10 @@ int GameApp::start(std::string& error) {
     });
     input_ = std::make_unique<engine::Input>(*engine_);
     ui_ = std::make_unique<engine::UiSystem>(*engine_, input_.get());
+    physics_ = std::make_unique<engine::PhysicsWorld>(*engine_);
+    tweens_ = std::make_unique<engine::TweenSystem>(*engine_);
+    engine_->provide<engine::PhysicsWorld>(physics_.get());
+    engine_->provide<engine::TweenSystem>(tweens_.get());
 
     open_store();
     engine_->provide<engine::Store>(store_.get());
@@ -162,9 +180,13 @@ int GameApp::start(std::string& error) {
     engine_->provide<engine::SceneLoader>(loader_.get());
     {
         game::GameSettings settings;
-        if (!game::GameSettings::load(options_.assets / "config" / "game.json", settings, error)) return 2;
+        if (!game::GameSettings::load(options_.assets / "config" / "game.json", settings, error))
+            return 2;
         game::GameSettings::current() = settings;
     }
+    materials_ = std::make_unique<engine::MaterialLibrary>();
+    if (!materials_->load_file(options_.assets / "materials.json", error)) return 2;
+    engine_->provide<engine::MaterialLibrary>(materials_.get());
     start_services();
     if (!ads_) {
         error = error_;
@@ -210,6 +232,12 @@ void GameApp::add_console_commands() {
     using Args = engine::Console::Args;
     engine::Console& c = *console_;
     c.on_quit = [this] { engine_->request_quit(); };
+    c.after_teleport = [](engine::GameObject& root) {
+        if (auto* body = root.get_component<engine::Rigidbody>()) {
+            body->set_velocity(engine::Vec3(0.0f));
+            body->set_angular_velocity(engine::Vec3(0.0f));
+        }
+    };
     c.add("store-set", "store-set KEY int|float|string VALUE", 3, 3, [this](const Args& a) {
         if (a[1] == "int") {
             store_->set_int(a[0], engine::Console::parse_int(a[2], "VALUE"));
@@ -252,17 +280,21 @@ void GameApp::add_console_commands() {
               auto* button = o.get_component<engine::Button>();
               if (!button) throw engine::ConsoleError(2, "'" + o.path() + "' has no button");
               if (!button->is_interactable()) {
-                  throw engine::ConsoleError(2, "the button on '" + o.path() + "' is not interactable");
+                  throw engine::ConsoleError(
+                      2, "the button on '" + o.path() + "' is not interactable");
               }
               ui_->press(*button);
           });
-    c.add("press", "press OPERATION         (press the button bound to OPERATION)", 1, 1, [this](const Args& a) {
-        auto buttons = engine::UiSystem::find_buttons_bound_to(*engine_, a[0]);
-        if (buttons.empty()) throw engine::ConsoleError(2, "no active, interactable button is bound to " + a[0]);
-        ui_->press(*buttons.front());
-    });
-    c.add("slider", "slider NAME VALUE       (set a slider and fire its value-changed actions)", 2, 2,
+    c.add("press", "press OPERATION         (press the button bound to OPERATION)", 1, 1,
           [this](const Args& a) {
+              auto buttons = engine::UiSystem::find_buttons_bound_to(*engine_, a[0]);
+              if (buttons.empty())
+                  throw engine::ConsoleError(2,
+                                             "no active, interactable button is bound to " + a[0]);
+              ui_->press(*buttons.front());
+          });
+    c.add("slider", "slider NAME VALUE       (set a slider and fire its value-changed actions)", 2,
+          2, [this](const Args& a) {
               engine::GameObject& o = console_->resolve(a[0]);
               auto* slider = o.get_component<engine::Slider>();
               if (!slider) throw engine::ConsoleError(2, "'" + o.path() + "' has no slider");
@@ -275,8 +307,8 @@ void GameApp::add_console_commands() {
             auto* text = o.get_component<engine::Text>();
             if (!text) throw engine::ConsoleError(2, "'" + o.path() + "' has no text label");
             if (text->text != a[1]) {
-                throw engine::ConsoleError(1, "expected '" + o.path() + "' to read \"" + a[1] + "\", found \"" +
-                                                  text->text + "\"");
+                throw engine::ConsoleError(1, "expected '" + o.path() + "' to read \"" + a[1] +
+                                                  "\", found \"" + text->text + "\"");
             }
         },
         true);

@@ -24,6 +24,9 @@ class AnalyticsService;
 class AnalyticsGate;
 class VideoPlayer;
 class UiSystem;
+class PhysicsWorld;
+class TweenSystem;
+class MaterialLibrary;
 }  // namespace engine
 
 namespace app {
@@ -67,6 +70,8 @@ public:
     engine::Platform& platform() { return *platform_; }
     engine::LocalAdService* ads() { return ads_.get(); }
     engine::VideoPlayer* video() { return video_.get(); }
+    engine::UiSystem& ui() { return *ui_; }
+    const engine::MaterialLibrary& materials() const { return *materials_; }
     // The windowed game gives its sound card backend before start().
     void set_audio_backend(std::unique_ptr<engine::AudioBackend> backend);
     const GameOptions& options() const { return options_; }
@@ -91,6 +96,9 @@ private:
     std::unique_ptr<engine::Platform> platform_;
     std::unique_ptr<engine::AudioSystem> audio_;
     std::unique_ptr<engine::UiSystem> ui_;
+    std::unique_ptr<engine::PhysicsWorld> physics_;
+    std::unique_ptr<engine::TweenSystem> tweens_;
+    std::unique_ptr<engine::MaterialLibrary> materials_;
     std::unique_ptr<engine::LocalAdService> ads_;
     std::unique_ptr<engine::AnalyticsService> analytics_;
     std::unique_ptr<engine::AnalyticsGate> analytics_gate_;

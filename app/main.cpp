@@ -8,6 +8,7 @@
 
 #include "app/game_app.hpp"
 #include "app/timeline.hpp"
+#include "app/windowed.hpp"
 #include "engine/assets/scene_loader.hpp"
 
 namespace {
@@ -29,8 +30,7 @@ bool parse_local_time(const std::string& text, std::chrono::system_clock::time_p
     tm.tm_mon -= 1;
     tm.tm_isdst = -1;
     const std::time_t t = std::mktime(&tm);
-    if (t == static_cast<std::time_t>(-1))
-        return false;
+    if (t == static_cast<std::time_t>(-1)) return false;
     out = std::chrono::system_clock::from_time_t(t);
     return true;
 }
@@ -40,7 +40,7 @@ bool parse_local_time(const std::string& text, std::chrono::system_clock::time_p
 int main(int argc, char** argv) {
     CLI::App cli{"Roadwing: drive, fly and carry passengers through chapters of missions."};
     app::GameOptions o;
-    std::string now, data_dir, assets, dump_scene, timeline;
+    std::string now, data_dir, assets, dump_scene, timeline, screenshot;
     cli.add_flag("--headless", o.headless,
                  "Run without a window or sound: null renderer and audio");
     cli.add_option("--dt", o.dt, "Headless frame time in seconds (default 1/60)")
@@ -66,6 +66,8 @@ int main(int argc, char** argv) {
     cli.add_option("--events", o.events, "Write the event log (JSON lines) to this file");
     cli.add_option("--assets", assets, "Assets directory (default: found beside the program)");
     cli.add_option("--dump-scene", dump_scene, "Print the loaded scene NAME as JSON and exit");
+    cli.add_option("--screenshot", screenshot,
+                   "Windowed: save the last frame as PNG (with --frames) and exit");
     cli.add_option("--timeline", timeline, "Print a readable timeline of an event log and exit");
     try {
         cli.parse(argc, argv);
@@ -104,8 +106,7 @@ int main(int argc, char** argv) {
         auto& list = game.engine().build_list();
         int index = -1;
         for (std::size_t i = 0; i < list.size(); ++i) {
-            if (list[i].name == dump_scene)
-                index = static_cast<int>(i);
+            if (list[i].name == dump_scene) index = static_cast<int>(i);
         }
         if (index < 0) {
             std::cerr << "--dump-scene: no scene '" << dump_scene << "' in the build list\n";
@@ -121,8 +122,10 @@ int main(int argc, char** argv) {
     }
 
     if (!o.headless) {
-        std::cerr << "The windowed game is not built into this binary yet; run with --headless.\n";
-        return 2;
+        app::WindowedOptions wo;
+        wo.screenshot = screenshot;
+        wo.hidden = !screenshot.empty();
+        return app::run_windowed(o, wo);
     }
     app::GameApp game(o);
     std::string error;

@@ -14,10 +14,8 @@ std::string describe(const nlohmann::json& e) {
     std::string out;
     for (auto it = e.begin(); it != e.end(); ++it) {
         const std::string& k = it.key();
-        if (k == "frame" || k == "time" || k == "realtime" || k == "kind")
-            continue;
-        if (!out.empty())
-            out += "  ";
+        if (k == "frame" || k == "time" || k == "realtime" || k == "kind") continue;
+        if (!out.empty()) out += "  ";
         out += k + "=" + (it->is_string() ? it->get<std::string>() : it->dump());
     }
     return out;
@@ -35,8 +33,7 @@ bool print_timeline(const std::string& events_file, std::ostream& out, std::stri
     int n = 0;
     while (std::getline(in, line)) {
         ++n;
-        if (line.empty())
-            continue;
+        if (line.empty()) continue;
         nlohmann::json e = nlohmann::json::parse(line, nullptr, false);
         if (e.is_discarded() || !e.is_object()) {
             error = events_file + ":" + std::to_string(n) + ": not a JSON object";

@@ -39,6 +39,19 @@ void Input::feed_touch(const Touch& touch) {
     pending_touches_.push_back(touch);
 }
 
+std::optional<Vec2> Input::pending_press() const {
+    if (pending_pointer_press_) return pending_pointer_;
+    for (const Touch& t : pending_touches_) {
+        if (t.phase == TouchPhase::Began) return t.position;
+    }
+    return std::nullopt;
+}
+
+void Input::cancel_pending_presses() {
+    pending_pointer_press_ = false;
+    pending_touches_.clear();
+}
+
 void Input::input() {
     for (auto& [name, v] : pending_axes_)
         axes_[name] = v;

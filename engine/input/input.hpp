@@ -2,6 +2,7 @@
 // Input as the game reads it in one frame: virtual axes, keys pressed this frame,
 // touches and the pointer. Backends (the SDL window, the script console, tests)
 // feed it between frames; Engine step 4 makes what they fed current.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,6 +47,12 @@ public:
     void feed_touch(const Touch& touch);
     void set_pointer(Vec2 position) { pending_pointer_ = position; }
     void press_pointer() { pending_pointer_press_ = true; }
+
+    // Where the pointer was pressed or a touch began since the last frame, if
+    // anywhere; an overlay (an advert) that takes the press cancels it so the
+    // game underneath never sees it.
+    std::optional<Vec2> pending_press() const;
+    void cancel_pending_presses();
 
     void input() override;
 

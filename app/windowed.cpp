@@ -1,0 +1,127 @@
+#include "app/windowed.hpp"
+
+#include <iostream>
+
+#include "app/ad_overlay.hpp"
+#include "app/render/display_settings.hpp"
+#include "app/render/renderer.hpp"
+#include "app/window/window.hpp"
+#include "engine/audio/audio_system.hpp"
+#include "engine/audio/sdl_audio_backend.hpp"
+#include "engine/core/log.hpp"
+#include "engine/platform/platform.hpp"
+#include "engine/services/local_ad_service.hpp"
+#include "engine/store/sqlite_store.hpp"
+#include "engine/ui/ui_system.hpp"
+#include "game/level/Gameplay_Script_Handler.hpp"
+
+namespace app {
+
+namespace {
+
+// Focus loss, minimising or the background: the level pauses as its pause
+// button does and the sound goes quiet; coming back shows the pause dialog.
+void on_lifecycle(GameApp& game, window::Lifecycle l) {
+    auto* audio = game.engine().get<engine::AudioSystem>();
+    const bool away = l == window::Lifecycle::FocusLost || l == window::Lifecycle::Minimized;
+    if (audio) audio->backend().set_muted(away);
+    if (!away) return;
+    auto& controller = game::Gameplay_Script_Handler::_instance;
+    if (controller && controller->is_active_and_enabled() &&
+        !controller->level_complete_or_fail_event && controller->pause_dailoug &&
+        !controller->pause_dailoug->active_self()) {
+        controller->pause_game_play();
+    }
+}
+
+}  // namespace
+
+int run_windowed(GameOptions options, const WindowedOptions& wo) {
+    std::string error;
+    window::WindowOptions win_options;
+    win_options.width = wo.width;
+    win_options.height = wo.height;
+    win_options.hidden = wo.hidden;
+    auto win = window::Window::open(win_options, error);
+    if (!win) {
+        std::cerr << "Cannot open a window: " << error << "\n"
+                  << "Run 'roadwing --headless' to play without a display (see --help).\n";
+        return 2;
+    }
+    // Key and pad bindings: the defaults, changed by input.json in the data
+    // directory when the player wrote one.
+    {
+        const std::filesystem::path data =
+            options.data_dir.empty() ? engine::default_data_dir() : options.data_dir;
+        window::Bindings bindings = window::Bindings::defaults();
+        if (!bindings.apply_file(data / "input.json", error)) {
+            std::cerr << error << "\n";
+            return 2;
+        }
+        win->input_mapper().set_bindings(std::move(bindings));
+    }
+
+    options.headless = false;
+    GameApp game(options);
+    std::string audio_error;
+    if (auto sdl = engine::SdlAudioBackend::open(audio_error)) {
+        game.set_audio_backend(std::move(sdl));
+    } else {
+        engine::log_line("No sound card (" + audio_error + "); playing without sound");
+    }
+    if (game.start(error) != 0) {
+        std::cerr << error << "\n";
+        return 2;
+    }
+
+    render::RendererOptions ro;
+    ro.assets_dir = game.options().assets;
+    ro.materials = &game.materials();
+    ro.width = win->drawable_width();
+    ro.height = win->drawable_height();
+    ro.quality_level = game.platform().quality_level();
+    auto renderer = render::Renderer::create(game.engine(), ro, error);
+    if (!renderer) {
+        std::cerr << "The renderer cannot start: " << error << "\n";
+        return 2;
+    }
+    game.ui().set_screen_size(win->drawable_width(), win->drawable_height());
+    game.ui().set_sprite_size_lookup(
+        [&renderer](std::string_view s) { return renderer->sprite_size(s); });
+    win->set_resize_handler([&](int w, int h) {
+        renderer->set_output_size(w, h);
+        game.ui().set_screen_size(w, h);
+    });
+    win->set_lifecycle_handler([&](window::Lifecycle l) { on_lifecycle(game, l); });
+
+    std::optional<AdOverlayView> ads;
+    if (game.ads()) ads.emplace(*game.ads());
+    render::DisplaySettings display;
+    std::int64_t frames = 0;
+    const std::int64_t limit = options.frames.value_or(-1);
+    while (win->pump(game.input())) {
+        const float w = static_cast<float>(win->drawable_width());
+        const float h = static_cast<float>(win->drawable_height());
+        if (ads) {
+            if (auto press = game.input().pending_press(); press && ads->press(*press, w, h)) {
+                game.input().cancel_pending_presses();
+            }
+            ads->draw(renderer->overlay(), w, h, game.engine().time().unscaled_time);
+        }
+        display.follow(game.platform(), *renderer, [&](int n) { win->set_vsync(n); });
+        game.run_frames(1);
+        win->swap();
+        ++frames;
+        if (game.quit_requested()) break;
+        if (limit >= 0 && frames >= limit) break;
+    }
+    if (!wo.screenshot.empty()) {
+        if (!renderer->save_screenshot(wo.screenshot, error)) {
+            std::cerr << error << "\n";
+            return 2;
+        }
+    }
+    return 0;
+}
+
+}  // namespace app
