@@ -9,10 +9,17 @@
 //
 // What takes a press: the topmost element with an enabled raycast-target Image
 // or Text (what is drawn; a control with no graphic takes nothing). The press
-// goes to the nearest
-// enabled control (Button, Slider, Toggle) on that element or above it. If that
-// control is not interactable, or there is none, the press is used up: a dialog
-// panel or a greyed-out button never lets a press through to what lies beneath.
+// goes to the nearest enabled control (Button, Slider, Toggle) on that element
+// or above it. If that control is not interactable, or there is none, the press
+// is used up: a dialog panel or a greyed-out button never lets a press through
+// to what lies beneath. A finger press on a control inside a scroll view turns
+// into a scroll once the finger has moved drag_threshold pixels. Touches click
+// when they end over the control they began on; a pointer press with no touch
+// beginning in the same frame clicks at once.
+//
+// Create the UiSystem after the Input it reads, so that its input step sees the
+// current frame's touches.
+//
 // Presses made through the system (input, tap, press) write "ui" records to
 // the event log: {"op": "click" | "toggle" | "slide", "object": path, ...}.
 // World-space canvases are laid out in their own units and take no presses
