@@ -361,6 +361,10 @@ Tween& Tween::append_interval(float seconds) {
         log_line("Tween: interval " + std::to_string(seconds) + " is not a time; ignored");
         return *this;
     }
+    if (n->started || n->parent.generation != 0) {
+        log_line("Tween: interval added to a sequence that is running or inside another; ignored");
+        return *this;
+    }
     n->seq_duration += seconds;
     return *this;
 }
@@ -568,6 +572,11 @@ void TweenSystem::add_to_sequence(TweenId seq, TweenId item, std::optional<doubl
         log_line("Tween: " + op + " on a sequence that is already running; ignored");
         return;
     }
+    if (s->parent.generation != 0) {
+        // Its span in the outer sequence is already fixed.
+        log_line("Tween: " + op + " on a sequence that is inside another one; ignored");
+        return;
+    }
     Node* t = node(item);
     if (!t || t->dead) {
         log_line("Tween: " + op + " of a tween that no longer exists; ignored");
@@ -616,8 +625,8 @@ void TweenSystem::add_callback(TweenId seq, std::optional<double> at, std::funct
         log_line("Tween: a callback can only be added to a sequence");
         return;
     }
-    if (s->started || s->position > 0.0) {
-        log_line("Tween: callback added to a sequence that is already running; ignored");
+    if (s->started || s->position > 0.0 || s->parent.generation != 0) {
+        log_line("Tween: callback added to a sequence that is running or inside another; ignored");
         return;
     }
     Child c;

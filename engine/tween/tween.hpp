@@ -20,6 +20,10 @@
 // its target is destroyed. kill(target) ends every tween of a target the same
 // way; the value stays where the last frame put it.
 //
+// Tweens go on while their target is inactive; only its destruction ends
+// them. A tween whose setter reaches into a scene object should always name a
+// target, or it may outlive what it writes to.
+//
 // Handles are generational: a handle to a tween that ended or was killed reads
 // as inactive and every call on it does nothing.
 //
@@ -123,7 +127,8 @@ public:
     double full_duration() const;
     int completed_loops() const;
 
-    // Sequences only (on a plain tween these log an error and do nothing). The
+    // Sequences only (on a plain tween these log an error and do nothing). Fill
+    // a sequence before it runs and before it goes into another sequence; the
     // added tween must be fresh: not yet advanced and in no other sequence.
     Tween& append(Tween tween);
     Tween& join(Tween tween);
@@ -197,7 +202,10 @@ public:
     Tween sequence(const Object* target = nullptr);
 
     // Ends every tween and sequence tied to `target`, and every one tied to a
-    // component of `target` when it is a game object. complete = false leaves
+    // component of `target` when it is a game object (so "every tween of this
+    // interface element", its transform and its components alike, is
+    // kill(element.game_object())). A sequence ends when any of its items
+    // matches. complete = false leaves
     // the values where they are. Returns how many were ended.
     int kill(const Object& target, bool complete = false);
     int kill(const Transform& transform, bool complete = false);

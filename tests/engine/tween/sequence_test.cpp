@@ -214,6 +214,13 @@ TEST(Sequence, MisuseIsReportedAndChangesNothing) {
     EXPECT_TRUE(log.contains("itself"));
     EXPECT_DOUBLE_EQ(seq.full_duration(), 1.0);
     EXPECT_DOUBLE_EQ(seq2.full_duration(), 0.0);
+    // Once inside another sequence, a sequence's length is fixed.
+    engine::Tween outer = f.tweens.sequence().append(seq2);
+    log.clear();
+    seq2.append(f.tween_value(h, 3.0f, 1.0f)).append_interval(1.0f);
+    EXPECT_TRUE(log.contains("inside another"));
+    EXPECT_DOUBLE_EQ(outer.full_duration(), 0.0);
+    EXPECT_DOUBLE_EQ(seq2.full_duration(), 0.0);
     engine::set_log_quiet(false);
 }
 
