@@ -19,14 +19,12 @@ Vec3 flat_forward(Quat q) {
 void CarCamera::next_camera_mode() {
     mode = static_cast<CarCameraMode>((static_cast<int>(mode) + 1) % 4);
     // The bumper view has no lag; the others ease in from where the camera is.
-    if (mode == CarCameraMode::Bumper)
-        snap();
+    if (mode == CarCameraMode::Bumper) snap();
 }
 
 Vec3 CarCamera::wanted_position() const {
     const GameObject* t = target.get();
-    if (!t)
-        return transform().position();
+    if (!t) return transform().position();
     const Transform& tt = t->transform();
     const Vec3 p = tt.position();
     const Vec3 fwd = flat_forward(tt.rotation());
@@ -47,8 +45,7 @@ Vec3 CarCamera::wanted_position() const {
 
 Quat CarCamera::wanted_rotation(Vec3 from) const {
     const GameObject* t = target.get();
-    if (!t)
-        return transform().rotation();
+    if (!t) return transform().rotation();
     const Transform& tt = t->transform();
     switch (mode) {
         case CarCameraMode::Bumper:
@@ -60,8 +57,7 @@ Quat CarCamera::wanted_rotation(Vec3 from) const {
             break;
     }
     const Vec3 aim = tt.position() + kUp * look_height - from;
-    if (glm::length(aim) < 1e-4f)
-        return transform().rotation();
+    if (glm::length(aim) < 1e-4f) return transform().rotation();
     return look_rotation(aim, kUp);
 }
 
@@ -71,8 +67,7 @@ void CarCamera::snap() {
 }
 
 void CarCamera::on_late_update() {
-    if (!target)
-        return;
+    if (!target) return;
     const float dt = engine().time().delta;
     if (mode == CarCameraMode::Cinematic)
         orbit_angle_ = std::fmod(orbit_angle_ + orbit_speed * dt, 360.0f);

@@ -34,8 +34,7 @@ public:
             Callback(const btVector3& f, const btVector3& t, const btCollisionObject& s)
                 : ClosestRayResultCallback(f, t), self(s) {}
             bool needsCollision(btBroadphaseProxy* proxy) const override {
-                if (!ClosestRayResultCallback::needsCollision(proxy))
-                    return false;
+                if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
                 const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
                 return obj != &self && obj->hasContactResponse();
             }
@@ -43,8 +42,7 @@ public:
         };
         Callback cb(from, to, self_);
         world_.rayTest(from, to, cb);
-        if (!cb.hasHit())
-            return nullptr;
+        if (!cb.hasHit()) return nullptr;
         result.m_hitPointInWorld = cb.m_hitPointWorld;
         result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
         result.m_distFraction = cb.m_closestHitFraction;
@@ -68,8 +66,7 @@ Input* provided_input(E& e) {
 }
 
 float approach(float current, float target, float max_step) {
-    if (current < target)
-        return std::min(current + max_step, target);
+    if (current < target) return std::min(current + max_step, target);
     return std::max(current - max_step, target);
 }
 
@@ -101,8 +98,7 @@ CarController::~CarController() {
 }
 
 Input* CarController::find_input() const {
-    if (input)
-        return input;
+    if (input) return input;
     return provided_input(engine());
 }
 
@@ -123,8 +119,7 @@ float CarController::speed_kmh() const {
 }
 
 int CarController::wheels_on_ground() const {
-    if (!vehicle_)
-        return 0;
+    if (!vehicle_) return 0;
     int n = 0;
     for (int i = 0; i < vehicle_->getNumWheels(); ++i)
         n += vehicle_->getWheelInfo(i).m_raycastInfo.m_isInContact ? 1 : 0;
@@ -224,8 +219,7 @@ void CarController::on_fixed_update() {
 
     // A frozen (kinematic) car takes no part in the step.
     if (rb->is_kinematic) {
-        if (acting_)
-            world_->remove_action(*vehicle_);
+        if (acting_) world_->remove_action(*vehicle_);
         acting_ = false;
         throttle_ = brake_ = 0.0f;
         return;
@@ -307,8 +301,7 @@ void CarController::on_fixed_update() {
     // Air drag against the motion.
     const btVector3 vel = body->getLinearVelocity();
     const float speed = vel.length();
-    if (speed > 0.01f)
-        body->applyCentralForce(-vel * (air_drag * speed));
+    if (speed > 0.01f) body->applyCentralForce(-vel * (air_drag * speed));
 }
 
 void CarController::on_update() {
@@ -322,21 +315,20 @@ void CarController::on_update() {
     pitch_ = std::clamp(target_pitch, std::min(min_engine_pitch, max_engine_pitch),
                         std::max(min_engine_pitch, max_engine_pitch));
     volume_ = max_engine_volume * std::clamp(0.4f + 0.6f * std::max(revs, load_), 0.0f, 1.0f);
+#if ROADWING_VEHICLE_AUDIO
     if (AudioSource* src = engine_sound.get()) {
         src->pitch = pitch_;
         src->volume = volume_;
     }
-    if (engine_sound_sink)
-        engine_sound_sink->set_engine_sound(pitch_, volume_);
+#endif
+    if (engine_sound_sink) engine_sound_sink->set_engine_sound(pitch_, volume_);
 
     // Visual wheels follow the simulated ones.
-    if (!vehicle_)
-        return;
+    if (!vehicle_) return;
     GameObject* wheels[4] = {wheel_front_left.get(), wheel_front_right.get(), wheel_rear_left.get(),
                              wheel_rear_right.get()};
     for (int i = 0; i < 4; ++i) {
-        if (!wheels[i])
-            continue;
+        if (!wheels[i]) continue;
         vehicle_->updateWheelTransform(i, false);
         const btTransform& t = vehicle_->getWheelTransformWS(i);
         const btQuaternion q = t.getRotation();

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "engine/core/log.hpp"
+#include "engine/core/serialize.hpp"
 #include "tests/engine/physics/physics_fixture.hpp"
 
 namespace {
@@ -337,5 +338,93 @@ TEST(Lifetime, WorldGoingFirstLeavesComponentsHarmless) {
     fx.step(3);
     EXPECT_EQ(o.get_component<Rigidbody>()->velocity(), Vec3(0.0f));
 }
+
+}  // namespace
+
+namespace {
+
+struct FreezeCase {
+    const char* name;
+    bool freeze;
+};
+void PrintTo(const FreezeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class Constraints : public ::testing::TestWithParam<FreezeCase> {};
+
+TEST_P(Constraints, FrozenRotationIgnoresTorque) {
+    const FreezeCase tc = GetParam();
+    PhysicsFixture fx;
+    fx.physics.set_gravity(Vec3(0.0f));
+    GameObject& o = fx.object("Crate", Vec3(0.0f));
+    auto& rb = o.add_component<Rigidbody>();
+    rb.freeze_rotation_x = rb.freeze_rotation_y = rb.freeze_rotation_z = tc.freeze;
+    o.add_component<BoxCollider>();
+    fx.step();
+    rb.add_torque(Vec3(0.0f, 5.0f, 0.0f), ForceMode::Impulse);
+    fx.step(10);
+    const float spin = glm::length(rb.angular_velocity());
+    const float turned =
+        engine::angle_between(o.transform().rotation(), engine::identity_rotation());
+    if (tc.freeze) {
+        EXPECT_EQ(spin, 0.0f);
+        EXPECT_LT(turned, 1e-3f);
+    } else {
+        EXPECT_GT(spin, 1.0f);
+        EXPECT_GT(turned, 5.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Freeze, Constraints,
+                         ::testing::Values(FreezeCase{"Frozen", true}, FreezeCase{"Free", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct FieldCase {
+    const char* name;
+    const char* type;
+    const char* json;
+    bool ok;
+    const char* error_fragment;  // the field the error must name
+};
+void PrintTo(const FieldCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class SceneFields : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(SceneFields, AuthoredValuesLoadOrNameTheBadField) {
+    const FieldCase tc = GetParam();
+    PhysicsFixture fx;
+    engine::register_physics_components(fx.eng.registry());
+    const engine::ComponentType* type = fx.eng.registry().find(tc.type);
+    ASSERT_NE(type, nullptr);
+    auto c = type->make();
+    std::string error;
+    const nlohmann::json in = nlohmann::json::parse(tc.json);
+    const bool ok = engine::read_fields(
+        *c, in, [](const nlohmann::json&, GameObject*&, std::string&) { return false; }, error);
+    EXPECT_EQ(ok, tc.ok) << error;
+    if (!tc.ok) {
+        EXPECT_NE(error.find(tc.error_fragment), std::string::npos) << error;
+        return;
+    }
+    // What was read comes back out the same.
+    const nlohmann::json out = engine::write_fields(*c, [](GameObject*) { return nullptr; });
+    for (auto& [key, value] : in.items())
+        EXPECT_EQ(out.at(key), value) << key;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SceneFields,
+    ::testing::Values(
+        FieldCase{"Capsule", "CapsuleCollider",
+                  R"({"radius": 0.25, "height": 1.5, "direction": 2, "is_trigger": true})", true,
+                  ""},
+        FieldCase{"Body", "Rigidbody", R"({"mass": 1200.0, "is_kinematic": true, "drag": 0.5})",
+                  true, ""},
+        FieldCase{"BoxCenter", "BoxCollider",
+                  R"({"size": [2.0, 1.0, 4.0], "center": [0.0, 0.5, 0.0]})", true, ""},
+        FieldCase{"WrongType", "SphereCollider", R"({"radius": "big"})", false, "radius"},
+        FieldCase{"UnknownField", "Rigidbody", R"({"weight": 3})", false, "weight"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -199,6 +199,23 @@ INSTANTIATE_TEST_SUITE_P(Ranges, EngineSound,
                                            SoundRange{"Full", 0.75f, 1.75f, 0.85f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+#if ROADWING_VEHICLE_AUDIO
+TEST(EngineSoundSource, TheCarsAudioSourceFollowsPitchAndVolume) {
+    CarFixture fx;
+    auto& source = fx.car->add_component<engine::AudioSource>();
+    fx.controller->engine_sound.reset(&source);
+    fx.controller->min_engine_pitch = 0.75f;
+    fx.controller->max_engine_pitch = 1.75f;
+    fx.controller->max_engine_volume = 0.85f;
+    fx.drive(1.0f, 0.0f, 4.0);
+    EXPECT_GT(source.pitch, 0.75f);
+    EXPECT_LE(source.pitch, 1.75f);
+    EXPECT_FLOAT_EQ(source.pitch, fx.controller->engine_pitch());
+    EXPECT_FLOAT_EQ(source.volume, fx.controller->engine_volume());
+    EXPECT_LE(source.volume, 0.85f);
+}
+#endif
+
 TEST(CarWheels, VisualWheelsFollowTheSimulatedOnes) {
     CarFixture fx;
     engine::GameObject& wheel = fx.eng.create_object("WheelFL");
