@@ -20,6 +20,40 @@ using engine::LegacyAnimation;
 using engine::Vec3;
 using testing_support::EngineFixture;
 
+struct EaseCase {
+    const char* name;
+    float t;
+    float linear;
+    float smooth;
+};
+
+class Eases : public ::testing::TestWithParam<EaseCase> {};
+
+TEST_P(Eases, MapTimeToProgress) {
+    const EaseCase& c = GetParam();
+    engine::TrackEase e;
+    ASSERT_TRUE(engine::parse_ease("linear", e));
+    EXPECT_FLOAT_EQ(engine::apply_ease(e, c.t), c.linear);
+    ASSERT_TRUE(engine::parse_ease("smooth", e));
+    EXPECT_FLOAT_EQ(engine::apply_ease(e, c.t), c.smooth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Eases,
+                         ::testing::Values(EaseCase{"Start", 0.0f, 0.0f, 0.0f},
+                                           EaseCase{"Quarter", 0.25f, 0.25f, 0.15625f},
+                                           EaseCase{"Half", 0.5f, 0.5f, 0.5f},
+                                           EaseCase{"End", 1.0f, 1.0f, 1.0f},
+                                           EaseCase{"ClampedBelow", -1.0f, 0.0f, 0.0f},
+                                           EaseCase{"ClampedAbove", 3.0f, 1.0f, 1.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Eases, UnknownNamesAreRefused) {
+    engine::TrackEase e = engine::TrackEase::Smooth;
+    EXPECT_FALSE(engine::parse_ease("Linear", e));
+    EXPECT_FALSE(engine::parse_ease("", e));
+    EXPECT_EQ(e, engine::TrackEase::Smooth);
+}
+
 constexpr float kOpenYaw = 70.0f;
 constexpr float kSwing = 0.5f;  // seconds
 

@@ -211,12 +211,16 @@ TEST_F(AnimScene, AuthoredNonsenseIsLoggedNamingObjectAndField) {
       {"name": "Rock", "position": [7, 7, 7], "components": [
         {"type": "PathMover", "fields": {"points": [[0, 0, 0], [0, 5, 0]], "space": "orbit"}}]}]})"),
               "");
+    f.dt = 0.01;
     f.step(2);
     EXPECT_TRUE(
         log.contains("Animator on 'Heli': states[0].tracks[0].ease: unknown ease 'bounce'"));
     EXPECT_TRUE(log.contains("PathMover on 'Rock': space: unknown space 'orbit'"));
     EXPECT_EQ(f.eng.find("Rock")->transform().position(), Vec3(7, 7, 7));
-    // The rest of the animator still plays: the lift runs (linear).
+    // The rest of the animator still plays: the lift runs, linear (a smooth
+    // lift would be at 0.47 m a quarter of the way through).
+    f.step(23);
+    EXPECT_NEAR(f.eng.find("Heli")->transform().local_position().y, 0.75f, 0.02f);
     f.run_for(1.5);
     EXPECT_NEAR(f.eng.find("Heli")->transform().local_position().y, 3.0f, 1e-3f);
 }
