@@ -11,7 +11,9 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan
 
 if [ -d fuzz ]; then
   cmake --preset fuzz >/dev/null
-  cmake --build --preset fuzz -j "$jobs"
+  targets=()
+  for src in fuzz/*_fuzz.cpp; do targets+=(--target "$(basename "$src" .cpp)"); done
+  cmake --build --preset fuzz -j "$jobs" "${targets[@]}"
   for f in build/fuzz/fuzz/*_fuzz; do
     [ -x "$f" ] || continue
     corpus="fuzz/corpus/$(basename "$f" _fuzz)"

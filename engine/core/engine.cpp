@@ -11,21 +11,18 @@ namespace engine {
 // --- DispatchList --------------------------------------------------------------
 
 void DispatchList::add(Component& c) {
-    if (c.dispatch_slot_[slot_] >= 0)
-        return;
+    if (c.dispatch_slot_[slot_] >= 0) return;
     c.dispatch_slot_[slot_] = static_cast<std::int32_t>(items_.size());
     items_.push_back(&c);
 }
 
 void DispatchList::remove(Component& c) {
     const std::int32_t i = c.dispatch_slot_[slot_];
-    if (i < 0)
-        return;
+    if (i < 0) return;
     items_[static_cast<std::size_t>(i)] = nullptr;
     c.dispatch_slot_[slot_] = -1;
     ++holes_;
-    if (iterating_ == 0)
-        compact();
+    if (iterating_ == 0) compact();
 }
 
 void DispatchList::compact() {
@@ -65,10 +62,8 @@ Engine::~Engine() {
 }
 
 void Engine::set_time_scale(float scale) {
-    if (scale < 0.0f)
-        scale = 0.0f;
-    if (scale != time_.time_scale)
-        events_.emit("timescale", {{"value", scale}});
+    if (scale < 0.0f) scale = 0.0f;
+    if (scale != time_.time_scale) events_.emit("timescale", {{"value", scale}});
     time_.time_scale = scale;
 }
 
@@ -81,8 +76,7 @@ void Engine::remove_system(System& system) {
 
 const std::string* Engine::intern_type_name(std::string_view name) {
     for (auto& n : type_names_) {
-        if (*n == name)
-            return n.get();
+        if (*n == name) return n.get();
     }
     type_names_.push_back(std::make_unique<std::string>(name));
     return type_names_.back().get();
@@ -96,12 +90,9 @@ void Engine::component_enabled(Component& c) {
         }
         return;
     }
-    if (c.callbacks_ & kCallsUpdate)
-        updates_.add(c);
-    if (c.callbacks_ & kCallsFixedUpdate)
-        fixed_updates_.add(c);
-    if (c.callbacks_ & kCallsLateUpdate)
-        late_updates_.add(c);
+    if (c.callbacks_ & kCallsUpdate) updates_.add(c);
+    if (c.callbacks_ & kCallsFixedUpdate) fixed_updates_.add(c);
+    if (c.callbacks_ & kCallsLateUpdate) late_updates_.add(c);
 }
 
 void Engine::component_disabled(Component& c) {
@@ -147,8 +138,7 @@ void Engine::run_fixed_steps() {
     const double step = time_.fixed_delta;
     // Keep the accumulator bounded: never more steps than a maximum frame holds.
     const double max_acc = time_.maximum_delta + step;
-    if (fixed_accumulator_ > max_acc)
-        fixed_accumulator_ = max_acc;
+    if (fixed_accumulator_ > max_acc) fixed_accumulator_ = max_acc;
     while (fixed_accumulator_ + 1e-9 >= step) {
         fixed_accumulator_ -= step;
         time_.in_fixed_step = true;
@@ -163,15 +153,12 @@ void Engine::run_starts() {
     // Starts may enable more components; those start in this pass too.
     for (std::size_t i = 0; i < start_queue_.size(); ++i) {
         Component* c = start_queue_[i].get();
-        if (!c || c->started_)
-            continue;
-        if (!c->live_enabled_)
-            continue;  // stays queued until enabled again
+        if (!c || c->started_) continue;
+        if (!c->live_enabled_) continue;  // stays queued until enabled again
         c->started_ = true;
         c->start_queued_ = false;
         c->on_start();
-        if (c->live_enabled_ && c->alive())
-            component_enabled(*c);
+        if (c->live_enabled_ && c->alive()) component_enabled(*c);
     }
     start_queue_.erase(std::remove_if(start_queue_.begin(), start_queue_.end(),
                                       [](const Ref<Component>& r) { return !r || r->started_; }),
@@ -193,10 +180,8 @@ void Engine::end_of_frame() {
 // --- Destruction -----------------------------------------------------------------
 
 void Engine::destroy(GameObject& object, float delay) {
-    if (object.destroy_requested_)
-        return;
-    if (delay <= 0.0f)
-        object.destroy_requested_ = true;
+    if (object.destroy_requested_) return;
+    if (delay <= 0.0f) object.destroy_requested_ = true;
     destroys_.push_back({Ref<GameObject>(&object), {}, time_.time + std::max(0.0f, delay)});
 }
 
@@ -216,10 +201,8 @@ void Engine::run_destroys() {
                 later.push_back(std::move(d));
                 continue;
             }
-            if (GameObject* o = d.object.get())
-                destroy_now(*o);
-            if (Component* c = d.component.get())
-                destroy_component_now(*c);
+            if (GameObject* o = d.object.get()) destroy_now(*o);
+            if (Component* c = d.component.get()) destroy_component_now(*c);
         }
     }
     destroys_ = std::move(later);
@@ -239,10 +222,8 @@ void run_destroy_callbacks(GameObject& o, RoutineScheduler& routines) {
 void Engine::destroy_now(GameObject& object) {
     object.destroy_requested_ = true;
     Ref<GameObject> self(&object);
-    if (object.active_in_hierarchy())
-        object.activate_tree(false);
-    if (!self)
-        return;
+    if (object.active_in_hierarchy()) object.activate_tree(false);
+    if (!self) return;
     // on_destroy for every created component below, children first.
     std::function<void(GameObject&)> destroy_hooks = [&](GameObject& o) {
         for (std::size_t i = 0; i < o.children().size(); ++i)
@@ -250,13 +231,11 @@ void Engine::destroy_now(GameObject& object) {
         for (std::size_t i = 0; i < o.components().size(); ++i) {
             Component& c = *o.components()[i];
             c.destroying_ = true;
-            if (c.created_)
-                c.on_destroy();
+            if (c.created_) c.on_destroy();
         }
     };
     destroy_hooks(object);
-    if (!self)
-        return;
+    if (!self) return;
     run_destroy_callbacks(object, routines_);
     std::unique_ptr<GameObject> owned = object.detach_from_owner();
     owned.reset();
@@ -266,17 +245,14 @@ void Engine::destroy_component_now(Component& c) {
     GameObject& o = c.game_object();
     if (o.active_in_hierarchy()) {
         const bool was = c.live_enabled_;
-        if (was)
-            o.disable_component(c);
+        if (was) o.disable_component(c);
     }
-    if (c.created_)
-        c.on_destroy();
+    if (c.created_) c.on_destroy();
     routines_.stop_owner(c);
     routines_.cancel_invoke(c, "");
     auto& list = o.components_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
-    if (it != list.end())
-        list.erase(it);
+    if (it != list.end()) list.erase(it);
 }
 
 // --- Scenes ------------------------------------------------------------------------
@@ -328,7 +304,8 @@ bool Engine::perform_scene_load(int index) {
     // A root may leave the scene while it activates (keep_across_loads): walk a
     // snapshot.
     std::vector<Ref<GameObject>> roots;
-    for (auto& r : active_->roots_) roots.emplace_back(r.get());
+    for (auto& r : active_->roots_)
+        roots.emplace_back(r.get());
     for (auto& r : roots) {
         if (r && r->active_self_ && r->active_in_hierarchy()) r->activate_tree(true);
     }
@@ -338,8 +315,7 @@ bool Engine::perform_scene_load(int index) {
 
 void Engine::keep_across_loads(GameObject& object) {
     GameObject& root = object.transform().root().game_object();
-    if (&root.scene() == survivors_.get())
-        return;
+    if (&root.scene() == survivors_.get()) return;
     const bool was_active = root.active_in_hierarchy();
     std::unique_ptr<GameObject> owned = root.detach_from_owner();
     std::function<void(GameObject&)> rescene = [&](GameObject& o) {
@@ -350,8 +326,7 @@ void Engine::keep_across_loads(GameObject& object) {
     rescene(root);
     survivors_->roots_.push_back(std::move(owned));
     const bool now_active = root.active_in_hierarchy();
-    if (was_active != now_active)
-        root.activate_tree(now_active);
+    if (was_active != now_active) root.activate_tree(now_active);
 }
 
 std::vector<Scene*> Engine::loaded_scenes() const {
@@ -406,10 +381,12 @@ GameObject& Engine::instantiate_impl(const GameObject& original, Transform* pare
     std::vector<std::pair<const Component*, Component*>> comps;
     for (auto& [src_obj, dst_obj] : map) {
         for (auto& c : src_obj->components()) {
-            const ComponentType* type = registry_.find(typeid(*c));
+            const Component& original_component = *c;
+            const std::type_info& dynamic_type = typeid(original_component);
+            const ComponentType* type = registry_.find(dynamic_type);
             if (!type) {
                 log_line("cannot clone a component of unregistered type " +
-                         std::string(typeid(*c).name()) + " on '" + src_obj->path() + "'");
+                         std::string(dynamic_type.name()) + " on '" + src_obj->path() + "'");
                 continue;
             }
             Component& made =
@@ -419,8 +396,7 @@ GameObject& Engine::instantiate_impl(const GameObject& original, Transform* pare
         }
     }
     const RefWriter write = [](GameObject* target) -> nlohmann::json {
-        if (!target)
-            return nullptr;
+        if (!target) return nullptr;
         return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(target));
     };
     const RefReader read = [&](const nlohmann::json& j, GameObject*& out, std::string&) {
@@ -437,34 +413,26 @@ GameObject& Engine::instantiate_impl(const GameObject& original, Transform* pare
             log_line("cloning '" + original.path() + "': " + error);
         }
     }
-    if (parent)
-        copy.transform().set_parent(parent, false);
-    if (position)
-        copy.transform().set_position(*position);
-    if (rotation)
-        copy.transform().set_rotation(*rotation);
+    if (parent) copy.transform().set_parent(parent, false);
+    if (position) copy.transform().set_position(*position);
+    if (rotation) copy.transform().set_rotation(*rotation);
     copy.active_self_ = original.active_self();
-    if (copy.active_in_hierarchy())
-        copy.activate_tree(true);
+    if (copy.active_in_hierarchy()) copy.activate_tree(true);
     return copy;
 }
 
 void Engine::for_each_active_object(const std::function<bool(GameObject&)>& fn) const {
     std::function<bool(GameObject&)> walk = [&](GameObject& o) {
-        if (!o.active_self() || o.destroy_requested())
-            return true;
-        if (!fn(o))
-            return false;
+        if (!o.active_self() || o.destroy_requested()) return true;
+        if (!fn(o)) return false;
         for (std::size_t i = 0; i < o.children().size(); ++i) {
-            if (!walk(*o.children()[i]))
-                return false;
+            if (!walk(*o.children()[i])) return false;
         }
         return true;
     };
     for (Scene* s : loaded_scenes()) {
         for (std::size_t i = 0; i < s->roots().size(); ++i) {
-            if (!walk(*s->roots()[i]))
-                return;
+            if (!walk(*s->roots()[i])) return;
         }
     }
 }
@@ -472,15 +440,13 @@ void Engine::for_each_active_object(const std::function<bool(GameObject&)>& fn) 
 GameObject* Engine::find(std::string_view name_or_path) const {
     if (name_or_path.find('/') != std::string_view::npos) {
         for (Scene* s : loaded_scenes()) {
-            if (GameObject* o = s->find_path(name_or_path); o && o->active_in_hierarchy())
-                return o;
+            if (GameObject* o = s->find_path(name_or_path); o && o->active_in_hierarchy()) return o;
         }
         return nullptr;
     }
     GameObject* found = nullptr;
     for_each_active_object([&](GameObject& o) {
-        if (o.name == name_or_path)
-            found = &o;
+        if (o.name == name_or_path) found = &o;
         return found == nullptr;
     });
     return found;
@@ -489,8 +455,7 @@ GameObject* Engine::find(std::string_view name_or_path) const {
 GameObject* Engine::find_with_tag(std::string_view tag) const {
     GameObject* found = nullptr;
     for_each_active_object([&](GameObject& o) {
-        if (o.tag == tag)
-            found = &o;
+        if (o.tag == tag) found = &o;
         return found == nullptr;
     });
     return found;
@@ -499,8 +464,7 @@ GameObject* Engine::find_with_tag(std::string_view tag) const {
 std::vector<GameObject*> Engine::find_all_with_tag(std::string_view tag) const {
     std::vector<GameObject*> out;
     for_each_active_object([&](GameObject& o) {
-        if (o.tag == tag)
-            out.push_back(&o);
+        if (o.tag == tag) out.push_back(&o);
         return true;
     });
     return out;
