@@ -32,7 +32,8 @@ struct RenderScene : testing_support::EngineFixture {
     engine::MaterialLibrary materials;
     std::string skip_reason;
 
-    RenderScene() {
+    explicit RenderScene(std::filesystem::path assets = std::filesystem::path(ROADWING_SOURCE_DIR) /
+                                                        "assets") {
         engine::register_graphics_components(eng.registry());
         std::string error;
         if (!materials.load_file(
@@ -53,7 +54,7 @@ struct RenderScene : testing_support::EngineFixture {
         ro.materials = &materials;
         ro.width = kW;
         ro.height = kH;
-        ro.assets_dir = std::filesystem::path(ROADWING_SOURCE_DIR) / "assets";
+        ro.assets_dir = assets;
         renderer = render::Renderer::create(eng, ro, error);
         if (!renderer) ADD_FAILURE() << "renderer: " << error;
     }
@@ -398,6 +399,66 @@ TEST(Renderer, UiCanvasesDrawImagesWithFillAndAlphaAndTextOverTheScene) {
             yellow_top += c.r > 0.85f && c.g > 0.85f && c.b < 0.3f;
         }
     EXPECT_EQ(yellow_top, 0);
+}
+
+TEST(Renderer, TexturesAndSpritesComeFromTheAssetsFoldersAndMissingOnesAreNamed) {
+    const auto assets =
+        std::filesystem::temp_directory_path() / ("roadwing_assets_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(assets / "textures");
+    std::filesystem::create_directories(assets / "sprites");
+    auto solid = [](const std::filesystem::path& file, int w, int h, std::uint8_t r, std::uint8_t g,
+                    std::uint8_t b) {
+        std::vector<std::uint8_t> px;
+        for (int i = 0; i < w * h; ++i)
+            px.insert(px.end(), {r, g, b, 255});
+        std::string error;
+        ASSERT_TRUE(render::write_png(file, w, h, px.data(), error)) << error;
+    };
+    solid(assets / "textures" / "leaves.png", 8, 8, 0, 255, 0);
+    solid(assets / "sprites" / "coin.png", 24, 16, 255, 0, 0);
+    {
+        RenderScene s(assets);
+        REQUIRE_GL(s);
+        auto* cam_obj = &s.eng.create_object("Camera");
+        cam_obj->transform().set_position(Vec3(0.0f, 0.0f, -3.0f));
+        cam_obj->add_component<engine::Camera>().clear_with_sky = false;
+        auto& lit = s.eng.create_object("Sun");
+        lit.add_component<engine::Light>();
+        lit.transform().set_euler_angles(Vec3(0.0f, 0.0f, 0.0f));  // straight at the box's face
+        auto& b = s.box("Hedge", Vec3(0.0f), Vec3(2.0f), Vec4(1.0f));
+        b.get_component<engine::MeshRenderer>()->texture = "leaves";
+        auto& b2 = s.box("Bare", Vec3(3.0f, 0.0f, 3.0f), Vec3(1.0f), Vec4(1.0f));
+        b2.get_component<engine::MeshRenderer>()->texture = "missing_bark";
+        render::QuadStyle q;
+        q.texture = "coin";
+        s.renderer->overlay().quad({{0.0f, 0.0f}, {40.0f, 40.0f}}, q);
+        render::QuadStyle gone;
+        gone.texture = "no_such_sprite";
+        gone.color = Vec4(0.0f, 0.0f, 1.0f, 1.0f);
+        s.renderer->overlay().quad({{280.0f, 0.0f}, {320.0f, 40.0f}}, gone);
+        engine::LogCapture log;
+        engine::set_log_quiet(true);
+        s.step();
+        engine::set_log_quiet(false);
+        const auto img = s.renderer->read_pixels();
+        const Vec4 face = mean(img, kW / 2 - 10, kH / 2 - 10, kW / 2 + 10, kH / 2 + 10);
+        EXPECT_GT(face.g, 0.5f);
+        EXPECT_LT(face.r, 0.2f);
+        const Vec4 coin = mean(img, 5, kH - 35, 35, kH - 5);
+        EXPECT_GT(coin.r, 0.9f);
+        EXPECT_LT(coin.g, 0.1f);
+        const Vec4 plain = mean(img, 285, kH - 35, 315, kH - 5);
+        EXPECT_GT(plain.b, 0.9f) << "a missing sprite draws its flat colour";
+        EXPECT_TRUE(log.contains("\"Bare\": texture \"missing_bark\""));
+        EXPECT_TRUE(log.contains("missing_bark.png"));
+        EXPECT_TRUE(log.contains("sprite \"no_such_sprite\""));
+        ASSERT_TRUE(s.renderer->sprite_size("coin").has_value());
+        EXPECT_FLOAT_EQ(s.renderer->sprite_size("coin")->x, 24.0f);
+        EXPECT_FLOAT_EQ(s.renderer->sprite_size("coin")->y, 16.0f);
+        EXPECT_FALSE(s.renderer->sprite_size("no_such_sprite").has_value());
+        EXPECT_FALSE(s.renderer->sprite_size("../textures/leaves").has_value());
+    }
+    std::filesystem::remove_all(assets);
 }
 
 TEST(OverlayFill, CoversTheExpectedPartOfTheQuad) {
