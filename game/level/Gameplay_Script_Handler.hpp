@@ -101,6 +101,9 @@ public:
     bool isGroundCar = false;                // the current vehicle carries a CarController
     engine::Ref<LevelHandler> levelHandler;  // the active level's set-up
     engine::Ref<engine::GameObject> doubleRewardButton;
+    // The result panel's next-level button; hidden after a chapter's last level,
+    // whose next index has no level to start.
+    engine::Ref<engine::GameObject> nextLevelButton;
 
     // --- Level start ---
     void loadNextLevel();
@@ -165,6 +168,8 @@ private:
     void set_vehicle_sound(float min_pitch, float max_pitch, float max_volume, float own_volume);
     void set_music_volume(float volume);
     engine::GameObject* damage_panel() const;
+    engine::Routine loading_screen(float time);
+    engine::GameObject* sounds_holder() const;
     std::int32_t level_reward() const;
 
     std::vector<engine::Ref<engine::AudioSource>> audios;

@@ -1,0 +1,260 @@
+#include "game/level/LevelHandler.hpp"
+
+#include <string>
+
+#include "engine/audio/audio_source.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/store/store.hpp"
+#include "engine/ui/ui.hpp"
+#include "engine/vehicle/car_camera.hpp"
+#include "engine/vehicle/car_controller.hpp"
+#include "game/audio/SoundManager_Script.hpp"
+#include "game/level/ChapterScript.hpp"
+#include "game/level/Gameplay_Script_Handler.hpp"
+#include "game/level/by_name.hpp"
+#include "game/progress/GameConstants.hpp"
+#include "game/progress/keys.hpp"
+
+namespace game {
+
+namespace {
+
+constexpr int kFreeRoamChapter = 4;
+
+Gameplay_Script_Handler* controller() {
+    return Gameplay_Script_Handler::_instance.get();
+}
+
+void show(const engine::Ref<engine::GameObject>& o, bool active) {
+    if (o) o->set_active(active);
+}
+
+}  // namespace
+
+// Lent vehicle: one level start fewer on it, when it is the one chosen.
+static void use_lent_vehicle(engine::Engine& eng, std::int32_t car_number) {
+    engine::Store* store = eng.get<engine::Store>();
+    if (!store) return;
+    const std::int32_t left = store->get_int(keys::REWARDED_VEHICLE_COUNT, 0);
+    if (left > 0 && store->get_int(keys::REWARDED_VEHICLE, 0) == car_number)
+        store->set_int(keys::REWARDED_VEHICLE_COUNT, left - 1);
+}
+
+void LevelHandler::on_create() {
+    show(environment, true);
+}
+
+void LevelHandler::on_start() {
+    CarNumber = GameConstants::carNumber;
+    isDriver = GameConstants::currentChapter == 0 && CarNumber < 4;
+    use_lent_vehicle(engine(), CarNumber);
+    if (Gameplay_Script_Handler* c = controller(); c && c->chapterIndex == kFreeRoamChapter)
+        car = c->carObject;
+}
+
+void LevelHandler::InitializeLevel() {
+    start_routine(CutSceneDealy());
+    if (SoundManager_Script* sm = SoundManager_Script::_instance.get())
+        sm->playMusic_Sound(sm->gpSound, 0.5f);
+}
+
+engine::Routine LevelHandler::CutSceneDealy() {
+    Gameplay_Script_Handler* c = controller();
+    if (!c) {
+        engine::log_line("LevelHandler " + game_object().path() +
+                         ": no level controller; the level cannot start");
+        co_return;
+    }
+    const int chapter = c->chapterIndex;
+    c->hide_all_game_play_buttons();
+
+    if (c->isCancelRide) {
+        if (chapter == 2) show(checkpointObject, false);
+    } else {
+        if (chapter != 3 && chapter != 5) show(picDropTarget, true);
+        if (chapter == 2 || c->free_mode_flying()) {
+            show(checkpointObject, true);
+            show(parkingSpot, true);
+        }
+        if (hasCutScene) {
+            show(cutscene, true);
+            show(car, false);
+            if (limoPart) {
+                limoPart->set_active(true);
+                co_await engine::wait_realtime(3.0f);
+                if (!(c = controller())) co_return;
+            }
+            show(c->fade_Image, true);
+            co_await engine::wait_realtime(1.0f);
+            if (!(c = controller())) co_return;
+            show(c->fade_Image, false);
+            show(limoPart, false);
+            if (girlPart) {
+                girlPart->set_active(true);
+                co_await engine::wait_realtime(2.0f);
+                if (!(c = controller())) co_return;
+            }
+            show(c->fade_Image, true);
+            co_await engine::wait_realtime(1.0f);
+            if (!(c = controller())) co_return;
+            show(c->fade_Image, false);
+            show(girlPart, false);
+            if (sittingPart) {
+                sittingPart->set_active(true);
+                co_await engine::wait_realtime(3.0f);
+                if (!(c = controller())) co_return;
+            }
+            show(cutscene, false);
+            show(car, true);
+            if (chapter != kFreeRoamChapter && car) {
+                if (chapter == 2) {
+                    show(c->fade_Image, true);
+                    ResetHelicopterController();
+                    if (PlayerPos) car->transform().set_position(PlayerPos->transform().position());
+                    co_await engine::wait_realtime(1.5f);
+                    if (!(c = controller())) co_return;
+                    start_routine(DisableMapArrow());
+                    show(c->maparrow, true);
+                }
+                if (car && PlayerPos) {
+                    car->transform().set_rotation(PlayerPos->transform().rotation());
+                    car->transform().set_position(PlayerPos->transform().position());
+                }
+                show(c->fade_Image, false);
+            }
+        }
+    }
+
+    // Vehicle.
+    if (!car) {
+        const int number = GameConstants::carNumber;
+        engine::GameObject* templ = nullptr;
+        if (number >= 0 && static_cast<std::size_t>(number) < Cars.size())
+            templ = Cars[static_cast<std::size_t>(number)].get();
+        if (!templ) {
+            for (auto& t : Cars) {
+                if (t) {
+                    templ = t.get();
+                    break;
+                }
+            }
+            engine::log_line("LevelHandler " + game_object().path() + ": Cars has no vehicle " +
+                             std::to_string(number) +
+                             (templ ? "; the first one is used" : " and no other vehicle"));
+        }
+        if (templ) {
+            const engine::Transform& at = PlayerPos ? PlayerPos->transform() : transform();
+            if (!PlayerPos)
+                engine::log_line("LevelHandler " + game_object().path() +
+                                 ": no PlayerPos; the vehicle starts at the level object");
+            engine::GameObject& spawned =
+                engine().instantiate(*templ, at.position(), at.rotation());
+            car.reset(&spawned);
+            c->carObject.reset(&spawned);
+            if (chapter == 3 || chapter == 5) start_routine(ChangeCameraHeight());
+        }
+    } else if (chapter != 2 && !(chapter == kFreeRoamChapter && c->free_mode_flying())) {
+        if (auto* cc = car->get_component<engine::CarController>()) cc->can_control = true;
+    }
+
+    // Camera.
+    engine::GameObject* vehicle = car.get();
+    c->isGroundCar = vehicle && vehicle->get_component<engine::CarController>() != nullptr;
+    if (c->isGroundCar) {
+        if (c->carCamera) {
+            c->carCamera->set_active(true);
+            if (auto* cam = c->carCamera->get_component<engine::CarCamera>())
+                cam->target.reset(vehicle);
+        }
+    } else if (vehicle) {
+        engine::Component* follow =
+            c->flyingCamera ? by_name::component(c->flyingCamera.get(), "FollowTargetCamera")
+                            : nullptr;
+        if (!follow || !by_name::write_ref(*follow, "Target", vehicle))
+            engine::log_line("LevelHandler: flyingCamera has no FollowTargetCamera to follow " +
+                             vehicle->name);
+        show(c->flyingCamera, true);
+    }
+
+    show(c->mapObject, true);
+    if (c->minimap) c->minimap->target.reset(vehicle);
+    c->show_all_game_play_buttons();
+}
+
+void LevelHandler::TurnOnCheckPointsForFreeMode() {
+    Gameplay_Script_Handler* c = controller();
+    bool flying = false;
+    if (c) {
+        if (ChapterScript* ch = c->chapter(c->chapterIndex)) {
+            if (engine::Component* h = by_name::component(&ch->game_object(), "FreeModeHandler"))
+                by_name::read_bool(*h, "fly", flying);
+        }
+    }
+    if (flying) {
+        show(parkingSpot, true);
+        show(checkpointObject, true);
+    }
+    show(picDropTarget, true);
+}
+
+void LevelHandler::ResetHelicopterController() {
+    Gameplay_Script_Handler* c = controller();
+    if (c && c->flyingSlider) c->flyingSlider->set_value(0.0f);
+    engine::Component* heli = by_name::component(car.get(), "HelicopterController");
+    if (!heli) {
+        engine::log_line("LevelHandler: the vehicle has no HelicopterController to reset");
+        return;
+    }
+    if (!by_name::call(*heli, "AnimationManager"))
+        engine::log_line("LevelHandler: HelicopterController has no AnimationManager");
+    if (!by_name::write_bool(*heli, "IsOnGround", true) ||
+        !by_name::write_float(*heli, "EngineForce", 0.0f))
+        engine::log_line("LevelHandler: HelicopterController lacks IsOnGround or EngineForce");
+}
+
+engine::Routine LevelHandler::ChangeCameraHeight() {
+    co_await engine::wait_realtime(2.0f);
+    Gameplay_Script_Handler* c = controller();
+    auto* cam = c && c->carCamera ? c->carCamera->get_component<engine::CarCamera>() : nullptr;
+    if (!cam) {
+        engine::log_line("LevelHandler: carCamera has no CarCamera to pull back");
+        co_return;
+    }
+    cam->distance = 12.0f;
+    cam->height = 5.0f;
+}
+
+engine::Routine LevelHandler::DisableMapArrow() {
+    co_await engine::wait_realtime(4.0f);
+    if (Gameplay_Script_Handler* c = controller()) show(c->maparrow, false);
+}
+
+void LevelHandler::CarBodyScale() {
+    if (engine::GameObject* body = engine().find_with_tag("body"))
+        body->transform().set_local_scale({1.1f, 1.0f, 1.0f});
+}
+
+void LevelHandler::fields(engine::Fields& f) {
+    f("CarNumber", CarNumber);
+    f("PlayerPos", PlayerPos);
+    f("hasCutScene", hasCutScene);
+    f("delay", delay);
+    f("cutscene", cutscene);
+    f("limoPart", limoPart);
+    f("girlPart", girlPart);
+    f("sittingPart", sittingPart);
+    f("mainObjective", mainObjective);
+    f("levelObjective", levelObjective);
+    f("isParking", isParking);
+    f("environment", environment);
+    f("Cars", Cars);
+    f("isDriver", isDriver);
+    f("picDropTarget", picDropTarget);
+    f("parkingSpot", parkingSpot);
+    f("checkpoints", checkpoints);
+    f("checkpointObject", checkpointObject);
+    f("currentCheck", currentCheck);
+}
+
+}  // namespace game
