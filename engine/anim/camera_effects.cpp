@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/report.hpp"
 #include "engine/core/engine.hpp"
 
 namespace engine {
@@ -37,7 +38,22 @@ void CameraRain::on_disable() {
                            {{"op", "rain"}, {"object", game_object().path()}, {"on", false}});
 }
 
+std::string CameraRain::check() const {
+    if (!std::isfinite(intensity)) return "intensity: must be a number from 0 to 1";
+    if (max_streaks < 0) return "max_streaks: must be >= 0";
+    if (!std::isfinite(fall_speed) || fall_speed < 0.0f)
+        return "fall_speed: must be a number of screen heights per second >= 0";
+    if (!std::isfinite(streak_length) || streak_length < 0.0f)
+        return "streak_length: must be a number >= 0";
+    if (!std::isfinite(wind)) return "wind: must be a number";
+    return {};
+}
+
 void CameraRain::on_update() {
+    if (!anim_detail::report_once(*this, "CameraRain", check(), reported_, "; no rain is shown")) {
+        streaks_.clear();
+        return;
+    }
     const float dt = engine().time().unscaled_delta;
     const float share = std::isfinite(intensity) ? std::clamp(intensity, 0.0f, 1.0f) : 0.0f;
     const auto wanted =
@@ -113,7 +129,20 @@ void CameraShake::on_disable() {
                            {{"op", "shake"}, {"object", game_object().path()}, {"on", false}});
 }
 
+std::string CameraShake::check() const {
+    if (!std::isfinite(strength) || strength < 0.0f)
+        return "strength: must be a number of metres >= 0";
+    if (!std::isfinite(frequency) || frequency < 0.0f)
+        return "frequency: must be a number of wobbles per second >= 0";
+    return {};
+}
+
 void CameraShake::on_late_update() {
+    if (!anim_detail::report_once(*this, "CameraShake", check(), reported_,
+                                  "; the camera is not shaken")) {
+        take_back();
+        return;
+    }
     const Time& t = engine().time();
     time_ += unscaled_time ? t.unscaled_delta : t.delta;
     take_back();

@@ -18,6 +18,7 @@
 // would carry the offset along: move a parent instead and shake the child.
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -44,6 +45,10 @@ public:
     bool is_raining() const { return is_active_and_enabled() && !streaks_.empty(); }
     const std::vector<RainStreak>& streaks() const { return streaks_; }
 
+    // The first problem with the authored values, or "". Broken rain is logged
+    // and shows no streaks.
+    std::string check() const;
+
     void on_enable() override;
     void on_disable() override;
     void on_update() override;
@@ -52,6 +57,7 @@ public:
 private:
     RainStreak spawn(bool anywhere);
     std::vector<RainStreak> streaks_;
+    std::string reported_;
     std::mt19937 rng_{7};
     bool seeded_ = false;
 };
@@ -68,6 +74,10 @@ public:
     // The wobble at `t` seconds into a shake; each axis within +-strength.
     Vec3 offset_at(float t) const;
 
+    // The first problem with the authored values, or "". A broken shake is
+    // logged and does not move its object.
+    std::string check() const;
+
     void on_enable() override;
     void on_disable() override;
     void on_late_update() override;
@@ -80,6 +90,7 @@ private:
     Vec3 written_{0.0f};  // the local position the shake last wrote
     bool applied_ = false;
     float time_ = 0.0f;
+    std::string reported_;
     Vec3 phase_a_{0.0f};
     Vec3 phase_b_{0.0f};
 };

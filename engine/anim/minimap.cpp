@@ -1,5 +1,8 @@
 #include "engine/anim/minimap.hpp"
 
+#include <cmath>
+
+#include "engine/anim/report.hpp"
 #include "engine/core/game_object.hpp"
 
 namespace engine {
@@ -13,9 +16,19 @@ Quat Minimap::view_rotation(float target_yaw) const {
     return euler(90.0f, rotate_with_target ? target_yaw : 0.0f, 0.0f);
 }
 
+std::string Minimap::check() const {
+    if (!std::isfinite(height)) return "height: must be a number of metres";
+    if (!std::isfinite(orthographic_size) || orthographic_size <= 0.0f)
+        return "orthographic_size: must be a number of metres > 0";
+    return {};
+}
+
 void Minimap::on_late_update() {
     GameObject* t = target.get();
     if (!t) return;
+    if (!anim_detail::report_once(*this, "Minimap", check(), reported_,
+                                  "; the minimap stays where it is"))
+        return;
     const Transform& tt = t->transform();
     // Yaw of the target's forward on the ground plane (pitch and roll ignored).
     const Vec3 f = tt.forward();

@@ -6,6 +6,8 @@
 //
 // With rotate_with_target the map turns so the target's forward points up the
 // screen; otherwise world forward (+Z) is up. With no target it stays put.
+#include <string>
+
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/math/math.hpp"
@@ -23,8 +25,15 @@ public:
     Vec3 view_position(Vec3 target_position) const;
     Quat view_rotation(float target_yaw) const;
 
+    // The first problem with the authored values ("height: ..."), or "".
+    // A broken minimap logs it and stays where it is.
+    std::string check() const;
+
     void on_late_update() override;
     void fields(Fields& f) override;
+
+private:
+    std::string reported_;
 };
 
 }  // namespace engine

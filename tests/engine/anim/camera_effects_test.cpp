@@ -1,8 +1,13 @@
 // Minimap following, camera rain and camera shake.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <string>
+
 #include "engine/anim/camera_effects.hpp"
 #include "engine/anim/minimap.hpp"
+#include "engine/core/log.hpp"
 #include "tests/support/engine_fixture.hpp"
 
 namespace {
@@ -207,5 +212,79 @@ TEST(CameraShake, RealTimeByDefaultScaledWhenAsked) {
     f.step(1);
     expect_near(s.offset(), frozen, 1e-4f);
 }
+
+}  // namespace
+
+namespace {
+
+// One broken value per case: the problem is logged once, naming the object, and
+// the effect does nothing to its object.
+struct BrokenCase {
+    const char* name;
+    std::function<void(engine::GameObject& cam, engine::GameObject& target)> make;
+    const char* logged;
+};
+
+class BrokenEffect : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenEffect, IsLoggedOnceAndLeavesTheObjectAlone) {
+    EngineFixture f;
+    engine::LogCapture log;
+    auto& target = f.eng.create_object("Car");
+    target.transform().set_position({5, 0, 5});
+    auto& cam = f.eng.create_object("Cam");
+    cam.transform().set_position({1, 2, 3});
+    cam.set_active(false);
+    GetParam().make(cam, target);
+    cam.set_active(true);
+    f.step(20);
+    std::size_t hits = 0;
+    for (const std::string& line : log.lines())
+        hits += line.find(GetParam().logged) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(hits, 1u) << GetParam().logged;
+    EXPECT_EQ(cam.transform().position(), Vec3(1, 2, 3));
+    if (auto* rain = cam.get_component<CameraRain>()) {
+        EXPECT_TRUE(rain->streaks().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenEffect,
+    ::testing::Values(
+        BrokenCase{"MinimapSize",
+                   [](engine::GameObject& cam, engine::GameObject& target) {
+                       auto& m = cam.add_component<Minimap>();
+                       m.target = &target;
+                       m.orthographic_size = 0.0f;
+                   },
+                   "Minimap on 'Cam': orthographic_size: must be a number of metres > 0"},
+        BrokenCase{"MinimapHeight",
+                   [](engine::GameObject& cam, engine::GameObject& target) {
+                       auto& m = cam.add_component<Minimap>();
+                       m.target = &target;
+                       m.height = std::nanf("");
+                   },
+                   "Minimap on 'Cam': height: must be a number of metres"},
+        BrokenCase{"RainStreaks",
+                   [](engine::GameObject& cam, engine::GameObject&) {
+                       cam.add_component<CameraRain>().max_streaks = -4;
+                   },
+                   "CameraRain on 'Cam': max_streaks: must be >= 0; no rain is shown"},
+        BrokenCase{"RainSpeed",
+                   [](engine::GameObject& cam, engine::GameObject&) {
+                       cam.add_component<CameraRain>().fall_speed = -1.0f;
+                   },
+                   "CameraRain on 'Cam': fall_speed: must be a number"},
+        BrokenCase{"ShakeStrength",
+                   [](engine::GameObject& cam, engine::GameObject&) {
+                       cam.add_component<CameraShake>().strength = -0.5f;
+                   },
+                   "CameraShake on 'Cam': strength: must be a number of metres >= 0"},
+        BrokenCase{"ShakeFrequency",
+                   [](engine::GameObject& cam, engine::GameObject&) {
+                       cam.add_component<CameraShake>().frequency = INFINITY;
+                   },
+                   "CameraShake on 'Cam': frequency: must be a number"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
