@@ -6,6 +6,7 @@
 #include "game/audio/SoundManager_Script.hpp"
 #include "game/core/analytics.hpp"
 #include "game/frontend/ConsentScript.hpp"
+#include "game/frontend/QuickStartMenu.hpp"
 #include "game/frontend/SplashVideo.hpp"
 #include "game/progress/GameConstants.hpp"
 
@@ -23,6 +24,8 @@ void register_game_components(engine::ComponentRegistry& registry) {
         .op("openTermPolicy", &ConsentScript::openTermPolicy)
         .op("InitilizedSDKs", &ConsentScript::InitilizedSDKs)
         .op("StartAdService", &ConsentScript::StartAdService);
+    registry.add<QuickStartMenu>("QuickStartMenu")
+        .op("StartChapter", &QuickStartMenu::StartChapter);
     SoundManager_Script::register_type(registry);
 }
 
