@@ -3,7 +3,7 @@
 // volumes at the crossings. BM_PhysicsWorldStep goes through PhysicsWorld (sync,
 // step, pair tracking, callbacks); BM_BareBulletStep builds the same world
 // straight on Bullet and only steps it. Each reports the median step in
-// microseconds as the counter median_us.
+// microseconds as the counter median_us (and the quickest as min_us).
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -58,6 +58,11 @@ public:
     double now() override { return 0.0; }
     std::chrono::system_clock::time_point wall_now() override { return {}; }
 };
+
+// The quickest step: the least disturbed by other work on a shared machine.
+double min_us(const std::vector<double>& samples) {
+    return samples.empty() ? 0.0 : *std::min_element(samples.begin(), samples.end());
+}
 
 double median_us(std::vector<double>& samples) {
     if (samples.empty()) return 0.0;
@@ -132,6 +137,7 @@ void BM_PhysicsWorldStep(benchmark::State& state) {
         samples.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     }
     state.counters["median_us"] = median_us(samples);
+    state.counters["min_us"] = min_us(samples);
     state.counters["events_per_step"] =
         static_cast<double>(hits) / static_cast<double>(std::max(1, step));
     state.counters["bodies"] = static_cast<double>(physics.body_count());
@@ -248,6 +254,7 @@ void BM_BareBulletStep(benchmark::State& state) {
         samples.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     }
     state.counters["median_us"] = median_us(samples);
+    state.counters["min_us"] = min_us(samples);
     world.removeAction(&vehicle);
     world.removeRigidBody(chassis.get());
     for (auto& b : bodies)

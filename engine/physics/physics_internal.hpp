@@ -61,7 +61,6 @@ struct BodyProxy {
     // One collider at the body's origin: the body uses its shape directly
     // (no compound in between).
     bool direct = false;
-    Quat kinematic_rotation{1.0f, 0.0f, 0.0f, 0.0f};  // last pose a kinematic body was given
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
     std::vector<ColliderProxy*> children;  // compound children, in index order

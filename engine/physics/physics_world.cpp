@@ -457,7 +457,6 @@ void PhysicsWorld::apply_body_settings(BodyProxy& b, bool force) {
         body.setCollisionFlags(flags);
         body.updateInertiaTensor();
         b.kinematic = kinematic;
-        b.kinematic_rotation = rb.transform().rotation();
         b.mass = mass;
         if (kinematic) {
             bt_->world.addRigidBody(&body, detail::kGroupKinematic, detail::kMaskKinematic);
@@ -545,7 +544,6 @@ void PhysicsWorld::check_changes() {
 // --- stepping ------------------------------------------------------------------
 
 void PhysicsWorld::sync_in(float dt) {
-    const float inv_dt = dt > 0.0f ? 1.0f / dt : 0.0f;
     std::vector<ColliderProxy*> stale;
     for (auto& bp : bodies_) {
         BodyProxy& b = *bp;
@@ -554,31 +552,14 @@ void PhysicsWorld::sync_in(float dt) {
         const std::uint64_t rev = rb.transform().revision();
         if (b.kinematic) {
             if (rev != b.revision) {
+                // Bullet gives a kinematic body the velocity that takes it from
+                // its last pose (the interpolation pose) to this one, so what it
+                // meets is pushed. A big jump is a teleport: no velocity.
                 const btTransform target = pose_of(rb.transform());
-                const btTransform& now = body.getWorldTransform();
-                const btVector3 delta = target.getOrigin() - now.getOrigin();
-                // A small move is motion (it pushes what it meets); a big one a teleport.
-                const bool motion = delta.length() < 1.0f;
-                btVector3 w(0, 0, 0);
-                const Quat turned = rb.transform().rotation();
-                if (motion && turned != b.kinematic_rotation) {
-                    btQuaternion dq = target.getRotation() * now.getRotation().inverse();
-                    if (dq.getW() < 0) dq = -dq;
-                    const btScalar angle = dq.getAngle();
-                    if (angle > 1e-6f) w = dq.getAxis() * angle * inv_dt;
-                }
-                const btVector3 v = motion ? delta * inv_dt : btVector3(0, 0, 0);
-                body.setLinearVelocity(v);
-                body.setAngularVelocity(w);
-                body.setInterpolationLinearVelocity(v);
-                body.setInterpolationAngularVelocity(w);
+                const btVector3 delta = target.getOrigin() - body.getWorldTransform().getOrigin();
                 body.setWorldTransform(target);
-                body.setInterpolationWorldTransform(target);
-                b.kinematic_rotation = turned;
+                if (delta.length2() >= 1.0f) body.setInterpolationWorldTransform(target);
                 b.revision = rev;
-            } else if (!body.getLinearVelocity().isZero() || !body.getAngularVelocity().isZero()) {
-                body.setLinearVelocity(btVector3(0, 0, 0));
-                body.setAngularVelocity(btVector3(0, 0, 0));
             }
             rb.pending_force_ = rb.pending_torque_ = Vec3(0.0f);
         } else {

@@ -168,7 +168,8 @@ TEST(Kinematic, MovingBodyPushesADynamicOne) {
     PhysicsFixture fx;
     fx.physics.set_gravity(Vec3(0.0f));
     GameObject& pusher = fx.object("Pusher", Vec3(-2.0f, 0.0f, 0.0f));
-    pusher.add_component<Rigidbody>().is_kinematic = true;
+    auto& pusher_body = pusher.add_component<Rigidbody>();
+    pusher_body.is_kinematic = true;
     pusher.add_component<BoxCollider>();
     GameObject& box = fx.object("Box", Vec3(0.0f));
     box.add_component<Rigidbody>();
@@ -179,6 +180,8 @@ TEST(Kinematic, MovingBodyPushesADynamicOne) {
         fx.step();
     }
     EXPECT_EQ(fx.count("start:Box/Pusher"), 1u);
+    // Moved 0.05 m per step: it reads (and pushes) at 2.5 m/s.
+    EXPECT_NEAR(pusher_body.velocity().x, 2.5f, 0.01f);
     EXPECT_GT(box.transform().position().x, 0.3f);
 }
 
