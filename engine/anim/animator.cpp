@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/anim/report.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 
@@ -183,13 +184,8 @@ std::string Animator::check() const {
 }
 
 void Animator::report_problems() {
-    // Checked on every play (values may be set after the component was added);
-    // each distinct problem is logged once.
-    const std::string problem = check();
-    if (!problem.empty() && problem != reported_) {
-        reported_ = problem;
-        log_line(where(*this, "Animator") + ": " + problem);
-    }
+    // Checked on every play: values may be set after the component was added.
+    anim_detail::report_once(*this, "Animator", check(), reported_);
 }
 
 void Animator::fields(Fields& f) {
@@ -270,13 +266,8 @@ std::string LegacyAnimation::check() const {
 }
 
 void LegacyAnimation::report_problems() {
-    // Checked on every play (values may be set after the component was added);
-    // each distinct problem is logged once.
-    const std::string problem = check();
-    if (!problem.empty() && problem != reported_) {
-        reported_ = problem;
-        log_line(where(*this, "LegacyAnimation") + ": " + problem);
-    }
+    // Checked on every play: values may be set after the component was added.
+    anim_detail::report_once(*this, "LegacyAnimation", check(), reported_);
 }
 
 void LegacyAnimation::fields(Fields& f) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/report.hpp"
 #include "engine/core/engine.hpp"
-#include "engine/core/log.hpp"
 
 namespace engine {
 
@@ -34,15 +34,9 @@ std::string ParticleEffect::check() const {
 }
 
 void ParticleEffect::report_problems() {
-    // Checked on every play (values may be set after the component was added);
-    // each distinct problem is logged once.
-    const std::string problem = check();
-    valid_ = problem.empty();
-    if (!valid_ && problem != reported_) {
-        reported_ = problem;
-        log_line("ParticleEffect on '" + game_object().path() + "': " + problem +
-                 "; the effect emits nothing");
-    }
+    // Checked on every play: values may be set after the component was added.
+    valid_ = anim_detail::report_once(*this, "ParticleEffect", check(), reported_,
+                                      "; the effect emits nothing");
 }
 
 void ParticleEffect::on_enable() {

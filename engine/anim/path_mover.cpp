@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "engine/anim/report.hpp"
 #include "engine/core/engine.hpp"
-#include "engine/core/log.hpp"
 
 namespace engine {
 
@@ -48,13 +48,8 @@ std::string PathMover::check() const {
 }
 
 bool PathMover::report_problems() {
-    const std::string problem = check();
-    if (!problem.empty() && problem != reported_) {
-        reported_ = problem;
-        log_line("PathMover on '" + game_object().path() + "': " + problem +
-                 "; the object stays where it is");
-    }
-    return problem.empty();
+    return anim_detail::report_once(*this, "PathMover", check(), reported_,
+                                    "; the object stays where it is");
 }
 
 void PathMover::on_start() {
