@@ -1149,7 +1149,10 @@ void TweenSystem::advance(double scaled, double unscaled) {
         const TweenId id = st.top[i];
         Node* n = node(id);
         if (!n || n->dead || n->parent.generation != 0 || !n->playing) continue;
-        if (target_dead(*n)) {
+        // Plain tweens check their one target inline; sequences look at items too.
+        const bool dead = n->kind == Kind::Sequence ? target_dead(*n)
+                                                    : (n->target_life && !n->target_life->alive);
+        if (dead) {
             end(id, false);
             continue;
         }
