@@ -97,6 +97,48 @@ TEST(CarDrive, RightAngleTurnAtCitySpeed) {
     EXPECT_GT(fx.controller->forward_speed(), 2.0f);
 }
 
+// Records what a stop volume hears about the car.
+class StopWatcher : public engine::Component {
+public:
+    int enters = 0, stays = 0, exits = 0;
+    void on_trigger_enter(engine::Collider& other) override {
+        enters += other.game_object().compare_tag("Park");
+    }
+    void on_trigger_stay(engine::Collider& other) override {
+        stays += other.game_object().compare_tag("Park");
+    }
+    void on_trigger_exit(engine::Collider& other) override {
+        exits += other.game_object().compare_tag("Park");
+    }
+};
+
+// A keyboard player drives down the block and pulls up inside a stop.
+TEST(CarDrive, StopsInsideAStopVolume) {
+    CarFixture fx;
+    fx.car->transform().find("Chassis")->game_object().tag = "Park";
+    engine::GameObject& stop = fx.eng.create_object("Stop");
+    stop.transform().set_position(Vec3(0.0f, 1.5f, 40.0f));
+    auto& volume = stop.add_component<engine::BoxCollider>();
+    volume.size = Vec3(4.0f, 3.0f, 8.0f);
+    volume.is_trigger = true;
+    auto& watcher = stop.add_component<StopWatcher>();
+
+    ASSERT_TRUE(fx.reach(30.0f));
+    fx.input.set_axis("Vertical", 0.0f);  // coast up to the stop
+    while (fx.position().z < 36.0f)
+        fx.step();
+    fx.input.set_axis("Vertical", -1.0f);  // brake 4 m before its middle
+    for (int i = 0; i < 200 && fx.controller->forward_speed() > 0.1f; ++i)
+        fx.step();
+    fx.input.set_axis("Vertical", 0.0f);  // stopped: off the brake (held, it would reverse)
+    fx.run_for(1.0);
+    EXPECT_LT(fx.controller->speed_kmh(), 0.5f);
+    EXPECT_NEAR(fx.position().z, 40.0f, 1.75f);  // the car's 4.5 m fit within the 8 m stop
+    EXPECT_EQ(watcher.enters, 1);
+    EXPECT_EQ(watcher.exits, 0);
+    EXPECT_GT(watcher.stays, 100);
+}
+
 TEST(CarDrive, ReverseIsSlowAndBackwards) {
     CarFixture fx;
     const float z0 = fx.position().z;
