@@ -340,10 +340,6 @@ void Renderer::ensure_targets() {
     }
 }
 
-void Renderer::scene_unloading(engine::Scene&) {
-    // Objects go; nothing of theirs is kept between frames.
-}
-
 std::size_t Renderer::cached_text_count() const {
     return impl_ ? impl_->text_cache.size() : 0;
 }

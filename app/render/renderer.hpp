@@ -88,7 +88,6 @@ public:
 
     // Draws one frame (the engine calls this at its render step).
     void render() override;
-    void scene_unloading(engine::Scene&) override;
 
     const FrameStats& stats() const { return stats_; }
     // The last drawn frame.

@@ -17,8 +17,7 @@ std::string_view primitive_name(Primitive p) {
 
 std::optional<Primitive> parse_primitive(std::string_view name) {
     for (std::size_t i = 0; i < kPrimitiveNames.size(); ++i) {
-        if (kPrimitiveNames[i] == name)
-            return static_cast<Primitive>(i);
+        if (kPrimitiveNames[i] == name) return static_cast<Primitive>(i);
     }
     return std::nullopt;
 }
@@ -30,6 +29,7 @@ void Camera::fields(Fields& f) {
     f("clear_color", clear_color);
     f("clear_with_sky", clear_with_sky);
     f("depth", depth);
+    f("draw_world", draw_world);
 }
 
 void MeshRenderer::fields(Fields& f) {
@@ -76,7 +76,7 @@ Camera* find_active_camera(const Engine& engine) {
     Camera* best = nullptr;
     engine.for_each_active_object([&](GameObject& o) {
         for (Camera* c : o.get_components<Camera>()) {
-            if (c->is_active_and_enabled() && (!best || c->depth > best->depth))
+            if (c->draw_world && c->is_active_and_enabled() && (!best || c->depth > best->depth))
                 best = c;
         }
         return true;

@@ -31,9 +31,12 @@ std::string_view primitive_name(Primitive p);
 std::optional<Primitive> parse_primitive(std::string_view name);
 
 // A view into the world. The active camera is the enabled one on an active
-// object with the highest depth (the first in scene order on a tie).
+// object with the highest depth (the first in scene order on a tie) among
+// those that draw the world; a camera with draw_world off only carries
+// screen-camera canvases (a HUD camera) and never replaces the world view.
 class Camera : public Component {
 public:
+    bool draw_world = true;
     float field_of_view = 60.0f;  // vertical, degrees
     float near_clip = 0.3f;       // metres
     float far_clip = 1000.0f;     // metres

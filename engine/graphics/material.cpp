@@ -37,8 +37,7 @@ bool read_color(const json& j, int min_n, int max_n, Vec4& out, std::string& why
 
 bool read_rgb(const json& j, Vec3& out, std::string& why) {
     Vec4 c(0.0f, 0.0f, 0.0f, 1.0f);
-    if (!read_color(j, 3, 3, c, why))
-        return false;
+    if (!read_color(j, 3, 3, c, why)) return false;
     out = Vec3(c);
     return true;
 }
@@ -63,8 +62,7 @@ bool parse_material(const std::string& name, const json& j, Material& m, std::st
     if (j.contains("color")) {
         field = "color";
         Vec4 c(1.0f);
-        if (!read_color(j["color"], 3, 4, c, why))
-            return false;
+        if (!read_color(j["color"], 3, 4, c, why)) return false;
         if (c.a > 1.0f) {
             why = "alpha must be at most 1";
             return false;
@@ -73,8 +71,7 @@ bool parse_material(const std::string& name, const json& j, Material& m, std::st
     }
     if (j.contains("emissive")) {
         field = "emissive";
-        if (!read_rgb(j["emissive"], m.emissive, why))
-            return false;
+        if (!read_rgb(j["emissive"], m.emissive, why)) return false;
     }
     if (j.contains("texture")) {
         field = "texture";
@@ -122,13 +119,11 @@ bool parse_material(const std::string& name, const json& j, Material& m, std::st
                                    {"sun", &g.sun}}) {
             field = std::string("sky.") + key;
             if (!s.contains(key)) {
-                if (std::string_view(key) == "sun")
-                    continue;
+                if (std::string_view(key) == "sun") continue;
                 why = "is missing";
                 return false;
             }
-            if (!read_rgb(s[key], *target, why))
-                return false;
+            if (!read_rgb(s[key], *target, why)) return false;
         }
         for (auto it = s.begin(); it != s.end(); ++it) {
             const std::string& k = it.key();

@@ -144,6 +144,11 @@ TEST(ActiveCamera, HighestDepthAmongEnabledCamerasOnActiveObjects) {
     b_obj.set_active(true);
     a.depth = 9;
     EXPECT_EQ(engine::find_active_camera(s.eng), &a);
+    // A HUD camera above them does not take over the world view.
+    auto& hud = s.eng.create_object("HudCamera").add_component<Camera>();
+    hud.depth = 50;
+    hud.draw_world = false;
+    EXPECT_EQ(engine::find_active_camera(s.eng), &a);
 }
 
 TEST(GraphicsComponents, RegisteredUnderTheirSceneFileNames) {
