@@ -36,6 +36,7 @@ struct BodyProxy;
 
 struct ColliderProxy {
     Collider* collider = nullptr;
+    Transform* transform = nullptr;  // the collider's own (objects never change transform)
     Ref<Collider> ref;
     std::uint32_t id = 0;
     bool built = false;

@@ -50,7 +50,7 @@ std::uint64_t pair_key(std::uint32_t a, std::uint32_t b) {
 
 // World pose of a collider's shape: its object's pose moved by `center`.
 btTransform collider_pose(const ColliderProxy& p) {
-    return pose_of(p.collider->transform()) *
+    return pose_of(*p.transform) *
            btTransform(btQuaternion::getIdentity(), to_bt(p.collider->center * p.scale));
 }
 
@@ -161,6 +161,7 @@ void PhysicsWorld::collider_enabled(Collider& c) {
     if (c.proxy_) return;
     auto p = std::make_unique<ColliderProxy>();
     p->collider = &c;
+    p->transform = &c.transform();
     p->ref.reset(&c);
     p->id = next_id_++;
     c.world_ = this;
@@ -492,9 +493,9 @@ void PhysicsWorld::apply_body_settings(BodyProxy& b, bool force) {
 void PhysicsWorld::record_revisions(BodyProxy& b) {
     b.revision = b.rigidbody->transform().revision();
     for (ColliderProxy* c : b.children)
-        c->revision = c->collider->transform().revision();
+        c->revision = c->transform->revision();
     for (ColliderProxy* c : b.riders)
-        c->revision = c->collider->transform().revision();
+        c->revision = c->transform->revision();
 }
 
 void PhysicsWorld::refresh() {
@@ -526,10 +527,10 @@ void PhysicsWorld::check_changes() {
         }
         if (p.body || !p.object) continue;
         // A static collider moved (or rescaled) from outside.
-        const std::uint64_t rev = c.transform().revision();
+        const std::uint64_t rev = p.transform->revision();
         if (rev == p.revision) continue;
         p.revision = rev;
-        if (c.transform().lossy_scale() != p.scale) {
+        if (p.transform->lossy_scale() != p.scale) {
             teardown_collider(p);
             continue;
         }
@@ -588,10 +589,10 @@ void PhysicsWorld::sync_in(float dt) {
         // rebuilt.
         bool compound_changed = false;
         for (ColliderProxy* c : b.children) {
-            const std::uint64_t crev = c->collider->transform().revision();
+            const std::uint64_t crev = c->transform->revision();
             if (crev == c->revision) continue;
             c->revision = crev;
-            if (c->collider->transform().lossy_scale() != c->scale) {
+            if (c->transform->lossy_scale() != c->scale) {
                 stale.push_back(c);
                 continue;
             }
@@ -614,10 +615,10 @@ void PhysicsWorld::sync_in(float dt) {
             bt_->world.updateSingleAabb(&body);
         }
         for (ColliderProxy* r : b.riders) {
-            const std::uint64_t crev = r->collider->transform().revision();
+            const std::uint64_t crev = r->transform->revision();
             if (crev != r->revision) {
                 r->revision = crev;
-                if (r->collider->transform().lossy_scale() != r->scale) {
+                if (r->transform->lossy_scale() != r->scale) {
                     stale.push_back(r);
                     continue;
                 }
