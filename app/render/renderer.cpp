@@ -405,6 +405,14 @@ void Renderer::draw_scene() {
     // Camera.
     const Mat4 view = gl_view_matrix(pose_of(cam->transform()));
     const float aspect = static_cast<float>(width_) / static_cast<float>(height_);
+    // Out-of-range camera values are drawn clamped, and said once.
+    if (!(cam->near_clip > 0.0f) || !(cam->far_clip > cam->near_clip) ||
+        !(cam->field_of_view >= 1.0f && cam->field_of_view <= 179.0f))
+        warn_once("camera:" + cam->game_object().path(),
+                  fmt::format("renderer: Camera on \"{}\": needs 0 < near_clip ({}) < far_clip "
+                              "({}) and field_of_view ({}) in 1..179; drawing with clamped values",
+                              cam->game_object().path(), cam->near_clip, cam->far_clip,
+                              cam->field_of_view));
     const float near_clip = std::max(cam->near_clip, 0.01f);
     const float far_clip = std::max(cam->far_clip, near_clip + 0.1f);
     const Mat4 proj = glm::perspective(glm::radians(std::clamp(cam->field_of_view, 1.0f, 179.0f)),
@@ -419,9 +427,20 @@ void Renderer::draw_scene() {
     Vec3 light_dir = glm::normalize(Vec3(0.3f, -1.0f, 0.4f));
     Vec3 light_color(0.0f);
     if (light) {
+        if (!(light->intensity >= 0.0f))
+            warn_once("light:" + light->game_object().path(),
+                      fmt::format("renderer: Light on \"{}\": intensity {} is below 0; drawing "
+                                  "it dark",
+                                  light->game_object().path(), light->intensity));
         light_dir = glm::normalize(light->transform().forward());
         light_color = light->color * std::max(light->intensity, 0.0f);
     }
+
+    if (settings && !(settings->fog_density >= 0.0f))
+        warn_once("fog:" + settings->game_object().path(),
+                  fmt::format("renderer: RenderSettings on \"{}\": fog_density {} is below 0; "
+                              "drawing without fog",
+                              settings->game_object().path(), settings->fog_density));
 
     // Sky.
     const engine::SkyGradient* sky = nullptr;

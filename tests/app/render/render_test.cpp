@@ -229,8 +229,10 @@ TEST(Renderer, BrokenShapesMaterialsAndSkiesAreLoggedOnceWithTheObjectPath) {
     RenderScene s;
     REQUIRE_GL(s);
     auto& cam = s.build_street();
-    (void)cam;
+    cam.near_clip = -1.0f;
+    s.eng.find("Sun")->get_component<engine::Light>()->intensity = -2.0f;
     auto& env = *engine::find_render_settings(s.eng);
+    env.fog_density = -0.5f;
     env.sky.name = "sky_of_mars";
     auto& bad_shape = s.box("Shapeless", Vec3(0.0f, 1.0f, 5.0f), Vec3(1.0f), Vec4(1.0f));
     bad_shape.get_component<engine::MeshRenderer>()->shape = "pyramid";
@@ -245,6 +247,9 @@ TEST(Renderer, BrokenShapesMaterialsAndSkiesAreLoggedOnceWithTheObjectPath) {
     EXPECT_TRUE(log.contains("\"Unpainted\": material \"paint_that_is_not_there\""));
     EXPECT_TRUE(log.contains("sky material \"sky_of_mars\""));
     EXPECT_TRUE(log.contains("\"Textured\": texture \"../../secret\""));
+    EXPECT_TRUE(log.contains("Camera on \"Camera\": needs 0 < near_clip (-1)"));
+    EXPECT_TRUE(log.contains("Light on \"Sun\": intensity -2"));
+    EXPECT_TRUE(log.contains("RenderSettings on \"Environment\": fog_density -0.5"));
     int shape_lines = 0;
     for (const auto& l : log.lines())
         shape_lines += l.find("pyramid") != std::string::npos;
