@@ -6,7 +6,6 @@
 #include "engine/physics/collider.hpp"
 #include "game/level/Gameplay_Script_Handler.hpp"
 #include "game/missions/links.hpp"
-#include "game/progress/GameConstants.hpp"
 
 namespace game {
 
@@ -16,7 +15,7 @@ constexpr std::int32_t kCheckpointCoins = 50;
 
 void CheckPointHandler::on_trigger_enter(engine::Collider& other) {
     if (!other.game_object().compare_tag("Park")) return;
-    GameConstants::setCoins(GameConstants::getCoins() + kCheckpointCoins);
+    missions::add_coins(engine(), kCheckpointCoins, "CheckPointHandler " + game_object().path());
     start_routine(DelayedOff());
 }
 

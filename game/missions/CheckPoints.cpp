@@ -91,7 +91,7 @@ void CheckPoints::on_trigger_exit(engine::Collider& /*other*/) {
 }
 
 engine::Routine CheckPoints::DelayedText() {
-    GameConstants::setCoins(GameConstants::getCoins() + kCheckpointCoins);
+    missions::add_coins(engine(), kCheckpointCoins, "CheckPoints " + game_object().path());
     Gameplay_Script_Handler* gp = controller();
     if (gp) set_active(gp->TextCheckPoint, true);
     co_await engine::wait_realtime(1.0f);

@@ -6,7 +6,9 @@
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/physics/rigidbody.hpp"
+#include "engine/store/store.hpp"
 #include "game/level/Gameplay_Script_Handler.hpp"
+#include "game/progress/keys.hpp"
 
 namespace game::missions {
 
@@ -91,6 +93,16 @@ engine::Component* find_component_of_type(const engine::Engine& engine,
         return found == nullptr;
     });
     return found;
+}
+
+void add_coins(engine::Engine& engine, std::int32_t coins, std::string_view who) {
+    engine::Store* store = engine.get<engine::Store>();
+    if (!store) {
+        engine::log_line(std::string(who) + ": no progress store in this run; " +
+                         std::to_string(coins) + " coins not paid");
+        return;
+    }
+    store->set_int(keys::XPCoins, store->get_int(keys::XPCoins, 0) + coins);
 }
 
 void make_vehicle_kinematic() {

@@ -3,6 +3,7 @@
 // level controller, components of other modules reached by registered type
 // name (the free-roam handler, the helicopter controller), and the player's
 // vehicle body. Each helper reports absence instead of guessing.
+#include <cstdint>
 #include <string_view>
 
 #include "engine/core/component.hpp"
@@ -32,6 +33,10 @@ engine::GameObject* read_object_field(engine::Component& c, std::string_view fie
 
 // The first component registered as `type_name` on an active object, or nullptr.
 engine::Component* find_component_of_type(const engine::Engine& engine, std::string_view type_name);
+
+// Adds `coins` to the stored balance ("XPCoins", read with default 0) of the
+// engine's store; without a store the payment is logged and dropped.
+void add_coins(engine::Engine& engine, std::int32_t coins, std::string_view who);
 
 // Freezes the level controller's current vehicle (its rigid body kinematic).
 void make_vehicle_kinematic();

@@ -3,6 +3,8 @@
 // bodies collected once; in other chapters the volume switches itself off.
 #include <gtest/gtest.h>
 
+#include "engine/core/log.hpp"
+
 #include "engine/graphics/graphics.hpp"
 #include "game/missions/CheckTrigger.hpp"
 #include "tests/game/missions/mission_scene.hpp"
@@ -97,6 +99,16 @@ TEST_P(SlowMotionChapter, AStartBodyIsCollectedOnce) {
     EXPECT_EQ(eng.find_all_with_tag("burst").size(), 2u);
     run_scaled(1.1);
     EXPECT_EQ(eng.find_all_with_tag("burst").size(), 1u);
+}
+
+TEST_P(SlowMotionChapter, NotesALevelWithACutsceneWhenEnabled) {
+    engine::LogCapture log;
+    build(GetParam());
+    EXPECT_FALSE(log.contains("Has cut scene"));
+    c.level_handler->hasCutScene = true;
+    trigger->set_active(false);
+    trigger->set_active(true);
+    EXPECT_TRUE(log.contains("Has cut scene"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Chapters, SlowMotionChapter, ::testing::Values(3, 5));

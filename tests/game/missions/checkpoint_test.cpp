@@ -3,6 +3,8 @@
 // time, the pass sounds, and only the player's "Park" collider counts.
 #include <gtest/gtest.h>
 
+#include "engine/core/log.hpp"
+
 #include "game/missions/CheckPointHandler.hpp"
 #include "game/missions/CheckPoints.hpp"
 #include "tests/game/missions/mission_scene.hpp"
@@ -84,6 +86,17 @@ TEST_F(PlainCheckpoint, IgnoresBodiesWithOtherTags) {
     EXPECT_FALSE(c.text->active_self());
     EXPECT_EQ(sounds_of("pass"), 0);
     EXPECT_TRUE(checkpoint.active_self());
+}
+
+TEST_F(PlainCheckpoint, WithoutAStoreThePaymentIsReportedAndTheCheckpointStillWorks) {
+    eng.provide<engine::Store>(nullptr);
+    engine::LogCapture log;
+    move(*car.root, kAt);
+    EXPECT_TRUE(log.contains("coins not paid"));
+    EXPECT_TRUE(c.text->active_self());
+    run_real(1.1);
+    EXPECT_FALSE(checkpoint.active_self());
+    EXPECT_EQ(coins(), 120);
 }
 
 struct HandlerCheckpoint : MissionScene {

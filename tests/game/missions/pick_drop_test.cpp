@@ -317,4 +317,47 @@ TEST_F(Stops, WithoutAFlyingVehicleInTheSceneTheStopStillPlays) {
     EXPECT_TRUE(c.completed());
 }
 
+// The flying vehicle's door animator sits on the door group itself, and the
+// flying camera is the one hidden during the cutscene.
+struct HelicopterDouble : engine::Component {};
+
+TEST_F(Stops, HelicopterPickUpUsesItsOwnDoorAndTheFlyingCamera) {
+    eng.registry().add<HelicopterDouble>("HelicopterController");
+    build(2, Type::PickUp);
+    c.gp->isGroundCar = false;
+    GameObject& flying_camera = object("FlyingCamera");
+    c.gp->flyingCamera.reset(&flying_camera);
+    car.root->add_component<HelicopterDouble>();
+    GameObject& group = *car.door->game_object().parent();
+    auto& heli_door = group.add_component<engine::Animator>();
+    arrive();
+    EXPECT_EQ(trigger->Player.get(), car.root);
+    EXPECT_EQ(trigger->DoorAnimator.get(), &heli_door);
+    EXPECT_FALSE(flying_camera.active_self());
+    EXPECT_TRUE(ground_camera->active_self());
+    run_scaled(0.9);
+    EXPECT_TRUE(heli_door.get_bool("Open"));
+    EXPECT_FALSE(door_open());
+    run_scaled(3.0);
+    EXPECT_FALSE(heli_door.get_bool("Open"));
+    EXPECT_TRUE(flying_camera.active_self());
+    EXPECT_TRUE(drop_target->active_self());
+}
+
+TEST_F(Stops, FreeRoamParkingShowsAnAdvertAndReloadsAfterTwoAndThreeRealSeconds) {
+    build(4, Type::Drop, "ParkingSpot", true);
+    const auto loads_before = records("scene").size();
+    arrive();
+    run_real(1.9);
+    EXPECT_FALSE(c.ads_loading->active_self());
+    run_real(0.2);
+    EXPECT_TRUE(c.ads_loading->active_self());
+    EXPECT_TRUE(ads.saw("show_interstitial 8"));
+    run_real(2.8);
+    EXPECT_EQ(records("scene").size(), loads_before);
+    run_real(0.3);
+    EXPECT_EQ(records("scene").size(), loads_before + 1);
+    EXPECT_FALSE(c.completed());
+}
+
 }  // namespace
