@@ -1,0 +1,503 @@
+// The gameplay scene as the game ships it: assets/scenes/Level1.json built by
+// the real scene loader with every component registered, started for each
+// chapter that has levels, and checked for what the level controller, the level
+// set-up and the mission triggers rely on: ten levels a chapter, the named HUD
+// objects, the vehicle layout, markers, and a level that really starts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/anim/animator.hpp"
+#include "engine/assets/scene_loader.hpp"
+#include "engine/graphics/graphics.hpp"
+#include "engine/graphics/material.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/ui/ui.hpp"
+#include "engine/vehicle/car_camera.hpp"
+#include "engine/vehicle/car_controller.hpp"
+#include "game/level/ChapterScript.hpp"
+#include "game/level/Gameplay_Script_Handler.hpp"
+#include "game/level/Hint_Populate_Data.hpp"
+#include "game/level/LetterTyping.hpp"
+#include "game/level/LevelHandler.hpp"
+#include "game/level/starFxController.hpp"
+#include "game/missions/CheckPoints.hpp"
+#include "game/missions/CheckTrigger.hpp"
+#include "game/missions/PickDropTrigger.hpp"
+#include "game/missions/register.hpp"
+#include "game/progress/GameConstants.hpp"
+#include "tests/support/game_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::GameObject;
+using game::Gameplay_Script_Handler;
+using game::LevelHandler;
+using game::PickDropTrigger;
+
+fs::path assets() {
+    return fs::path(ROADWING_SOURCE_DIR) / "assets";
+}
+
+struct Level1 : testing_support::GameFixture {
+    engine::SceneLoader loader{eng, assets()};
+    engine::MaterialLibrary materials;
+    std::string error;
+
+    Level1() {
+        auto& reg = eng.registry();
+        if (!reg.find("PickDropTrigger")) game::register_mission_components(reg);
+        eng.provide<engine::SceneLoader>(&loader);
+        std::string why;
+        EXPECT_TRUE(materials.load_file(assets() / "materials.json", why)) << why;
+        eng.provide<engine::MaterialLibrary>(&materials);
+    }
+
+    // Loads the gameplay scene with `chapter` chosen and level `level` selected.
+    bool start(int chapter, int level) {
+        game::GameConstants::currentChapter = chapter;
+        store.set_int("Selected_level", level);
+        store.set_int("unlockLevel" + std::to_string(chapter), 10);
+        if (!loader.load_build_list(error)) return false;
+        if (!eng.load_scene_now(2)) {
+            error = eng.load_error().value_or("load failed without a message");
+            return false;
+        }
+        return true;
+    }
+
+    // The object at `path` from a root of the scene, active or not.
+    GameObject* at(const std::string& path) const {
+        const auto slash = path.find('/');
+        const std::string head = path.substr(0, slash);
+        for (const auto& root : eng.active_scene()->roots()) {
+            if (root->name != head) continue;
+            if (slash == std::string::npos) return root.get();
+            if (engine::Transform* t = root->transform().find(path.substr(slash + 1)))
+                return &t->game_object();
+        }
+        return nullptr;
+    }
+
+    // Every object of the scene, depth first, inactive ones included.
+    void each(const std::function<void(GameObject&)>& fn) const {
+        std::function<void(GameObject&)> walk = [&](GameObject& o) {
+            fn(o);
+            for (const auto& c : o.children())
+                walk(*c);
+        };
+        for (const auto& root : eng.active_scene()->roots())
+            walk(*root);
+    }
+
+    GameObject* named(const std::string& name) const {
+        GameObject* found = nullptr;
+        each([&](GameObject& o) {
+            if (!found && o.name == name) found = &o;
+        });
+        return found;
+    }
+
+    Gameplay_Script_Handler& gp() {
+        Gameplay_Script_Handler* c = Gameplay_Script_Handler::_instance.get();
+        if (!c) throw std::runtime_error("no level controller in the scene");
+        return *c;
+    }
+
+    LevelHandler& level(int chapter, int index) {
+        GameObject* o = gp().level_object(chapter, index);
+        LevelHandler* h = o ? o->get_component<LevelHandler>() : nullptr;
+        if (!h)
+            throw std::runtime_error("no level " + std::to_string(index) + " in chapter " +
+                                     std::to_string(chapter));
+        return *h;
+    }
+};
+
+float flat_distance(engine::Vec3 a, engine::Vec3 b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+// The vehicle layout the controller, the level set-up and the stops rely on.
+void expect_vehicle_layout(const GameObject& car) {
+    SCOPED_TRACE("vehicle template " + car.name);
+    EXPECT_EQ(car.tag, "Player");
+    EXPECT_NE(car.get_component<engine::Rigidbody>(), nullptr);
+    auto* cc = car.get_component<engine::CarController>();
+    ASSERT_NE(cc, nullptr);
+    ASSERT_TRUE(cc->engine_sound);
+    EXPECT_EQ(cc->engine_sound->clip.name, "car_engine");
+    EXPECT_TRUE(cc->engine_sound->loop);
+    // The sounds sit under one parent below the root, which the HUD switches.
+    GameObject* sounds = cc->engine_sound->game_object().parent();
+    ASSERT_NE(sounds, nullptr);
+    EXPECT_NE(sounds, &car);
+    EXPECT_TRUE(cc->wheel_front_left && cc->wheel_front_right && cc->wheel_rear_left &&
+                cc->wheel_rear_right);
+    // Tagged colliders two levels below the root.
+    int park = 0, player = 0;
+    for (const auto& child : car.children()) {
+        for (const auto& grand : child->children()) {
+            if (!grand->get_component<engine::Collider>()) continue;
+            park += grand->compare_tag("Park");
+            player += grand->compare_tag("Player");
+        }
+    }
+    EXPECT_EQ(park, 1);
+    EXPECT_EQ(player, 1);
+    // Door animator on the first child of the first child of the last child, with
+    // the "Open" flag moving it; the seat as that first child's second child.
+    ASSERT_FALSE(car.children().empty());
+    GameObject* c = car.children().back()->child(0);
+    ASSERT_NE(c, nullptr);
+    GameObject* hinge = c->child(0);
+    ASSERT_NE(hinge, nullptr);
+    auto* door = hinge->get_component<engine::Animator>();
+    ASSERT_NE(door, nullptr);
+    bool opens = false;
+    for (const auto& t : door->transitions)
+        opens = opens || (t.boolean == "Open" && t.value && t.to == "Open");
+    EXPECT_TRUE(opens);
+    EXPECT_NE(c->child(1), nullptr);
+}
+
+TEST(Level1Scene, LoadsForEveryChapterWithTenLevels) {
+    for (int chapter : {0, 1, 3, 5}) {
+        SCOPED_TRACE("chapter " + std::to_string(chapter));
+        Level1 f;
+        ASSERT_TRUE(f.start(chapter, 0)) << f.error;
+        auto& gp = f.gp();
+        ASSERT_GE(gp.chapters.size(), 6u);
+        for (int c = 0; c < 6; ++c)
+            EXPECT_NE(gp.chapter(c), nullptr) << "chapter entry " << c;
+        const auto& levels = gp.chapter(chapter)->levelArray;
+        ASSERT_EQ(levels.size(), 10u);
+        std::set<std::string> objectives;
+        for (int i = 0; i < 10; ++i) {
+            LevelHandler& lh = f.level(chapter, i);
+            SCOPED_TRACE(lh.game_object().path());
+            EXPECT_FALSE(lh.mainObjective.empty());
+            objectives.insert(lh.mainObjective);
+            EXPECT_TRUE(lh.PlayerPos);
+            EXPECT_TRUE(lh.environment);
+            EXPECT_NE(lh.game_object().get_component<engine::AudioSource>(), nullptr);
+            ASSERT_GE(lh.Cars.size(), 6u);
+            for (const auto& car : lh.Cars) {
+                ASSERT_TRUE(car);
+                if (i == 0) expect_vehicle_layout(*car);
+            }
+        }
+        // Objective texts name places; they are not one text copied ten times.
+        EXPECT_GE(objectives.size(), 6u);
+        // Only the selected level is active.
+        EXPECT_TRUE(levels[0]->active_self());
+        for (std::size_t i = 1; i < levels.size(); ++i)
+            EXPECT_FALSE(levels[i]->active_self());
+    }
+}
+
+TEST(Level1Scene, HudHoldsEveryControllerObject) {
+    Level1 f;
+    ASSERT_TRUE(f.start(0, 0)) << f.error;
+    auto& gp = f.gp();
+    // Every scene reference of the controller is filled, except the free-roam
+    // environment, which this scene does not have yet.
+    EXPECT_TRUE(gp.next_dialogue && gp.levelCompleteCanvAlt && gp.TextCheckPoint &&
+                gp.hornTemplate && gp.rain && gp.lightening && gp.minimap && gp.mapObject &&
+                gp.objective_dailoug && gp.gp_1 && gp.gp_2 && gp.gp_3 && gp.loadingScreenObject &&
+                gp.pause_dailoug && gp.level_fail && gp.level_complete && gp.parkingImage &&
+                gp.rate_us_dialoug && gp.CancelRidebtn && gp.waterobj && gp.carCamera &&
+                gp.flyingCamera && gp.starsController && gp.LevelCompleteCanvas &&
+                gp.LetterTyping_Coins && gp.LevelNo && gp.hitDamageimg && gp.scoredeductionAnim &&
+                gp.ring && gp.fade_Image && gp.flyingSlider && gp.maparrow && gp.hotballoons &&
+                gp._AdsAreLoading && gp.CheckPoint && gp.doubleRewardButton);
+    // Objects named after their fields.
+    for (const char* name : {"objective_dailoug",
+                             "loadingScreenObject",
+                             "pause_dailoug",
+                             "level_fail",
+                             "level_complete",
+                             "LevelCompleteCanvas",
+                             "gp_1",
+                             "gp_2",
+                             "gp_3",
+                             "hitDamageimg",
+                             "mapObject",
+                             "parkingImage",
+                             "rate_us_dialoug",
+                             "next_dialogue",
+                             "doubleRewardButton",
+                             "scoredeductionAnim",
+                             "TextCheckPoint",
+                             "fade_Image",
+                             "carCamera",
+                             "flyingCamera",
+                             "starFxController",
+                             "LetterTyping_Coins",
+                             "CancelRidebtn",
+                             "maparrow",
+                             "hotballoons"}) {
+        EXPECT_NE(f.named(name), nullptr) << name;
+    }
+    EXPECT_EQ(gp.gp_3->children().size(), 2u);
+    EXPECT_EQ(gp.hitDamageimg->game_object().parent()->name, "DamageBar");
+    GameObject* text_holder = gp.objective_dailoug->child(2)->child(0);
+    ASSERT_NE(text_holder, nullptr);
+    EXPECT_NE(text_holder->get_component<engine::Text>(), nullptr);
+    EXPECT_EQ(gp.objective_dailoug->child(0), gp.CancelRidebtn.get());
+    auto* stars = gp.starsController->get_component<game::starFxController>();
+    ASSERT_NE(stars, nullptr);
+    EXPECT_EQ(stars->starFX.size(), 3u);
+    EXPECT_GT(stars->delay, 0.0f);
+    GameObject* coin_label = gp.level_complete->child(0)->child(1);
+    ASSERT_NE(coin_label, nullptr);
+    EXPECT_NE(coin_label->get_component<game::LetterTyping>(), nullptr);
+    EXPECT_EQ(gp.skybox.size(), 2u);
+    EXPECT_NE(f.named("Hint")->get_component<game::Hint_Populate_Data>(), nullptr);
+    // The minimap's panel is its parent, which the dusk chapters hide.
+    EXPECT_NE(gp.minimap->game_object().parent(), nullptr);
+}
+
+TEST(Level1Scene, ButtonsCallOperationsThatExist) {
+    Level1 f;
+    ASSERT_TRUE(f.start(1, 0)) << f.error;
+    const auto& reg = f.eng.registry();
+    std::set<std::string> bound;
+    int buttons = 0;
+    f.each([&](GameObject& o) {
+        auto* b = o.get_component<engine::Button>();
+        if (!b) return;
+        ++buttons;
+        for (const auto& a : b->on_click) {
+            SCOPED_TRACE(o.path() + " -> " + a.operation);
+            ASSERT_TRUE(a.target);
+            const auto dot = a.operation.find('.');
+            ASSERT_NE(dot, std::string::npos);
+            const engine::ComponentType* type = reg.find(a.operation.substr(0, dot));
+            ASSERT_NE(type, nullptr);
+            EXPECT_NE(type->find_operation(a.operation.substr(dot + 1)), nullptr);
+            EXPECT_NE(a.target->get_component(type->name), nullptr);
+            bound.insert(a.operation.substr(dot + 1));
+        }
+    });
+    EXPECT_GT(buttons, 15);
+    for (const char* op : {"Ok_dailoug_pressed", "Cancel_dailoug_pressed", "pause_game_play",
+                           "resume_game_play", "ChangeCamera", "HonkHorn", "next_button_pressed",
+                           "restart_game_play", "home", "showRewardedVideo", "rateUSButton",
+                           "not_now_rate", "NextForRandomCar", "next_dialogue_fun"}) {
+        EXPECT_TRUE(bound.count(op)) << op;
+    }
+}
+
+TEST(Level1Scene, EveryMaterialNamedExists) {
+    Level1 f;
+    ASSERT_TRUE(f.start(0, 0)) << f.error;
+    std::vector<std::string> used;
+    auto check = [&](GameObject& o) {
+        if (auto* m = o.get_component<engine::MeshRenderer>()) {
+            EXPECT_TRUE(m->primitive().has_value()) << o.path() << " shape " << m->shape;
+            if (!m->material.name.empty()) {
+                EXPECT_NE(f.materials.find(m->material.name), nullptr)
+                    << o.path() << " material " << m->material.name;
+                used.push_back(m->material.name);
+            }
+        }
+    };
+    f.each(check);
+    for (auto& o : f.eng.templates().roots()) {
+        std::function<void(GameObject&)> walk = [&](GameObject& g) {
+            check(g);
+            for (auto& c : g.children())
+                walk(*c);
+        };
+        walk(*o);
+    }
+    EXPECT_GT(used.size(), 500u);
+    for (const auto& sky : f.gp().skybox)
+        EXPECT_NE(f.materials.find(sky.name), nullptr) << sky.name;
+}
+
+TEST(Level1Scene, RideLevelsChainPickUpToDropOff) {
+    Level1 f;
+    ASSERT_TRUE(f.start(0, 0)) << f.error;
+    int parking = 0, cutscenes = 0;
+    for (int chapter : {0, 1}) {
+        for (int i = 0; i < 10; ++i) {
+            LevelHandler& lh = f.level(chapter, i);
+            SCOPED_TRACE(lh.game_object().path());
+            const engine::Vec3 start = lh.PlayerPos->transform().position();
+            ASSERT_TRUE(lh.picDropTarget);
+            auto* first = lh.picDropTarget->get_component<PickDropTrigger>();
+            ASSERT_NE(first, nullptr);
+            EXPECT_FALSE(lh.picDropTarget->active_self());  // armed by the level set-up
+            if (lh.isParking) {
+                ++parking;
+                EXPECT_EQ(first->type, PickDropTrigger::Type::Drop);
+                const float d = flat_distance(start, lh.picDropTarget->transform().position());
+                EXPECT_GT(d, 80.0f);
+                EXPECT_LT(d, 600.0f);
+            } else {
+                EXPECT_EQ(first->type, PickDropTrigger::Type::PickUp);
+                // Within sight or one turn of the start.
+                EXPECT_LT(flat_distance(start, lh.picDropTarget->transform().position()), 130.0f);
+                ASSERT_TRUE(first->DropTarget);
+                auto* drop = first->DropTarget->get_component<PickDropTrigger>();
+                ASSERT_NE(drop, nullptr);
+                EXPECT_EQ(first->DropTarget->name, "Drop");
+                EXPECT_TRUE(drop->type == PickDropTrigger::Type::Drop ||
+                            drop->type == PickDropTrigger::Type::firstLevelCutScene);
+                // 200 to 600 m of road: the straight line is shorter, the blocks'
+                // corners make it at least the road length over the diagonal.
+                const float d = flat_distance(lh.picDropTarget->transform().position(),
+                                              first->DropTarget->transform().position());
+                EXPECT_GT(d, 60.0f);
+                EXPECT_LT(d, 600.0f);
+                EXPECT_TRUE(first->Cutscene && first->GroundCamera && first->Driver);
+            }
+            ASSERT_TRUE(lh.checkpointObject);
+            const auto n = lh.checkpointObject->children().size();
+            EXPECT_GE(n, 2u);
+            EXPECT_LE(n, 4u);
+            if (lh.hasCutScene) {
+                ++cutscenes;
+                EXPECT_TRUE(lh.cutscene);
+                const int parts =
+                    (lh.limoPart ? 1 : 0) + (lh.girlPart ? 1 : 0) + (lh.sittingPart ? 1 : 0);
+                EXPECT_GE(parts, 1);
+            }
+        }
+    }
+    EXPECT_GE(parking, 2);
+    EXPECT_GE(cutscenes, 2);
+}
+
+TEST(Level1Scene, DuskLevelsEndAtTheirFinish) {
+    Level1 f;
+    ASSERT_TRUE(f.start(3, 0)) << f.error;
+    for (int chapter : {3, 5}) {
+        for (int i = 0; i < 10; ++i) {
+            LevelHandler& lh = f.level(chapter, i);
+            SCOPED_TRACE(lh.game_object().path());
+            GameObject& root = lh.game_object();
+            bool finish = false, zone = false;
+            std::function<void(GameObject&)> walk = [&](GameObject& o) {
+                if (auto* cp = o.get_component<game::CheckPoints>()) {
+                    if (o.compare_tag("finish") || o.compare_tag("ParkingParticle")) {
+                        finish = true;
+                        EXPECT_TRUE(cp->fireparticlesobject);
+                        EXPECT_FALSE(cp->fireparticlesobject->active_self());
+                        EXPECT_NE(o.parent()->get_component<engine::AudioSource>(), nullptr);
+                        if (chapter == 5) {
+                            EXPECT_TRUE(cp->ParkingFiller);
+                        }
+                    }
+                }
+                if (auto* ct = o.get_component<game::CheckTrigger>()) {
+                    zone = true;
+                    EXPECT_TRUE(ct->cam && ct->cinematicCam && ct->particle);
+                }
+                for (auto& c : o.children())
+                    walk(*c);
+            };
+            walk(root);
+            EXPECT_TRUE(finish);
+            EXPECT_TRUE(zone);
+            if (chapter == 5) {
+                auto child = [&](const char* n) -> GameObject* {
+                    for (auto& c : root.children())
+                        if (c->name == n) return c.get();
+                    return nullptr;
+                };
+                GameObject* glow = nullptr;
+                std::function<void(GameObject&)> find_glow = [&](GameObject& o) {
+                    if (o.name == "GlowZonePurple") glow = &o;
+                    for (auto& c : o.children())
+                        find_glow(*c);
+                };
+                find_glow(root);
+                EXPECT_NE(glow, nullptr);
+                ASSERT_NE(child("End_Camera"), nullptr);
+                EXPECT_GE(child("End_Camera")->children().size(), 1u);
+                ASSERT_NE(child("Weather Particles"), nullptr);
+                EXPECT_EQ(child("Weather Particles")->children().size(), 2u);
+            }
+        }
+    }
+}
+
+// Chapter 0: loading display, objective dialog with the level's text, OK, and the
+// vehicle comes to rest on the road at its start with the chase camera on it.
+TEST(Level1Scene, RideLevelStartsAndTheCarStandsOnTheRoad) {
+    Level1 f;
+    ASSERT_TRUE(f.start(0, 1)) << f.error;
+    auto& gp = f.gp();
+    f.step();
+    EXPECT_TRUE(gp.loadingScreenObject->active_self());
+    f.run_real(1.2);
+    ASSERT_TRUE(gp.objective_dailoug->active_self());
+    LevelHandler& lh = f.level(0, 1);
+    auto* label = gp.objective_dailoug->child(2)->child(0)->get_component<engine::Text>();
+    EXPECT_EQ(label->text, lh.mainObjective);
+    gp.Ok_dailoug_pressed();
+    f.run_real(3.0);
+    GameObject* car = lh.current_car();
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(gp.carObject.get(), car);
+    EXPECT_TRUE(gp.carCamera->active_self());
+    EXPECT_TRUE(lh.picDropTarget->active_in_hierarchy());
+    // On its wheels, on the road, where the level put it.
+    const engine::Vec3 p = car->transform().position();
+    EXPECT_LT(flat_distance(p, lh.PlayerPos->transform().position()), 1.5f);
+    EXPECT_GT(p.y, 0.2f);
+    EXPECT_LT(p.y, 1.2f);
+    // Resting on its suspension, not sinking through the ground or bouncing.
+    EXPECT_LT(glm::length(car->get_component<engine::Rigidbody>()->velocity()), 0.5f);
+    EXPECT_TRUE(car->get_component<engine::CarController>()->has_vehicle());
+    EXPECT_EQ(gp.carCamera->get_component<engine::CarCamera>()->target.get(), car);
+}
+
+// A car set down in the pick-up stop is caught there and the drop-off appears.
+TEST(Level1Scene, PickUpStopHandsOverToTheDropOff) {
+    Level1 f;
+    ASSERT_TRUE(f.start(1, 1)) << f.error;
+    auto& gp = f.gp();
+    f.run_real(1.2);
+    gp.Ok_dailoug_pressed();
+    f.run_real(2.5);
+    LevelHandler& lh = f.level(1, 1);
+    ASSERT_FALSE(lh.isParking);
+    GameObject* car = lh.current_car();
+    ASSERT_NE(car, nullptr);
+    GameObject* stop = lh.picDropTarget.get();
+    GameObject* drop = stop->get_component<PickDropTrigger>()->DropTarget.get();
+    ASSERT_TRUE(stop->active_in_hierarchy());
+    car->transform().set_position(stop->transform().position());
+    f.run_real(5.0);
+    EXPECT_TRUE(drop->active_in_hierarchy());
+    EXPECT_TRUE(gp.gp_1->active_self());  // the HUD is back after the door scene
+}
+
+// Chapter 3 starts at once with the dusk sky, the balloons and no water.
+TEST(Level1Scene, DuskChapterStartsAtOnce) {
+    Level1 f;
+    ASSERT_TRUE(f.start(3, 2)) << f.error;
+    auto& gp = f.gp();
+    f.run_real(2.5);
+    EXPECT_FALSE(gp.objective_dailoug->active_self());
+    EXPECT_TRUE(gp.hotballoons->active_self());
+    EXPECT_FALSE(gp.waterobj->active_self());
+    LevelHandler& lh = f.level(3, 2);
+    ASSERT_NE(lh.current_car(), nullptr);
+    auto* sky = engine::find_render_settings(f.eng);
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(sky->sky.name, gp.skybox[1].name);
+}
+
+}  // namespace
