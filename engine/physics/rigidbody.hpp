@@ -1,7 +1,14 @@
 #pragma once
 // A rigid body: the object's transform is driven by physics (dynamic) or drives
 // the body (kinematic). Its colliders are those on its own object and on
-// descendants that have no rigid body of their own.
+// descendants that have no rigid body of their own (taken when a collider or
+// body is enabled; moving a collider under another body later needs a disable
+// and enable to take effect).
+//
+// Setting the transform of a dynamic body from outside teleports it at the next
+// step, keeping its velocity. A kinematic body moved less than 1 m between two
+// steps moves with the velocity of that move (so it pushes what it meets); a
+// bigger jump is a teleport.
 #include "engine/core/component.hpp"
 #include "engine/math/math.hpp"
 
