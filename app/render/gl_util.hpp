@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/math/math.hpp"
@@ -25,7 +26,14 @@ public:
     Program& operator=(const Program&) = delete;
     bool build(std::string_view name, const char* vs, const char* fs, std::string& error);
     void use() const { glUseProgram(id_); }
-    GLint loc(const char* uniform) const { return glGetUniformLocation(id_, uniform); }
+    // Looked up once per name (callers pass string literals).
+    GLint loc(const char* uniform) const {
+        auto it = locations_.find(uniform);
+        if (it != locations_.end()) return it->second;
+        const GLint l = glGetUniformLocation(id_, uniform);
+        locations_.emplace(uniform, l);
+        return l;
+    }
     void set(const char* u, int v) const { glUniform1i(loc(u), v); }
     void set(const char* u, float v) const { glUniform1f(loc(u), v); }
     void set(const char* u, engine::Vec2 v) const { glUniform2f(loc(u), v.x, v.y); }
@@ -37,6 +45,7 @@ public:
 
 private:
     GLuint id_ = 0;
+    mutable std::unordered_map<const char*, GLint> locations_;
 };
 
 // Texture from RGBA8 pixels, rows bottom first. Linear filtering, mipmaps when

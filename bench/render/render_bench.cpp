@@ -41,15 +41,13 @@ struct City {
         wo.hidden = true;
         wo.vsync = 0;
         win = window::Window::open(wo, error);
-        if (!win)
-            return false;
+        if (!win) return false;
         render::RendererOptions ro;
         ro.materials = &materials;
         ro.width = 1280;
         ro.height = 720;
         renderer = render::Renderer::create(eng, ro, error);
-        if (!renderer)
-            return false;
+        if (!renderer) return false;
 
         auto mesh = [&](const char* shape, const char* material, Vec3 pos, Vec3 scale) {
             auto& o = eng.create_object(material);
@@ -114,6 +112,7 @@ void BM_CityFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CityFrame)
     ->Arg(0)
+    ->Arg(2)
     ->Arg(3)
     ->Arg(5)
     ->Unit(benchmark::kMillisecond)
