@@ -195,6 +195,45 @@ TEST_F(AnimScene, EveryFieldSurvivesADumpAndACopy) {
     EXPECT_NEAR(f.eng.find("Taxi/Body/Door")->transform().local_euler_angles().y, 0.0f, 1e-3f);
 }
 
+TEST_F(AnimScene, HelicopterTakesOffHoversAndLands) {
+    ASSERT_EQ(load(R"({"objects": [{"name": "Heli", "children": [{"name": "Body"}],
+      "components": [{"type": "Animator", "fields": {
+        "default_state": "Landed",
+        "states": [
+          {"name": "Landed", "tracks": []},
+          {"name": "TakingOff", "next": "Flying", "tracks": [
+            {"target": "Body", "move": true, "from_position": [0, 0, 0],
+             "to_position": [0, 0.4, 0], "duration": 1.2}]},
+          {"name": "Flying", "loop": true, "tracks": [
+            {"target": "Body", "move": true, "from_position": [0, 0.4, 0],
+             "to_position": [0, 0.45, 0], "duration": 1.5}]},
+          {"name": "Settling", "next": "Landed", "tracks": [
+            {"target": "Body", "move": true, "from_current": true,
+             "to_position": [0, 0, 0], "duration": 1.0}]}],
+        "transitions": [
+          {"from": "Landed", "trigger": "TakeOff", "to": "TakingOff"},
+          {"from": "Flying", "trigger": "Landing", "to": "Settling"},
+          {"from": "TakingOff", "trigger": "Landing", "to": "Settling"}]}}]}]})"),
+              "");
+    f.dt = 0.02;
+    auto* anim = f.eng.find("Heli")->get_component<engine::Animator>();
+    const auto& body = f.eng.find("Heli/Body")->transform();
+    ASSERT_EQ(anim->check(), "");
+    f.step(5);
+    EXPECT_EQ(anim->current_state(), "Landed");
+    anim->set_trigger("TakeOff");
+    f.run_for(1.5);
+    EXPECT_EQ(anim->current_state(), "Flying");
+    f.run_for(4.0);  // hovers between 0.4 and 0.45 m
+    EXPECT_EQ(anim->current_state(), "Flying");
+    EXPECT_GE(body.local_position().y, 0.4f - 1e-4f);
+    EXPECT_LE(body.local_position().y, 0.45f + 1e-4f);
+    anim->set_trigger("Landing");
+    f.run_for(1.2);
+    EXPECT_EQ(anim->current_state(), "Landed");
+    EXPECT_NEAR(body.local_position().y, 0.0f, 1e-5f);
+}
+
 TEST_F(AnimScene, BrokenFieldsFailTheLoadNamingTheField) {
     const std::string error = load(R"({"objects": [{"name": "Heli", "components": [
         {"type": "Animator", "fields": {"states": [{"name": "Up", "tracks": [
