@@ -381,6 +381,10 @@ void Renderer::render() {
     draw_overlay();
     present();
     overlay_.clear();
+    // A driver error means a frame drew wrongly; say so once per kind.
+    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError())
+        warn_once(fmt::format("gl:{:x}", e),
+                  fmt::format("renderer: OpenGL reported error 0x{:x} during a frame", e));
 }
 
 void Renderer::draw_scene() {

@@ -127,6 +127,7 @@ TEST(Renderer, StreetSceneShowsSkyAboveGroundBelowAndBoxesOnTheirSides) {
     // Red on the right (+X), blue on the left: a mirrored conversion swaps them.
     s.box("Right", Vec3(6.0f, 1.5f, 5.0f), Vec3(3.0f), Vec4(0.9f, 0.05f, 0.05f, 1.0f));
     s.box("Left", Vec3(-6.0f, 1.5f, 5.0f), Vec3(3.0f), Vec4(0.05f, 0.1f, 0.9f, 1.0f));
+    engine::LogCapture log;
     s.step();
     // A look at the picture when wanted: ROADWING_RENDER_SHOTS=<folder>.
     if (const char* dir = std::getenv("ROADWING_RENDER_SHOTS")) {
@@ -139,6 +140,8 @@ TEST(Renderer, StreetSceneShowsSkyAboveGroundBelowAndBoxesOnTheirSides) {
     ASSERT_EQ(img.height, kH);
     EXPECT_TRUE(s.renderer->stats().had_camera);
     EXPECT_GE(s.renderer->stats().meshes_drawn, 3);
+    // Every state the frame uses is valid: the driver reports nothing.
+    EXPECT_FALSE(log.contains("OpenGL reported error"));
 
     // Not one colour.
     int differing = 0;
