@@ -320,7 +320,16 @@ void Gameplay_Script_Handler::Cancel_dailoug_pressed() {
     } else {
         engine::log_line("Gameplay_Script_Handler: ride cancelled with no active level");
     }
-    invoke("display_objective_dailoug", 30.0f, [this] { display_objective_dailoug(); });
+    invoke("display_objective_dailoug", 30.0f, [this] {
+        // A level that ended meanwhile keeps its result panel.
+        if (level_complete_or_fail_event) {
+            engine::log_line(
+                "Gameplay_Script_Handler: the level has ended; the objective "
+                "dialog stays closed");
+            return;
+        }
+        display_objective_dailoug();
+    });
     start_routine(DelayedCarRef());
 }
 

@@ -54,7 +54,10 @@ void LevelHandler::on_start() {
 }
 
 void LevelHandler::InitializeLevel() {
-    start_routine(CutSceneDealy());
+    // A second call while the opening still runs (a double press) starts it
+    // over instead of running two openings side by side.
+    if (opening_ && engine().routines().is_running(opening_)) stop_routine(opening_);
+    opening_ = start_routine(CutSceneDealy());
     if (SoundManager_Script* sm = SoundManager_Script::_instance.get())
         sm->playMusic_Sound(sm->gpSound, 0.5f);
 }

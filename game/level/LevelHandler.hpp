@@ -68,6 +68,7 @@ public:
 
 private:
     engine::Ref<engine::GameObject> car;
+    engine::RoutineId opening_;
 };
 
 }  // namespace game

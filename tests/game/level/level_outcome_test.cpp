@@ -258,6 +258,19 @@ TEST(DoubleReward, WatchedVideoPaysAgainAndCountsToAThousand) {
     EXPECT_EQ(s.coinsLabel->text, "1000");
 }
 
+TEST(LevelComplete, TheCancelledRideDialogStaysClosedAfterTheLevelEnds) {
+    GameFixture f;
+    LevelScene s(f);
+    s.start(1, 0);
+    f.run_real(1.1);
+    s.ctl->Cancel_dailoug_pressed();
+    f.run_real(5.0);
+    s.ctl->level_complete_dailoug();
+    f.run_real(30.0);
+    EXPECT_FALSE(s.objective->active_self());
+    EXPECT_FLOAT_EQ(s.time_scale(), 1.0f);
+}
+
 TEST(DoubleReward, NoRewardOnceTheControllerIsDisabled) {
     GameFixture f;
     LevelScene s(f);

@@ -57,6 +57,26 @@ TEST(LevelSetup, OnlyTheSittingPartRunsTwoFadesThenThreeSeconds) {
     EXPECT_TRUE(s.gp1->active_self());
 }
 
+TEST(LevelSetup, ASecondOkDuringTheCutsceneStartsItOverWithOneVehicle) {
+    GameFixture f;
+    LevelScene s(f);
+    game::LevelHandler* lh = s.handler(1, 0);
+    auto& cut = f.eng.create_object("Cutscene");
+    cut.set_active(false);
+    lh->hasCutScene = true;
+    lh->cutscene = &cut;
+    s.start(1, 0);
+    f.run_real(1.1);
+    s.ctl->Ok_dailoug_pressed();
+    f.run_real(0.5);
+    s.ctl->Ok_dailoug_pressed();
+    f.run_real(1.9);
+    EXPECT_EQ(s.player(), nullptr);  // the second opening has 2 s of fades to run
+    f.run_real(0.3);
+    EXPECT_EQ(f.eng.find_all_with_tag("Player").size(), 1u);
+    EXPECT_TRUE(s.gp1->active_self());
+}
+
 TEST(LevelSetup, OpenWorldChaptersSkipTheTargetAndPullTheCameraBack) {
     for (int chapter : {3, 5}) {
         SCOPED_TRACE(chapter);
