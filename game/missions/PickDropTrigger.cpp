@@ -52,6 +52,16 @@ void PickDropTrigger::fields(engine::Fields& f) {
     f("once", once);
 }
 
+void PickDropTrigger::on_create() {
+    const auto kind = static_cast<std::int32_t>(type);
+    if (kind < 0 || kind > static_cast<std::int32_t>(Type::secondLevelCutScene)) {
+        engine::log_line("PickDropTrigger " + game_object().path() +
+                         ": field type = " + std::to_string(kind) +
+                         " is not a stop kind (0 PickUp, 1 Drop, 2 firstLevelCutScene, 3 "
+                         "secondLevelCutScene); the stop only catches the vehicle");
+    }
+}
+
 void PickDropTrigger::on_trigger_stay(engine::Collider& other) {
     if (!other.game_object().compare_tag("Park") || enter) return;
     Gameplay_Script_Handler* gp = controller();
@@ -70,6 +80,7 @@ void PickDropTrigger::on_trigger_stay(engine::Collider& other) {
                                 engine::euler(0.0f, drop_named ? -90.0f : 90.0f, 0.0f);
     root.transform().set_position_and_rotation(stop.position(), facing);
 
+    held_.reset(rb);
     if (rb) {
         engine::Ref<engine::Rigidbody> release(rb);
         InvokeExtention::Invoke(
@@ -134,6 +145,7 @@ void PickDropTrigger::Reached() {
             break;
         }
         case Type::secondLevelCutScene:
+        default:  // reported at creation: caught only
             break;
     }
 }
@@ -208,6 +220,14 @@ engine::Routine PickDropTrigger::pickUpTriggerReached() {
     set_active(Cutscene, false);
     if (Gameplay_Script_Handler* gp = controller()) gp->show_all_game_play_buttons();
     set_active(DropTarget, true);
+    // The mission goes on, so the vehicle must not stay frozen: a stop named
+    // "Drop" holds it 4.5 s, longer than this cutscene, and its release would
+    // die with the stop.
+    if (engine::Rigidbody* body = held_.get(); body && body->is_kinematic) {
+        body->is_kinematic = false;
+        engine::log_line("PickDropTrigger " + game_object().path() +
+                         ": vehicle released as the pick-up ends");
+    }
     engine().destroy(game_object());
 }
 

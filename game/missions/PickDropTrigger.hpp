@@ -17,6 +17,7 @@
 #include "engine/core/fields.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/routine.hpp"
+#include "engine/physics/rigidbody.hpp"
 
 namespace game {
 
@@ -39,6 +40,7 @@ public:
     engine::Ref<engine::GameObject> Player;      // run time: the vehicle found at arrival
     bool once = false;                           // run time: the parking finish started
 
+    void on_create() override;
     void on_trigger_stay(engine::Collider& other) override;
     void on_trigger_exit(engine::Collider& other) override;
     void fields(engine::Fields& f) override;
@@ -54,6 +56,9 @@ private:
     engine::GameObject* camera() const;
     engine::GameObject* find_vehicle() const;
     void take_vehicle_parts(engine::GameObject& vehicle, bool ground);
+
+    // The body caught last, for the pick-up's early release (see pickUpTriggerReached).
+    engine::Ref<engine::Rigidbody> held_;
 };
 
 }  // namespace game

@@ -4,6 +4,8 @@
 // between two effects over the run; other chapters only play the pass sound.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "game/missions/CheckPoints.hpp"
@@ -67,6 +69,10 @@ struct FinishCase {
     const char* tag;
     double complete_after;  // real seconds after entry
 };
+
+void PrintTo(const FinishCase& k, std::ostream* os) {
+    *os << "chapter " << k.chapter << " " << k.tag;
+}
 
 class FinishTiming : public FinishScene, public ::testing::WithParamInterface<FinishCase> {};
 

@@ -4,6 +4,8 @@
 // scale 0.2; while flying nothing else happens.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <set>
 
 #include "engine/core/log.hpp"
@@ -97,6 +99,10 @@ struct MarkerCase {
     const char* tag;
     int mode;
 };
+
+void PrintTo(const MarkerCase& k, std::ostream* os) {
+    *os << k.tag;
+}
 
 class MarkerWhileDriving : public FreeRoam, public ::testing::WithParamInterface<MarkerCase> {};
 

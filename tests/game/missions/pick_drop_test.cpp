@@ -4,6 +4,8 @@
 // a parking stop ends the level 2 s of real time after arrival.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/core/log.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/missions/PickDropTrigger.hpp"
@@ -162,6 +164,10 @@ struct TurnCase {
     Vec3 forward;    // the vehicle's forward after the catch (stop faces +z)
     double release;  // scaled seconds the vehicle stays kinematic
 };
+
+void PrintTo(const TurnCase& k, std::ostream* os) {
+    *os << '"' << k.name << '"';
+}
 
 class StopTurn : public Stops, public ::testing::WithParamInterface<TurnCase> {};
 
@@ -357,6 +363,38 @@ TEST_F(Stops, FreeRoamParkingShowsAnAdvertAndReloadsAfterTwoAndThreeRealSeconds)
     EXPECT_EQ(records("scene").size(), loads_before);
     run_real(0.3);
     EXPECT_EQ(records("scene").size(), loads_before + 1);
+    EXPECT_FALSE(c.completed());
+}
+
+TEST_F(Stops, APickUpNamedDropReleasesTheVehicleWhenItEnds) {
+    build(1, Type::PickUp, "Drop");
+    arrive();
+    run_scaled(3.7);
+    EXPECT_TRUE(car.body->is_kinematic);
+    run_scaled(0.2);
+    EXPECT_FALSE(stop_alive);
+    EXPECT_TRUE(drop_target->active_self());
+    EXPECT_FALSE(car.body->is_kinematic);
+}
+
+TEST_F(Stops, AnUnknownStopKindIsReportedAndOnlyCatches) {
+    engine::LogCapture log;
+    c = controller(1);
+    car = vehicle(&c, kAway);
+    GameObject& bad = object("BadStop", false);
+    bad.transform().set_position(kStop);
+    auto& box = bad.add_component<engine::BoxCollider>();
+    box.is_trigger = true;
+    box.size = Vec3(4.0f);
+    auto& t = bad.add_component<game::PickDropTrigger>();
+    t.type = static_cast<Type>(7);
+    bad.set_active(true);
+    EXPECT_TRUE(log.contains("PickDropTrigger BadStop: field type = 7 is not a stop kind"));
+    step();
+    arrive();
+    EXPECT_TRUE(t.enter);
+    EXPECT_TRUE(car.body->is_kinematic);
+    run_scaled(5.0);
     EXPECT_FALSE(c.completed());
 }
 
