@@ -161,6 +161,7 @@ int GameApp::start(std::string& error) {
         if (engine_) engine_->events().emit("log", {{"text", std::string(text)}});
     });
     input_ = std::make_unique<engine::Input>(*engine_);
+    engine_->provide<engine::Input>(input_.get());
     ui_ = std::make_unique<engine::UiSystem>(*engine_, input_.get());
     physics_ = std::make_unique<engine::PhysicsWorld>(*engine_);
     tweens_ = std::make_unique<engine::TweenSystem>(*engine_);

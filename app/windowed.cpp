@@ -1,6 +1,9 @@
 #include "app/windowed.hpp"
 
+#include <deque>
 #include <iostream>
+#include <mutex>
+#include <thread>
 
 #include "app/ad_overlay.hpp"
 #include "app/render/display_settings.hpp"
@@ -33,6 +36,47 @@ void on_lifecycle(GameApp& game, window::Lifecycle l) {
         controller->pause_game_play();
     }
 }
+
+// The console of the windowed game reads the terminal: the back-quote key opens
+// it (a prompt), each line typed then runs as a script line between frames.
+class TerminalConsole {
+public:
+    TerminalConsole() {
+        reader_ = std::thread([this] {
+            std::string line;
+            while (std::getline(std::cin, line)) {
+                std::lock_guard lock(mutex_);
+                lines_.push_back(line);
+            }
+        });
+        reader_.detach();  // blocked in getline until the program ends
+    }
+    void toggle() {
+        open_ = !open_;
+        std::cout << (open_ ? "console open; type commands (help: roadwing --help)\nconsole> "
+                            : "console closed\n")
+                  << std::flush;
+    }
+    void run_pending(engine::Console& console) {
+        std::deque<std::string> lines;
+        {
+            std::lock_guard lock(mutex_);
+            lines.swap(lines_);
+        }
+        if (!open_) return;
+        for (const std::string& line : lines) {
+            const engine::ConsoleResult r = console.execute(line);
+            if (!r.message.empty()) std::cout << r.message << "\n";
+            std::cout << "console> " << std::flush;
+        }
+    }
+
+private:
+    std::thread reader_;
+    std::mutex mutex_;
+    std::deque<std::string> lines_;
+    bool open_ = false;
+};
 
 }  // namespace
 
@@ -99,7 +143,10 @@ int run_windowed(GameOptions options, const WindowedOptions& wo) {
     render::DisplaySettings display;
     std::int64_t frames = 0;
     const std::int64_t limit = options.frames.value_or(-1);
+    TerminalConsole terminal;
     while (win->pump(game.input())) {
+        if (game.input().key_down("console")) terminal.toggle();
+        terminal.run_pending(game.console());
         const float w = static_cast<float>(win->drawable_width());
         const float h = static_cast<float>(win->drawable_height());
         if (ads) {

@@ -1,5 +1,7 @@
 #include "engine/ui/ui.hpp"
 
+#include "engine/ui/key_shortcuts.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -432,6 +434,7 @@ void register_ui_components(ComponentRegistry& registry) {
     registry.add<ScrollView>("ScrollView")
         .op("set_horizontal_normalized_position", &ScrollView::set_horizontal_normalized_position)
         .op("set_vertical_normalized_position", &ScrollView::set_vertical_normalized_position);
+    registry.add<KeyShortcuts>("KeyShortcuts");
 }
 
 }  // namespace engine
