@@ -500,4 +500,73 @@ TEST(Level1Scene, DuskChapterStartsAtOnce) {
     EXPECT_EQ(sky->sky.name, gp.skybox[1].name);
 }
 
+// Each kind of level can be finished in the shipped scene: the car set down in
+// its targets one after the other ends the level as complete.
+struct FinishCase {
+    int chapter;
+    int level;
+    const char* what;
+};
+
+class Level1Finish : public ::testing::TestWithParam<FinishCase> {};
+
+TEST_P(Level1Finish, CarInItsTargetsCompletesTheLevel) {
+    const FinishCase c = GetParam();
+    SCOPED_TRACE(std::string(c.what) + ", chapter " + std::to_string(c.chapter) + " level " +
+                 std::to_string(c.level));
+    Level1 f;
+    f.dt = 1.0 / 30.0;
+    ASSERT_TRUE(f.start(c.chapter, c.level)) << f.error;
+    auto& gp = f.gp();
+    const bool dusk = c.chapter == 3 || c.chapter == 5;
+    if (!dusk) {
+        f.run_real(1.2);
+        ASSERT_TRUE(gp.objective_dailoug->active_self());
+        gp.Ok_dailoug_pressed();
+    }
+    LevelHandler& lh = f.level(c.chapter, c.level);
+    // The opening cutscene, if any, runs before the car is placed (at most 10 s).
+    f.run_real(lh.hasCutScene ? 10.5 : 2.5);
+    GameObject* car = lh.current_car();
+    ASSERT_NE(car, nullptr);
+    ASSERT_FALSE(gp.level_complete_or_fail_event);
+    std::vector<GameObject*> targets;
+    if (dusk) {
+        GameObject* trigger = nullptr;
+        f.each([&](GameObject& o) {
+            if (!trigger && o.get_component<game::CheckPoints>() &&
+                (o.compare_tag("finish") || o.compare_tag("ParkingParticle")) &&
+                o.active_in_hierarchy())
+                trigger = &o;
+        });
+        ASSERT_NE(trigger, nullptr);
+        targets.push_back(trigger);
+    } else {
+        targets.push_back(lh.picDropTarget.get());
+        if (!lh.isParking)
+            targets.push_back(lh.picDropTarget->get_component<PickDropTrigger>()->DropTarget.get());
+    }
+    for (GameObject* t : targets) {
+        ASSERT_TRUE(t->active_in_hierarchy()) << t->path();
+        engine::Vec3 p = t->transform().position();
+        p.y = 0.65f;
+        car->transform().set_position(p);
+        f.run_real(5.0);
+    }
+    EXPECT_TRUE(gp.level_complete_or_fail_event);
+    EXPECT_TRUE(gp.LevelCompleteCanvas->active_self());
+    if (c.chapter == 5) {
+        GameObject* glow = f.named("GlowZonePurple");
+        ASSERT_NE(glow, nullptr);
+        EXPECT_FALSE(glow->active_in_hierarchy());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Level1Finish,
+                         ::testing::Values(FinishCase{0, 0, "first ride, short drop-off"},
+                                           FinishCase{0, 2, "ride"}, FinishCase{0, 4, "parking"},
+                                           FinishCase{1, 5, "parking"},
+                                           FinishCase{3, 1, "finish gate"},
+                                           FinishCase{5, 3, "parking finish"}));
+
 }  // namespace
