@@ -30,7 +30,7 @@ struct City {
     std::string error;
     int meshes = 0;
 
-    bool build() {
+    bool build(bool with_city = true) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         eng.build_list().push_back({"City", [](engine::Scene&, std::string&) { return true; }});
         eng.load_scene_now(0);
@@ -59,6 +59,7 @@ struct City {
             ++meshes;
             return &o;
         };
+        if (!with_city) return add_view();
         mesh("plane", "grass", Vec3(0.0f), Vec3(60.0f, 1.0f, 60.0f));
         const char* facades[] = {"building_white", "building_grey", "building_brick",
                                  "building_sand", "building_blue"};
@@ -77,7 +78,10 @@ struct City {
             }
         }
         mesh("plane", "water", Vec3(0.0f, -0.5f, 320.0f), Vec3(60.0f, 1.0f, 6.0f));
+        return add_view();
+    }
 
+    bool add_view() {
         auto& cam = eng.create_object("Camera");
         cam.transform().set_position(Vec3(4.0f, 6.0f, -150.0f));
         cam.transform().set_euler_angles(Vec3(6.0f, 10.0f, 0.0f));
@@ -91,9 +95,9 @@ struct City {
     }
 };
 
-void BM_CityFrame(benchmark::State& state) {
+void run_frames(benchmark::State& state, bool with_city) {
     City city;
-    if (!city.build()) {
+    if (!city.build(with_city)) {
         state.SkipWithError(city.error.c_str());
         return;
     }
@@ -110,10 +114,26 @@ void BM_CityFrame(benchmark::State& state) {
     state.counters["drawn"] = city.renderer->stats().meshes_drawn;
     state.counters["draw_calls"] = city.renderer->stats().draw_calls;
 }
+
+void BM_CityFrame(benchmark::State& state) {
+    run_frames(state, true);
+}
 BENCHMARK(BM_CityFrame)
     ->Arg(0)
     ->Arg(2)
     ->Arg(3)
+    ->Arg(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The fixed cost of a frame: sky, image copies and the swap, no meshes.
+void BM_EmptyFrame(benchmark::State& state) {
+    run_frames(state, false);
+}
+BENCHMARK(BM_EmptyFrame)
+    ->Arg(0)
     ->Arg(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
