@@ -50,10 +50,16 @@ LANDMARKS = [
     ("Hospital", "the hospital", 160.0, -160.0),
     ("Market", "the market hall", -240.0, 240.0),
     ("RiverBridge", "the river bridge", -40.0, 300.0),
+    ("Museum", "the museum", -80.0, -80.0),
+    ("Cinema", "the cinema", -80.0, 160.0),
+    ("School", "the school", 80.0, -240.0),
+    ("FireStation", "the fire station", 240.0, 160.0),
 ]
 SPECIAL_CELLS = {(0, 0): "Tower", (160, 160): "Stadium", (-160, 80): "CityPark",
                  (-160, 160): "CityPark2", (-160, -160): "Station", (160, -160): "Hospital",
-                 (-240, 240): "Market", (240, 0): "Quay", (240, -80): "Quay2"}
+                 (-240, 240): "Market", (240, 0): "Quay", (240, -80): "Quay2",
+                 (-80, -80): "Museum", (-80, 160): "Cinema", (80, -240): "School",
+                 (240, 160): "FireStation"}
 
 
 def r2(v):
@@ -631,6 +637,41 @@ def special_block(rng, kind):
                 scale=(48, 10, 40)),
             *[piece(f"Awning{k}", "box", "car_yellow" if k % 2 else "pad_marking",
                     (-20 + k * 5, 4, -21.5), (5, 0.3, 3), rot=(15, 0, 0)) for k in range(9)]])]
+    if kind == "Museum":
+        return [obj("Museum", comment="A sandstone hall behind a row of columns.", children=[
+            obj("Hall", mesh("box", "building_sand"), box_collider(), pos=(0, 8.15, 4),
+                scale=(46, 16, 30)),
+            piece("Pediment", "box", "building_white", (0, 17, -12), (48, 2, 6)),
+            *[obj(f"Column{k}", mesh("cylinder", "building_white"), box_collider(),
+                  pos=(-20 + k * 5, 7.15, -13), scale=(1.6, 7, 1.6)) for k in range(9)]])]
+    if kind == "Cinema":
+        return [obj("Cinema", comment="A dark block with a big glowing sign on its front.",
+                    children=[obj("Hall", mesh("box", "building_blue"), box_collider(),
+                                  pos=(0, 9.15, 0), scale=(50, 18, 40)),
+                              piece("Sign", "box", "glow_yellow", (0, 14, -20.5),
+                                    (30, 5, 0.5), shadows=False),
+                              piece("Canopy", "box", "car_red", (0, 5, -23), (24, 0.4, 6))])]
+    if kind == "School":
+        return [obj("School", comment="An L-shaped school with a playground and a flag.",
+                    children=[obj("WingA", mesh("box", "building_brick"), box_collider(),
+                                  pos=(-10, 6.15, 12), scale=(40, 12, 14)),
+                              obj("WingB", mesh("box", "building_brick"), box_collider(),
+                                  pos=(16, 6.15, -4), scale=(14, 12, 40)),
+                              piece("Playground", "box", "grass", (-8, 0.17, -10),
+                                    (30, 0.04, 22), shadows=False),
+                              piece("FlagPole", "cylinder", "metal", (-22, 6, -18),
+                                    (0.3, 6, 0.3)),
+                              piece("Flag", "box", "glow_blue", (-20.5, 11, -18),
+                                    (3, 2, 0.05))])]
+    if kind == "FireStation":
+        return [obj("FireStation", comment="A red station with three white garage doors "
+                                           "and a hose tower.", children=[
+            obj("Hall", mesh("box", "car_red"), box_collider(), pos=(0, 5.15, 0),
+                scale=(44, 10, 30)),
+            *[piece(f"Door{k}", "box", "pad_marking", (-12 + k * 12, 3.2, -15.1),
+                    (8, 6, 0.2)) for k in range(3)],
+            obj("HoseTower", mesh("box", "car_red"), box_collider(), pos=(18, 11, 10),
+                scale=(6, 22, 6))])]
     if kind in ("Quay", "Quay2"):
         kids = []
         for k in range(4):
@@ -978,7 +1019,7 @@ class Route:
             length += 80
             cur, cd = step(cur, nd), nd
         self.path = path
-        return min_len <= self.road_length <= max_len + 80
+        return min_len <= self.road_length <= max_len
 
     def edges_after_pickup(self):
         """The (node, heading) of each street driven after the pick-up's street."""
