@@ -361,9 +361,9 @@ TEST_F(Stops, FreeRoamParkingShowsAnAdvertAndReloadsAfterTwoAndThreeRealSeconds)
     EXPECT_TRUE(ads.saw("show_interstitial 8"));
     run_real(2.8);
     EXPECT_EQ(records("scene").size(), loads_before);
-    run_real(0.3);
-    EXPECT_EQ(records("scene").size(), loads_before + 1);
     EXPECT_FALSE(c.completed());
+    run_real(0.3);  // the reload takes the controller with it
+    EXPECT_EQ(records("scene").size(), loads_before + 1);
 }
 
 TEST_F(Stops, APickUpNamedDropReleasesTheVehicleWhenItEnds) {
