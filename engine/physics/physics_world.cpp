@@ -517,8 +517,17 @@ void PhysicsWorld::refresh() {
 // Shapes, trigger flags and scales edited since the last step are rebuilt;
 // static colliders moved since then follow.
 void PhysicsWorld::check_changes() {
-    for (auto& up : colliders_) {
-        ColliderProxy& p = *up;
+    // Every collider is read each step; fetch a few ahead so the reads of
+    // scattered components overlap instead of queueing.
+    constexpr std::size_t kAhead = 6;
+    const std::size_t n = colliders_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+            const ColliderProxy& next = *colliders_[i + kAhead];
+            __builtin_prefetch(next.collider);
+            __builtin_prefetch(next.transform);
+        }
+        ColliderProxy& p = *colliders_[i];
         if (!p.built) continue;
         Collider& c = *p.collider;
         if (c.shape_key() != p.shape_key || c.is_trigger != p.trigger) {
