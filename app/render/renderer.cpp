@@ -162,6 +162,7 @@ struct Renderer::Impl {
     std::array<GpuMesh, engine::kPrimitiveCount> meshes;
     GLuint empty_vao = 0;
     Target scene, resolve, final;
+    bool direct = false;  // the 3D image is drawn into `final` itself
     GLuint shadow_fbo = 0, shadow_tex = 0;
     int shadow_size = 1024;
     int max_samples = 0;
@@ -326,8 +327,16 @@ void Renderer::ensure_targets() {
     const int sh = std::max(1, static_cast<int>(std::lround(height_ * q.render_scale)));
     std::string error;
     if (im.final.width != width_ || im.final.height != height_ || !im.final.fbo) {
-        if (!make_target(im.final, width_, height_, 0, false, error))
+        if (!make_target(im.final, width_, height_, 0, true, error))
             warn_once("target:" + error, "renderer: " + error);
+    }
+    // At full scale without multisampling the 3D image is drawn straight into
+    // the final image: one copy fewer.
+    im.direct = samples == 0 && sw == width_ && sh == height_;
+    if (im.direct) {
+        destroy_target(im.scene);
+        destroy_target(im.resolve);
+        return;
     }
     if (im.scene.width != sw || im.scene.height != sh || im.scene.samples != samples ||
         !im.scene.fbo) {
@@ -336,7 +345,10 @@ void Renderer::ensure_targets() {
             make_target(im.scene, sw, sh, 0, true, error);
         }
         destroy_target(im.resolve);
-        if (im.scene.samples > 0) make_target(im.resolve, sw, sh, 0, false, error);
+        // A multisampled image of another size than the output is resolved
+        // first, then scaled.
+        if (im.scene.samples > 0 && (sw != width_ || sh != height_))
+            make_target(im.resolve, sw, sh, 0, false, error);
     }
 }
 
@@ -373,7 +385,7 @@ void Renderer::render() {
     stats_ = FrameStats{};
     ensure_targets();
     Impl& im = *impl_;
-    if (!im.final.fbo || !im.scene.fbo) {
+    if (!im.final.fbo || (!im.direct && !im.scene.fbo)) {
         overlay_.clear();
         return;
     }
@@ -396,8 +408,9 @@ void Renderer::draw_scene() {
     const engine::RenderSettings defaults;
     const engine::RenderSettings& rs = settings ? *settings : defaults;
 
-    glBindFramebuffer(GL_FRAMEBUFFER, im.scene.fbo);
-    glViewport(0, 0, im.scene.width, im.scene.height);
+    const Target& target = im.direct ? im.final : im.scene;
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glViewport(0, 0, target.width, target.height);
     glDepthMask(GL_TRUE);
     if (!cam) {
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -587,8 +600,8 @@ void Renderer::draw_scene() {
             ++stats_.draw_calls;
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
-        glBindFramebuffer(GL_FRAMEBUFFER, im.scene.fbo);
-        glViewport(0, 0, im.scene.width, im.scene.height);
+        glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+        glViewport(0, 0, target.width, target.height);
     }
 
     // Meshes.
@@ -678,18 +691,21 @@ void Renderer::draw_scene() {
 void Renderer::draw_overlay() {
     Impl& im = *impl_;
     // The 3D image (resolved when multisampled) scaled into the final image.
-    const Target* src = &im.scene;
-    if (im.scene.samples > 0 && im.resolve.fbo) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, im.scene.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, im.resolve.fbo);
-        glBlitFramebuffer(0, 0, im.scene.width, im.scene.height, 0, 0, im.resolve.width,
-                          im.resolve.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        src = &im.resolve;
+    if (!im.direct) {
+        const Target* src = &im.scene;
+        if (im.scene.samples > 0 && im.resolve.fbo) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, im.scene.fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, im.resolve.fbo);
+            glBlitFramebuffer(0, 0, im.scene.width, im.scene.height, 0, 0, im.resolve.width,
+                              im.resolve.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            src = &im.resolve;
+        }
+        const bool same_size = src->width == im.final.width && src->height == im.final.height;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, src->fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, im.final.fbo);
+        glBlitFramebuffer(0, 0, src->width, src->height, 0, 0, im.final.width, im.final.height,
+                          GL_COLOR_BUFFER_BIT, same_size ? GL_NEAREST : GL_LINEAR);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, src->fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, im.final.fbo);
-    glBlitFramebuffer(0, 0, src->width, src->height, 0, 0, im.final.width, im.final.height,
-                      GL_COLOR_BUFFER_BIT, src->width == im.final.width ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, im.final.fbo);
     glViewport(0, 0, im.final.width, im.final.height);
     std::vector<OverlayCommand> ui;

@@ -128,40 +128,53 @@ TEST(Renderer, StreetSceneShowsSkyAboveGroundBelowAndBoxesOnTheirSides) {
     s.box("Right", Vec3(6.0f, 1.5f, 5.0f), Vec3(3.0f), Vec4(0.9f, 0.05f, 0.05f, 1.0f));
     s.box("Left", Vec3(-6.0f, 1.5f, 5.0f), Vec3(3.0f), Vec4(0.05f, 0.1f, 0.9f, 1.0f));
     engine::LogCapture log;
-    s.step();
-    // A look at the picture when wanted: ROADWING_RENDER_SHOTS=<folder>.
-    if (const char* dir = std::getenv("ROADWING_RENDER_SHOTS")) {
-        std::string error;
-        EXPECT_TRUE(s.renderer->save_screenshot(std::filesystem::path(dir) / "street.png", error))
-            << error;
+    // Every way the picture is made: scaled, drawn straight into the output,
+    // and multisampled; an anti-aliasing override at a scaled level too.
+    struct Way {
+        int level;
+        int samples;
+    };
+    for (const Way way : {Way{5, -1}, Way{0, -1}, Way{3, -1}, Way{4, -1}, Way{1, 4}}) {
+        SCOPED_TRACE("quality level " + std::to_string(way.level) + " samples " +
+                     std::to_string(way.samples));
+        s.renderer->set_quality_level(way.level);
+        s.renderer->set_anti_aliasing(way.samples);
+        s.step();
+        // A look at the picture when wanted: ROADWING_RENDER_SHOTS=<folder>.
+        if (const char* dir = std::getenv("ROADWING_RENDER_SHOTS")) {
+            std::string error;
+            EXPECT_TRUE(
+                s.renderer->save_screenshot(std::filesystem::path(dir) / "street.png", error))
+                << error;
+        }
+        const render::RgbaImage img = s.renderer->read_pixels();
+        ASSERT_EQ(img.width, kW);
+        ASSERT_EQ(img.height, kH);
+        EXPECT_TRUE(s.renderer->stats().had_camera);
+        EXPECT_GE(s.renderer->stats().meshes_drawn, 3);
+        // Every state the frame uses is valid: the driver reports nothing.
+        EXPECT_FALSE(log.contains("OpenGL reported error"));
+
+        // Not one colour.
+        int differing = 0;
+        const Vec4 first = img.at(0, 0);
+        for (int y = 0; y < kH; y += 3)
+            for (int x = 0; x < kW; x += 3)
+                if (glm::length(img.at(x, y) - first) > 0.1f) ++differing;
+        EXPECT_GT(differing, 500);
+
+        const Vec4 top = mean(img, 0, 0, kW, kH / 10);
+        EXPECT_GT(top.b, top.r + 0.1f) << "sky rows should be blue";
+        EXPECT_GT(top.b, 0.4f);
+        const Vec4 bottom = mean(img, 0, kH - kH / 10, kW, kH);
+        EXPECT_GT(bottom.g, bottom.r) << "ground rows should be green";
+        EXPECT_GT(bottom.g, bottom.b);
+
+        EXPECT_GT(dominated(img, 0, kW / 2, 0, kW, kH), 200);
+        EXPECT_LT(dominated(img, 0, 0, 0, kW / 2, kH), 10);
+        EXPECT_GT(dominated(img, 2, 0, kH / 4, kW / 2, kH), 200);
+        EXPECT_LT(dominated(img, 2, kW / 2, kH / 4, kW, kH), 10);
     }
-    const render::RgbaImage img = s.renderer->read_pixels();
-    ASSERT_EQ(img.width, kW);
-    ASSERT_EQ(img.height, kH);
-    EXPECT_TRUE(s.renderer->stats().had_camera);
-    EXPECT_GE(s.renderer->stats().meshes_drawn, 3);
-    // Every state the frame uses is valid: the driver reports nothing.
-    EXPECT_FALSE(log.contains("OpenGL reported error"));
-
-    // Not one colour.
-    int differing = 0;
-    const Vec4 first = img.at(0, 0);
-    for (int y = 0; y < kH; y += 3)
-        for (int x = 0; x < kW; x += 3)
-            if (glm::length(img.at(x, y) - first) > 0.1f) ++differing;
-    EXPECT_GT(differing, 500);
-
-    const Vec4 top = mean(img, 0, 0, kW, kH / 10);
-    EXPECT_GT(top.b, top.r + 0.1f) << "sky rows should be blue";
-    EXPECT_GT(top.b, 0.4f);
-    const Vec4 bottom = mean(img, 0, kH - kH / 10, kW, kH);
-    EXPECT_GT(bottom.g, bottom.r) << "ground rows should be green";
-    EXPECT_GT(bottom.g, bottom.b);
-
-    EXPECT_GT(dominated(img, 0, kW / 2, 0, kW, kH), 200);
-    EXPECT_LT(dominated(img, 0, 0, 0, kW / 2, kH), 10);
-    EXPECT_GT(dominated(img, 2, 0, kH / 4, kW / 2, kH), 200);
-    EXPECT_LT(dominated(img, 2, kW / 2, kH / 4, kW, kH), 10);
 }
 
 TEST(Renderer, LightSideOfABoxIsBrighterThanItsShadedSide) {
