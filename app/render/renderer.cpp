@@ -567,12 +567,17 @@ void Renderer::draw_scene() {
     Mat4 shadow_matrix(1.0f);
     if (shadows) {
         const float extent = 60.0f;
-        const Vec3 focus = cam_pos + cam_fwd * (extent * 0.5f);
-        const Mat4 light_pose = engine::trs(
-            focus - light_dir * 150.0f,
-            engine::look_rotation(light_dir,
-                                  std::abs(light_dir.y) > 0.99f ? engine::kForward : engine::kUp),
-            Vec3(1.0f));
+        const engine::Quat light_rot = engine::look_rotation(
+            light_dir, std::abs(light_dir.y) > 0.99f ? engine::kForward : engine::kUp);
+        // The box follows the camera in whole shadow-map texels, so shadow
+        // edges stay put instead of crawling as the camera moves.
+        const Mat4 light_axes = gl_view_matrix(engine::trs(Vec3(0.0f), light_rot, Vec3(1.0f)));
+        Vec3 focus_ls = Vec3(light_axes * Vec4(cam_pos + cam_fwd * (extent * 0.5f), 1.0f));
+        const float texel = 2.0f * extent / static_cast<float>(im.shadow_size);
+        focus_ls.x = std::floor(focus_ls.x / texel) * texel;
+        focus_ls.y = std::floor(focus_ls.y / texel) * texel;
+        const Vec3 focus = Vec3(glm::inverse(light_axes) * Vec4(focus_ls, 1.0f));
+        const Mat4 light_pose = engine::trs(focus - light_dir * 150.0f, light_rot, Vec3(1.0f));
         const Mat4 light_vp =
             glm::ortho(-extent, extent, -extent, extent, 1.0f, 300.0f) * gl_view_matrix(light_pose);
         const Mat4 bias =

@@ -197,6 +197,37 @@ TEST(Renderer, LightSideOfABoxIsBrighterThanItsShadedSide) {
     EXPECT_GT(left.r, right.r + 0.15f) << "left " << left.r << " right " << right.r;
 }
 
+TEST(Renderer, ShadowsDarkenTheGroundUnderABoxOnlyAtLevelsWithShadows) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    auto& cam = s.build_street();
+    cam.transform().set_position(Vec3(0.0f, 6.0f, -12.0f));
+    cam.transform().set_euler_angles(Vec3(20.0f, 0.0f, 0.0f));
+    s.eng.find("Sun")->transform().set_euler_angles(Vec3(90.0f, 0.0f, 0.0f));  // straight down
+    s.box("Crate", Vec3(0.0f, 3.0f, 0.0f), Vec3(2.0f), Vec4(1.0f));
+    // Where the ground right under the crate lands on screen.
+    const auto pose =
+        engine::trs(cam.transform().position(), cam.transform().rotation(), Vec3(1.0f));
+    const engine::Mat4 vp =
+        glm::perspective(glm::radians(cam.field_of_view), static_cast<float>(kW) / kH,
+                         cam.near_clip, cam.far_clip) *
+        render::gl_view_matrix(pose);
+    const Vec4 clip = vp * Vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    const int px = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * kW);
+    const int py = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * kH);  // rows top first
+    ASSERT_GT(py, 5);
+    ASSERT_LT(py, kH - 5);
+    auto ground_under = [&](int level) {
+        s.renderer->set_quality_level(level);
+        s.step();
+        return mean(s.renderer->read_pixels(), px - 4, py - 2, px + 4, py + 2);
+    };
+    const Vec4 lit = ground_under(2);       // no shadows at level 2
+    const Vec4 shadowed = ground_under(5);  // shadows at level 5
+    EXPECT_LT(shadowed.g, lit.g * 0.8f) << "lit " << lit.g << " shadowed " << shadowed.g;
+    EXPECT_GT(shadowed.g, 0.05f) << "ambient light still reaches the shade";
+}
+
 TEST(Renderer, FarMeshesBeyondTheDrawDistanceOfTheQualityLevelAreSkipped) {
     RenderScene s;
     REQUIRE_GL(s);
