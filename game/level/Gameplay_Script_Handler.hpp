@@ -149,7 +149,8 @@ public:
     ChapterScript* chapter(int index) const;
     // The level object at `level` of chapter `chapter_index`, or nullptr.
     engine::GameObject* level_object(int chapter_index, int level) const;
-    // The free-roam handler on chapter entry 4 (nullptr when absent: logged once).
+    // The free-roam handler on chapter entry 4, reached by its registered name
+    // "FreeModeHandler" (its op InitializeMode, its field fly); nullptr when absent.
     engine::Component* free_mode_handler() const;
     // The free-roam handler's fly mode; false without a handler.
     bool free_mode_flying() const;

@@ -13,6 +13,10 @@
 //   auto& obj = f.eng.create_object("Thing");
 //   f.step();              // one frame of `dt` real seconds
 //   f.run_real(2.0);       // frames until 2 s of real time have passed
+//
+// A test using it links roadwing_game and the modules named in the includes
+// below (anim, audio, ui, vehicle, graphics, tween, physics, input, store,
+// services, platform).
 #include <unistd.h>
 
 #include <algorithm>
