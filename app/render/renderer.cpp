@@ -389,17 +389,29 @@ void Renderer::render() {
         overlay_.clear();
         return;
     }
-    draw_scene();
-    draw_overlay();
+    std::vector<OverlayCommand> screen_ui;
+    std::vector<WorldCanvas> world_ui;
+    queue_ui(screen_ui, world_ui);
+    draw_scene(world_ui);
+    draw_overlay(screen_ui);
     present();
     overlay_.clear();
+    // Text unused for a few seconds leaves the cache.
+    for (auto it = im.text_cache.begin(); it != im.text_cache.end();) {
+        if (frame_ - it->second.last_used > 180) {
+            glDeleteTextures(1, &it->second.texture);
+            it = im.text_cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
     // A driver error means a frame drew wrongly; say so once per kind.
     for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError())
         warn_once(fmt::format("gl:{:x}", e),
                   fmt::format("renderer: OpenGL reported error 0x{:x} during a frame", e));
 }
 
-void Renderer::draw_scene() {
+void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
     Impl& im = *impl_;
     const engine::QualitySettings& q = engine::quality_settings(quality_level_);
     engine::Camera* cam = engine::find_active_camera(engine_);
@@ -688,12 +700,34 @@ void Renderer::draw_scene() {
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
+
+    // World-space canvases: in the world, hidden by what stands in front.
+    if (!world_ui.empty()) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        im.overlay.use();
+        im.overlay.set("u_texture", 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(im.empty_vao);
+        for (const WorldCanvas& w : world_ui) {
+            im.overlay.set("u_transform", view_proj * w.to_world);
+            for (const OverlayCommand& c : w.commands)
+                draw_command(c);
+        }
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+    }
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
 }
 
-void Renderer::draw_overlay() {
+void Renderer::draw_overlay(const std::vector<OverlayCommand>& ui) {
     Impl& im = *impl_;
     // The 3D image (resolved when multisampled) scaled into the final image.
     if (!im.direct) {
@@ -713,8 +747,6 @@ void Renderer::draw_overlay() {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, im.final.fbo);
     glViewport(0, 0, im.final.width, im.final.height);
-    std::vector<OverlayCommand> ui;
-    queue_ui(ui);
     if (overlay_.commands().empty() && ui.empty()) return;
 
     glDisable(GL_DEPTH_TEST);
@@ -722,7 +754,8 @@ void Renderer::draw_overlay() {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     im.overlay.use();
-    im.overlay.set("u_screen", Vec2(static_cast<float>(width_), static_cast<float>(height_)));
+    im.overlay.set("u_transform",
+                   glm::ortho(0.0f, static_cast<float>(width_), 0.0f, static_cast<float>(height_)));
     im.overlay.set("u_texture", 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(im.empty_vao);
@@ -733,16 +766,6 @@ void Renderer::draw_overlay() {
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
-
-    // Text unused for a few seconds leaves the cache.
-    for (auto it = im.text_cache.begin(); it != im.text_cache.end();) {
-        if (frame_ - it->second.last_used > 180) {
-            glDeleteTextures(1, &it->second.texture);
-            it = im.text_cache.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }
 
 unsigned Renderer::sprite_texture(const std::string& name) {
@@ -778,7 +801,7 @@ std::optional<Vec2> Renderer::sprite_size(std::string_view sprite) {
     return it->second;
 }
 
-void Renderer::queue_ui(std::vector<OverlayCommand>& out) {
+void Renderer::queue_ui(std::vector<OverlayCommand>& screen, std::vector<WorldCanvas>& world) {
     engine::UiSystem* ui = engine::UiSystem::of(engine_);
     if (!ui) return;
     ui->set_screen_size(width_, height_);
@@ -786,10 +809,21 @@ void Renderer::queue_ui(std::vector<OverlayCommand>& out) {
     // their rects, as the UI's own frame step does); nothing else changes.
     const std::vector<engine::UiElement> elements = ui->layout();
     for (const engine::UiElement& e : elements) {
-        if (e.world_space || !e.object) continue;
+        if (!e.object) continue;
+        if (e.world_space && e.depth == 0) {
+            // Canvas units become the canvas object's local X and Y, measured
+            // from its pivot.
+            const Vec2 pivot = e.rect ? e.rect->pivot : Vec2(0.5f);
+            const Vec2 origin = e.rect ? e.screen.min + e.screen.size() * pivot : Vec2(0.0f);
+            WorldCanvas w;
+            w.to_world = e.object->transform().local_to_world() *
+                         glm::translate(Mat4(1.0f), Vec3(-origin, 0.0f));
+            world.push_back(std::move(w));
+        }
+        std::vector<OverlayCommand>& out = e.world_space ? world.back().commands : screen;
         OverlayCommand base;
         base.rect = {e.screen.min, e.screen.max};
-        base.clipped = e.clipped;
+        base.clipped = e.clipped && !e.world_space;
         base.clip = {e.clip.min, e.clip.max};
         for (engine::Image* img : e.object->get_components<engine::Image>()) {
             if (!img->is_active_and_enabled()) continue;

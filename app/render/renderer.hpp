@@ -3,10 +3,11 @@
 // changes game state) and draws, from the active camera: the sky gradient,
 // every MeshRenderer lit by the main Light and the ambient colour, with
 // distance fog, optional shadows, transparent materials last; then the UI
-// canvases of the engine's UiSystem (if it has one: images with colour, alpha
-// and fill, text labels; overlay and camera canvases alike, world-space ones
-// are not drawn); then the 2D overlay queue. The picture lands in an offscreen image of the output
-// size (kept until the next frame, for screenshots) and is copied to the current default
+// canvases of the engine's UiSystem (if it has one): images with colour, alpha
+// and fill, and text labels; world-space canvases among the 3D meshes (after
+// the transparent ones, depth-tested, not fogged), overlay and camera canvases
+// over the picture; then the 2D overlay queue. The picture lands in an offscreen image of the
+// output size (kept until the next frame, for screenshots) and is copied to the current default
 // framebuffer; the window swaps it.
 //
 // A GL 3.3 core context must be current on the calling thread for the
@@ -99,12 +100,18 @@ public:
     struct Impl;
 
 private:
+    // A world-space canvas: its commands in canvas units, and the matrix from
+    // canvas units to the world.
+    struct WorldCanvas {
+        engine::Mat4 to_world{1.0f};
+        std::vector<OverlayCommand> commands;
+    };
     Renderer(engine::Engine& engine, RendererOptions options);
     bool init(std::string& error);
     void ensure_targets();
-    void draw_scene();
-    void draw_overlay();
-    void queue_ui(std::vector<OverlayCommand>& out);
+    void draw_scene(const std::vector<WorldCanvas>& world_ui);
+    void draw_overlay(const std::vector<OverlayCommand>& screen_ui);
+    void queue_ui(std::vector<OverlayCommand>& screen, std::vector<WorldCanvas>& world);
     void draw_command(const OverlayCommand& c);
     unsigned sprite_texture(const std::string& name);
     void present();

@@ -119,9 +119,9 @@ void main() {
 )";
 
 inline constexpr const char* kOverlayVertex = R"(#version 330 core
-uniform vec4 u_rect;    // x0, y0, x1, y1 in pixels, origin bottom left
-uniform vec2 u_screen;  // output size in pixels
-uniform vec4 u_uv;      // u0, v0, u1, v1
+uniform vec4 u_rect;       // x0, y0, x1, y1: pixels (origin bottom left) or canvas units
+uniform mat4 u_transform;  // from those units to clip space
+uniform vec4 u_uv;         // u0, v0, u1, v1
 out vec2 v_local;
 out vec2 v_uv;
 void main() {
@@ -129,7 +129,7 @@ void main() {
     vec2 p = mix(u_rect.xy, u_rect.zw, c);
     v_local = c;
     v_uv = mix(u_uv.xy, u_uv.zw, c);
-    gl_Position = vec4(p / u_screen * 2.0 - 1.0, 0.0, 1.0);
+    gl_Position = u_transform * vec4(p, 0.0, 1.0);
 }
 )";
 

@@ -513,6 +513,56 @@ TEST(Renderer, TexturesAndSpritesComeFromTheAssetsFoldersAndMissingOnesAreNamed)
     std::filesystem::remove_all(assets);
 }
 
+TEST(Renderer, WorldSpaceCanvasesStandInTheWorldBehindWhatIsInFrontOfThem) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    engine::register_ui_components(s.eng.registry());
+    engine::UiSystem ui(s.eng);
+    auto& cam = s.build_street();
+    cam.transform().set_position(Vec3(0.0f, 2.0f, -10.0f));
+    cam.transform().set_euler_angles(Vec3(0.0f, 0.0f, 0.0f));
+    // A 4 x 4 m sign (400 x 400 units at 1 cm a unit) 10 m ahead, facing the camera.
+    auto& sign = s.eng.create_object("Sign");
+    sign.transform().set_position(Vec3(0.0f, 2.0f, 0.0f));
+    sign.transform().set_local_scale(Vec3(0.01f));
+    auto& canvas = sign.add_component<engine::Canvas>();
+    canvas.render_mode = engine::RenderMode::WorldSpace;
+    sign.add_component<engine::RectTransform>().size_delta = {400.0f, 400.0f};
+    auto& face = ui_element(s.eng, sign, "Face", {400.0f, 400.0f}, {0.0f, 0.0f});
+    face.add_component<engine::Image>().color = Vec4(1.0f, 0.0f, 1.0f, 1.0f);
+    auto& label = ui_element(s.eng, sign, "Label", {400.0f, 100.0f}, {0.0f, 100.0f});
+    auto& text = label.add_component<engine::Text>();
+    text.text = "STOP";
+    text.font_size = 60;
+    text.color = Vec4(1.0f, 1.0f, 0.0f, 1.0f);
+    text.alignment = engine::TextAlignment::MiddleCenter;
+    s.step();
+    if (const char* dir = std::getenv("ROADWING_RENDER_SHOTS")) {
+        std::string error;
+        EXPECT_TRUE(s.renderer->save_screenshot(std::filesystem::path(dir) / "sign.png", error))
+            << error;
+    }
+    auto img = s.renderer->read_pixels();
+    const Vec4 middle = mean(img, kW / 2 - 8, kH / 2 + 10, kW / 2 + 8, kH / 2 + 20);
+    EXPECT_GT(middle.r, 0.8f);
+    EXPECT_GT(middle.b, 0.8f);
+    EXPECT_LT(middle.g, 0.2f);
+    int yellow = 0;
+    for (int y = 0; y < kH / 2; ++y)
+        for (int x = kW / 4; x < 3 * kW / 4; ++x) {
+            const Vec4 c = img.at(x, y);
+            yellow += c.r > 0.8f && c.g > 0.8f && c.b < 0.3f;
+        }
+    EXPECT_GT(yellow, 20) << "the label shows on the sign's upper half";
+    // A wall between the camera and the sign hides it.
+    s.box("Wall", Vec3(0.0f, 2.0f, -5.0f), Vec3(10.0f, 6.0f, 0.5f), Vec4(0.5f, 0.5f, 0.5f, 1.0f));
+    s.step();
+    img = s.renderer->read_pixels();
+    const Vec4 hidden = mean(img, kW / 2 - 8, kH / 2 + 10, kW / 2 + 8, kH / 2 + 20);
+    EXPECT_LT(hidden.b, 0.6f);
+    EXPECT_GT(hidden.g, 0.2f);
+}
+
 TEST(OverlayFill, CoversTheExpectedPartOfTheQuad) {
     using render::Fill;
     struct Case {
