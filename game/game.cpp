@@ -8,6 +8,8 @@
 #include "game/frontend/ConsentScript.hpp"
 #include "game/frontend/QuickStartMenu.hpp"
 #include "game/frontend/SplashVideo.hpp"
+#include "game/level/register.hpp"
+#include "game/missions/register.hpp"
 #include "game/progress/GameConstants.hpp"
 
 namespace game {
@@ -27,6 +29,8 @@ void register_game_components(engine::ComponentRegistry& registry) {
     registry.add<QuickStartMenu>("QuickStartMenu")
         .op("StartChapter", &QuickStartMenu::StartChapter);
     SoundManager_Script::register_type(registry);
+    register_level_components(registry);
+    register_mission_components(registry);
 }
 
 void reset_statics() {
@@ -34,6 +38,8 @@ void reset_statics() {
     AdsUtility::reset_statics();
     AnalyticsWrapper::analyticsReady = false;
     SoundManager_Script::reset_statics();
+    reset_level_statics();
+    reset_mission_statics();
 }
 
 }  // namespace game

@@ -41,6 +41,10 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir / "assets" / "scenes");
         fs::create_directories(dir / "data");
+        // The real settings, advert, analytics and material files; scenes are the test's own.
+        const fs::path real = fs::path(ROADWING_SOURCE_DIR) / "assets";
+        fs::copy(real / "config", dir / "assets" / "config", fs::copy_options::recursive);
+        fs::copy_file(real / "materials.json", dir / "assets" / "materials.json");
         write("assets/scenes/build.json", R"(["First", "Menu", "Level1"])");
         write("assets/scenes/First.json",
               R"({"objects": [{"name": "Canvas", "children": [{"name": "Logo"}]}]})");
@@ -125,7 +129,7 @@ TEST_F(Headless, EachKindOfBadInputEndsWithItsStatusAndMessage) {
         {{"--headless", "--now", "2026-13-01T00:00:00"}, 2, "--now"},
         {{"--headless", "--script", (dir / "bad.rw").string()},
          2,
-         "bad.rw:3: unknown command 'press'"},
+         "bad.rw:3: no active, interactable button is bound to Nowhere_pressed"},
         {{"--headless", "--script", (dir / "fail.rw").string()},
          1,
          "fail.rw:1: expected 'Canvas/Logo' inactive, found it active"},
