@@ -563,6 +563,28 @@ TEST(Renderer, WorldSpaceCanvasesStandInTheWorldBehindWhatIsInFrontOfThem) {
     EXPECT_GT(hidden.g, 0.2f);
 }
 
+TEST(Renderer, LabelsUnusedForAFewSecondsLeaveTheTextCache) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    render::TextStyle t;
+    auto show = [&](const char* text) {
+        s.renderer->overlay().text({{0.0f, 0.0f}, {200.0f, 50.0f}}, text, t);
+    };
+    show("SCORE 1");
+    show("SCORE 2");
+    s.step();
+    EXPECT_EQ(s.renderer->cached_text_count(), 2u);
+    // "SCORE 1" stays on screen; "SCORE 2" is gone for more than 180 frames.
+    for (int i = 0; i < 200; ++i) {
+        show("SCORE 1");
+        s.step();
+    }
+    EXPECT_EQ(s.renderer->cached_text_count(), 1u);
+    for (int i = 0; i < 200; ++i)
+        s.step();
+    EXPECT_EQ(s.renderer->cached_text_count(), 0u);
+}
+
 TEST(OverlayFill, CoversTheExpectedPartOfTheQuad) {
     using render::Fill;
     struct Case {
