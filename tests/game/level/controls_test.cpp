@@ -110,6 +110,16 @@ TEST(ScoreDeduction, ShowsForOneScaledSecondAndWaitsOutAPause) {
     EXPECT_FALSE(p.s.scoreAnim->active_self());
 }
 
+TEST(HudDelay, ShowsTheHudAfterTheScaledDelay) {
+    Playing p(1);
+    p.s.ctl->hide_all_game_play_buttons();
+    p.s.ctl->start_routine(p.s.ctl->disable_game_play_buttons_on_start(1.5f));
+    p.f.run_real(1.4);
+    EXPECT_FALSE(p.s.gp1->active_self());
+    p.f.run_real(0.2);
+    EXPECT_TRUE(p.s.gp1->active_self());
+}
+
 TEST(Horn, EveryPressAddsOneCopyUnderTheController) {
     Playing p(1);
     p.s.ctl->HonkHorn();

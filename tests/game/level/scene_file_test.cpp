@@ -67,6 +67,28 @@ TEST_F(SceneFile, AuthoredControllerStartsTheChosenLevel) {
     EXPECT_EQ(label->get_component<engine::Text>()->text, "Pick up the mayor");
 }
 
+TEST_F(SceneFile, ReloadMakesANewControllerThatRereadsTheStore) {
+    use_scene();
+    game::GameConstants::currentChapter = 1;
+    f.store.set_int("Selected_level", 0);
+    f.eng.load_scene(2);
+    f.step();
+    auto* first = game::Gameplay_Script_Handler::_instance.get();
+    ASSERT_NE(first, nullptr);
+    first->civilainCasualityCount = 2;
+    first->hurdleCount = 1;
+    f.store.set_int("Selected_level", 7);  // outside this scene's one level
+    first->restart_game_play();
+    f.step();
+    auto* second = game::Gameplay_Script_Handler::_instance.get();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->civilainCasualityCount, 0);
+    EXPECT_EQ(second->hurdleCount, 0);
+    EXPECT_EQ(second->selectedLevel_Prefs, 7);
+    f.step();
+    EXPECT_EQ(f.scene_name(), "MainMenu");  // level 7 does not exist here
+}
+
 TEST_F(SceneFile, BrokenChapterReferenceNamesTheFieldAndKeepsTheOldScene) {
     scene["objects"][4]["components"][0]["fields"]["chapters"][1] = "Chapters/Missing";
     use_scene();
