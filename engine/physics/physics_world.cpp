@@ -792,7 +792,6 @@ void PhysicsWorld::dispatch(std::vector<Pair> current) {
     for (const Pair* p : started)
         if (!p->trigger) events.push_back({EventKind::ContactStart, p});
 
-    dispatching_ = true;
     std::vector<Ref<Component>> listeners;
     for (const Event& ev : events) {
         Collider* a = ev.pair->a.get();
@@ -850,7 +849,6 @@ void PhysicsWorld::dispatch(std::vector<Pair> current) {
             }
         }
     }
-    dispatching_ = false;
 }
 
 // --- queries -------------------------------------------------------------------

@@ -140,7 +140,6 @@ private:
     std::uint64_t next_serial_ = 1;
     std::int64_t steps_ = 0;
     bool dirty_ = false;
-    bool dispatching_ = false;
 };
 
 }  // namespace engine
