@@ -49,8 +49,7 @@ struct CarFixture : testing_support::EngineFixture {
         input.set_axis("Horizontal", 0.0f);
         for (int i = 0; i < 1000; ++i) {
             step();
-            if (controller->speed_kmh() >= kmh)
-                return true;
+            if (controller->speed_kmh() >= kmh) return true;
         }
         return false;
     }
