@@ -1,6 +1,8 @@
 #include "engine/graphics/graphics.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "engine/core/engine.hpp"
 
@@ -53,6 +55,34 @@ void RenderSettings::fields(Fields& f) {
     f("fog", fog);
     f("fog_color", fog_color);
     f("fog_density", fog_density);
+}
+
+namespace {
+// Half the view's height and width at one metre ahead of the camera.
+Vec2 half_extent(const Camera& camera, Vec2 screen) {
+    const float fov = std::clamp(camera.field_of_view, 1.0f, 179.0f);
+    const float h = std::tan(fov * 3.14159265358979f / 360.0f);
+    const float aspect = screen.y > 0.0f ? screen.x / screen.y : 1.0f;
+    return {h * aspect, h};
+}
+}  // namespace
+
+std::optional<Vec2> world_to_screen(const Camera& camera, Vec3 world, Vec2 screen) {
+    const Transform& t = camera.transform();
+    // The camera's own frame: X right, Y up, Z forward (left-handed, like the world).
+    const Vec3 local = glm::inverse(t.rotation()) * (world - t.position());
+    if (local.z <= 1e-6f) return std::nullopt;
+    const Vec2 half = half_extent(camera, screen);
+    const Vec2 ndc(local.x / (local.z * half.x), local.y / (local.z * half.y));
+    return (ndc * 0.5f + Vec2(0.5f)) * screen;
+}
+
+Ray screen_to_world_ray(const Camera& camera, Vec2 pixel, Vec2 screen) {
+    const Transform& t = camera.transform();
+    const Vec2 half = half_extent(camera, screen);
+    const Vec2 ndc = pixel / glm::max(screen, Vec2(1.0f)) * 2.0f - Vec2(1.0f);
+    const Vec3 local(ndc.x * half.x, ndc.y * half.y, 1.0f);
+    return {t.position(), glm::normalize(t.rotation() * local)};
 }
 
 namespace {

@@ -90,6 +90,18 @@ public:
     void fields(Fields& f) override;
 };
 
+// Where a world point shows on a screen of `screen` pixels seen by `camera`
+// (pixels, origin bottom left, as engine::Touch): nullopt when the point is
+// not in front of the camera. The result may lie outside the screen.
+std::optional<Vec2> world_to_screen(const Camera& camera, Vec3 world, Vec2 screen);
+
+struct Ray {
+    Vec3 origin;
+    Vec3 direction;  // unit length
+};
+// The ray from the camera through a screen pixel (origin bottom left).
+Ray screen_to_world_ray(const Camera& camera, Vec2 pixel, Vec2 screen);
+
 // Lookups the renderer makes each frame (also handy in tests).
 Camera* find_active_camera(const Engine& engine);
 RenderSettings* find_render_settings(const Engine& engine);

@@ -671,6 +671,42 @@ TEST(Renderer, FollowsThePlatformsDisplaySettingsWhenTheyChange) {
     EXPECT_EQ(s.renderer->quality_level(), 3);
 }
 
+TEST(ScreenProjection, AgreesWithTheRenderersMatricesAndRoundTrips) {
+    testing_support::EngineFixture f;
+    auto& o = f.eng.create_object("Cam");
+    o.transform().set_position(Vec3(3.0f, 5.0f, -7.0f));
+    o.transform().set_euler_angles(Vec3(15.0f, 30.0f, 0.0f));
+    auto& cam = o.add_component<engine::Camera>();
+    cam.field_of_view = 50.0f;
+    const engine::Vec2 screen(640.0f, 360.0f);
+    const auto pose = engine::trs(o.transform().position(), o.transform().rotation(), Vec3(1.0f));
+    const engine::Mat4 vp =
+        glm::perspective(glm::radians(cam.field_of_view), screen.x / screen.y, 0.3f, 1000.0f) *
+        render::gl_view_matrix(pose);
+    for (const Vec3 p :
+         {Vec3(3.0f, 4.0f, 10.0f), Vec3(20.0f, 0.0f, 30.0f), Vec3(-5.0f, 8.0f, 5.0f)}) {
+        const auto px = engine::world_to_screen(cam, p, screen);
+        ASSERT_TRUE(px.has_value());
+        const Vec4 clip = vp * Vec4(p, 1.0f);
+        const engine::Vec2 expected =
+            (engine::Vec2(clip) / clip.w * 0.5f + engine::Vec2(0.5f)) * screen;
+        EXPECT_NEAR(px->x, expected.x, 0.05f);
+        EXPECT_NEAR(px->y, expected.y, 0.05f);
+        // Back through the same pixel: the ray passes through the point.
+        const engine::Ray ray = engine::screen_to_world_ray(cam, *px, screen);
+        const Vec3 to_p = p - ray.origin;
+        const float along = glm::dot(to_p, ray.direction);
+        EXPECT_NEAR(glm::length(to_p - ray.direction * along), 0.0f, 1e-3f * along);
+    }
+    // Behind the camera there is no screen position.
+    EXPECT_FALSE(
+        engine::world_to_screen(cam, o.transform().position() - o.transform().forward(), screen)
+            .has_value());
+    // The middle of the screen looks straight ahead.
+    const engine::Ray mid = engine::screen_to_world_ray(cam, screen * 0.5f, screen);
+    EXPECT_NEAR(glm::dot(mid.direction, o.transform().forward()), 1.0f, 1e-5f);
+}
+
 TEST(GlView, ConvertsTheLeftHandedWorldIntoGlEyeSpace) {
     // A camera at the origin with no rotation looks along world +Z: a point in
     // front lands on GL's -Z axis; right stays +X and up stays +Y.
