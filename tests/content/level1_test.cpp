@@ -569,4 +569,50 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Level1Finish,
                                            FinishCase{3, 1, "finish gate"},
                                            FinishCase{5, 3, "parking finish"}));
 
+// Every vehicle template drives: set down on a street with the throttle held it
+// gets going straight ahead and stays upright on its wheels.
+TEST(Level1Scene, EveryVehicleDrivesAlongTheStreet) {
+    Level1 f;
+    ASSERT_TRUE(f.start(0, 0)) << f.error;
+    std::vector<GameObject*> templates;
+    for (int chapter : {0, 3}) {
+        for (const auto& car : f.level(chapter, 0).Cars)
+            templates.push_back(car.get());
+    }
+    ASSERT_EQ(templates.size(), 12u);
+    struct Run {
+        GameObject* car;
+        engine::Vec3 start;
+    };
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < templates.size(); ++i) {
+        // East along the east-west streets, one car a lane, clear of junctions.
+        const float z = -280.0f + 80.0f * static_cast<float>(i / 2) - (i % 2 ? 5.25f : 1.75f);
+        const engine::Vec3 at{-262.0f, 0.65f, z};
+        GameObject& car = f.eng.instantiate(*templates[i], at, engine::euler(0.0f, 90.0f, 0.0f));
+        car.tag = "Untagged";  // not the level's vehicle
+        runs.push_back({&car, at});
+    }
+    // Past the objective dialog, whose near-stop would hold every car.
+    f.run_real(1.2);
+    f.gp().Ok_dailoug_pressed();
+    f.step(5);
+    ASSERT_FLOAT_EQ(f.eng.time().time_scale, 1.0f);
+    for (const Run& r : runs) {
+        auto* cc = r.car->get_component<engine::CarController>();
+        cc->can_control = true;
+        cc->pedal_throttle = 1.0f;
+    }
+    f.run_real(3.0);
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.car->name);
+        const engine::Vec3 p = r.car->transform().position();
+        EXPECT_GT(p.x - r.start.x, 8.0f) << "moved " << (p.x - r.start.x) << " m";
+        EXPECT_LT(std::abs(p.z - r.start.z), 1.5f);
+        EXPECT_GT(r.car->transform().up().y, 0.95f);
+        EXPECT_GT(p.y, 0.2f);
+        EXPECT_LT(p.y, 2.0f);
+    }
+}
+
 }  // namespace

@@ -390,7 +390,7 @@ def vehicle(name, length, width, height, colour, mass, kind, top_speed):
     big = kind in ("bus", "van") and length > 6
     radius = 0.5 if big else (0.4 if kind in ("pickup", "van") else 0.35)
     axle = length / 2 - (1.6 if big else 0.85)
-    track = width / 2 - 0.15
+    track = width / 2 - 0.08           # tyres just inside the body's sides
     floor = -0.3                      # underside of the body below the origin
     top = floor + height - 0.05
     lower = height * (0.45 if kind not in ("bus", "van") else 0.75)
@@ -815,12 +815,14 @@ def hud():
     dark = (0.1, 0.12, 0.2, 1)
     # gp_1: top bar buttons; gp_2: right-hand pedals and horn; gp_3: steering (ground) or
     # throttle (flying) on the left.
-    gp_1 = obj("gp_1", full(), children=[
+    # The control groups and the map start hidden: the level set-up shows them once the
+    # vehicle is ready.
+    gp_1 = obj("gp_1", full(), active=False, children=[
         icon_button("PauseButton", "II", (-70, -170), ["pause_game_play"], (1, 1),
                     size=(100, 100)),
         icon_button("CameraButton", "CAM", (-190, -170), ["ChangeCamera"], (1, 1),
                     size=(100, 100), font=28)])
-    gp_2 = obj("gp_2", full(), children=[
+    gp_2 = obj("gp_2", full(), active=False, children=[
         icon_button("Accelerator", "GO", (-100, 150), [], (1, 0), size=(150, 220),
                     color=(0.13, 0.65, 0.33, 0.8)),
         icon_button("Brake", "STOP", (-270, 110), [], (1, 0), size=(150, 150),
@@ -836,12 +838,13 @@ def hud():
                  handle_rect="Canvas/gp_3/FlyingControls/flyingSlider/Handle"),
             children=[obj("Fill", full(), image((0.2, 0.7, 1.0, 0.8))),
                       obj("Handle", rect((110, 40)), image((1, 1, 1, 1)))])])
-    gp_3 = obj("gp_3", full(), children=[ground, flying])
+    gp_3 = obj("gp_3", full(), active=False, children=[ground, flying])
     coins = obj("CoinsPanel", rect((260, 80), (-150, -60), (1, 1)), image((0, 0, 0, 0.5)),
                 children=[obj("CoinIcon", rect((56, 56), (40, 0), (0, 0.5)),
                               image((1, 0.8, 0.1, 1))),
                           label("CoinsText", "0", 40, (30, 0), (160, 70))])
     map_panel = obj("mapObject", rect((300, 220), (170, -130), (0, 1)), image((0, 0, 0, 0.55)),
+                    active=False,
                     children=[obj("MapView", rect((284, 204)), image((0.25, 0.3, 0.28, 0.9))),
                               obj("PlayerArrow", rect((24, 24)), image((1, 0.85, 0.2, 1)))])
     damage = obj("DamageBar", rect((300, 34), (170, -270), (0, 1)), image((0, 0, 0, 0.6)),
@@ -863,7 +866,7 @@ def hud():
                     comment="Child 0 cancels the ride, child 1 is the caller strip (hidden in "
                             "the dusk chapters), child 2 holds the objective text at its child 0.",
                     children=[
-                        button("CancelRidebtn", "Cancel ride", (-170, -230), ["Cancel_dailoug_pressed"],
+                        button("CancelRidebtn", "Cancel ride", (-170, -90), ["Cancel_dailoug_pressed"],
                                color=(0.55, 0.57, 0.62, 1), size=(300, 90)),
                         obj("Caller", rect((820, 90), (0, 230)), image((0.13, 0.65, 0.33, 1)),
                             children=[label("CallerText", "Incoming ride request", 40,
