@@ -139,6 +139,31 @@ TEST(CarDrive, StopsInsideAStopVolume) {
     EXPECT_GT(watcher.stays, 100);
 }
 
+class HitCounter : public engine::Component {
+public:
+    int starts = 0;
+    engine::GameObject* last = nullptr;
+    void on_contact_start(const engine::Collision& c) override {
+        ++starts;
+        last = c.game_object;
+    }
+};
+
+// Driving into a wall: the body's object hears the hit of its child collider.
+TEST(CarDrive, HittingAWallIsAContactOnTheCarsRoot) {
+    CarFixture fx;
+    engine::GameObject& wall = fx.eng.create_object("Wall");
+    wall.transform().set_position(Vec3(0.0f, 1.5f, 15.0f));
+    wall.add_component<engine::BoxCollider>().size = Vec3(10.0f, 3.0f, 1.0f);
+    auto& hits = fx.car->add_component<HitCounter>();
+    ASSERT_TRUE(fx.reach(20.0f));
+    fx.drive(0.5f, 0.0f, 3.0);  // still on the throttle: it meets the wall
+    EXPECT_GE(hits.starts, 1);
+    EXPECT_EQ(hits.last, &wall);
+    EXPECT_LT(fx.position().z, 15.0f - 0.5f);  // stopped by the wall, not through it
+    EXPECT_GT(fx.upright(), 0.9f);
+}
+
 TEST(CarDrive, ReverseIsSlowAndBackwards) {
     CarFixture fx;
     const float z0 = fx.position().z;
