@@ -877,7 +877,7 @@ def hud():
                                       color=dark),
                                 button("OkButton", "OK", (170, -100), ["Ok_dailoug_pressed"],
                                        color=(0.13, 0.65, 0.33, 1))])])
-    hints = ["Brake early: a stop catches you only at walking pace.",
+    hints = ["Drive into the glowing box beside a stop to pick up or drop off.",
              "Follow the light beam to your next stop.",
              "Checkpoints pay 50 coins each.",
              "Water is deep: keep to the bridges.",
