@@ -500,6 +500,8 @@ def city(rng):
             kids = [inst("Pavement", name="Slab", pos=(0, 0.075, 0), scale=(BLOCK, 0.15, BLOCK))]
             # Lamps at the corners of every block.
             for k, (lx, lz) in enumerate([(-31, -31), (31, -31), (-31, 31), (31, 31)]):
+                if special == "CityPark" and lx == lz:
+                    continue  # the park's diagonal avenue leaves by these corners
                 kids.append(inst("Lamp", name=f"Lamp{k}", pos=(lx, 0.15, lz)))
             if special is None:
                 kids += lots(rng, cx, cz)
@@ -610,11 +612,20 @@ def special_block(rng, kind):
     if kind in ("CityPark", "CityPark2"):
         kids = [piece("Lawn", "box", "grass", (0, 0.16, 0), (BLOCK - 4, 0.04, BLOCK - 4),
                       shadows=False)]
-        for k in range(16):
-            kids.append(inst("Tree", name=f"Tree{k}", pos=(rng.uniform(-28, 28), 0.15,
-                                                           rng.uniform(-28, 28))))
-        kids.append(piece("Pond", "cylinder", "water", (6, 0.17, -4), (18, 0.02, 12),
-                          shadows=False))
+        avenue = kind == "CityPark"
+        if avenue:
+            # The diagonal avenue: corner to corner across the park, junction to junction.
+            kids.append(inst("Road", name="ParkAvenue", pos=(0, 0.19, 0), rot=(0, 45, 0),
+                             scale=(10, 0.04, 80 * math.sqrt(2) - ROAD_W)))
+        k = 0
+        while k < 16:
+            x, z = rng.uniform(-28, 28), rng.uniform(-28, 28)
+            if avenue and abs(x - z) / math.sqrt(2) < 9:
+                continue  # keep the avenue clear
+            kids.append(inst("Tree", name=f"Tree{k}", pos=(x, 0.15, z)))
+            k += 1
+        kids.append(piece("Pond", "cylinder", "water", (-14, 0.17, 14) if avenue else (6, 0.17, -4),
+                          (18, 0.02, 12), shadows=False))
         return [obj("CityPark" if kind == "CityPark" else "ParkNorth", children=kids)]
     if kind == "Station":
         return [obj("Station", comment="A long hall with a clock tower.", children=[
@@ -1037,8 +1048,7 @@ def pose(at, lane, y=CAR_Y):
     return (x, y, z), YAW[d]
 
 
-def stop_object(name, kind, at, drop_target, cutscene, passenger_path, waiting_shirt=None,
-                stop_type=0):
+def stop_object(name, at, drop_target, cutscene, passenger_path, shirt, stop_type=0):
     """A stop on the kerb lane. A car caught by a stop named "Drop" turns -90 degrees from
     the stop's forward, any other +90, so the stop's yaw is the heading -90 or +90."""
     (x, y, z), heading = pose(at, OUTER_LANE)
@@ -1050,9 +1060,10 @@ def stop_object(name, kind, at, drop_target, cutscene, passenger_path, waiting_s
                    DropTarget=drop_target, Driver=passenger_path)
     children = [inst("StopShelter", name="Shelter", pos=(0, -CAR_Y + 0.15, side * 4.2),
                      rot=(0, 180 if side > 0 else 0, 0))]
-    if waiting_shirt:
-        children.append(person("WaitingPassenger", waiting_shirt, pos=(1, -CAR_Y + 0.15,
-                                                                         side * 3.1)))
+    # The passenger: waiting at a pick-up; at a drop-off hidden until the car arrives
+    # (the stop shows it, standing on the kerb by the door).
+    children.append(person("WaitingPassenger" if not is_drop else "ArrivedPassenger", shirt,
+                           pos=(1, -CAR_Y + 0.15, side * 3.1), active=not is_drop))
     children.append(stop_cutscene(side))
     return inst("Stop", name=name, pos=(x, y, z), rot=(0, yaw, 0), active=False,
                 components=[trigger], children=children)
@@ -1147,14 +1158,14 @@ def ride_level(rng, chapter, index, cars, base_path):
         fields["levelObjective"] = "Park in the bay"
     else:
         shirt = [(0.2, 0.4, 0.8), (0.85, 0.3, 0.6), (0.9, 0.7, 0.2), (0.3, 0.7, 0.4)][index % 4]
-        kids.append(person("Passenger", shirt, active=False))
         first = chapter == 0 and index == 0
-        kids.append(stop_object("PickUp", "pick-up", route.pickup, f"{path}/Drop",
-                                f"{path}/PickUp/StopCutscene", f"{path}/Passenger",
-                                waiting_shirt=shirt, stop_type=0))
-        kids.append(stop_object("Drop", "drop-off", route.drop, None,
+        kids.append(stop_object("PickUp", route.pickup, f"{path}/Drop",
+                                f"{path}/PickUp/StopCutscene", f"{path}/PickUp/WaitingPassenger",
+                                shirt, stop_type=0))
+        kids.append(stop_object("Drop", route.drop, None,
                                 None if first else f"{path}/Drop/StopCutscene",
-                                f"{path}/Passenger", stop_type=2 if first else 1))
+                                f"{path}/Drop/ArrivedPassenger", shirt,
+                                stop_type=2 if first else 1))
         fields.update(picDropTarget=f"{path}/PickUp")
         fields["mainObjective"] = (f"Pick up the passenger by {pick_lm} and take them to "
                                    f"{drop_lm}.")
