@@ -19,8 +19,7 @@ void register_uianim_components(engine::ComponentRegistry& registry) {
     registry.add<PathTweener>("PathTweener");
     registry.add<CurrencyTweener>("CurrencyTweener")
         .op("AddCurrency", &CurrencyTweener::AddCurrency);
-    registry.add<CutsceneTweener>("CutsceneTweener")
-        .op("ChangeCamera", &CutsceneTweener::ChangeCamera);
+    registry.add<CutsceneTweener>("CutsceneTweener");
 }
 
 void reset_uianim_statics() {}
