@@ -316,9 +316,12 @@ void GameApp::add_console_commands() {
     c.add(
         "screenshot", "screenshot FILE         (only where a renderer runs)", 1, 1,
         [this](const Args& a) {
-            if (options_.headless) {
+            if (!screenshot) {
                 engine::log_line("screenshot " + a[0] + " skipped: no renderer in a headless run");
+                return;
             }
+            std::string error;
+            if (!screenshot(a[0], error)) throw engine::ConsoleError(2, error);
         });
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,6 +75,8 @@ public:
     const engine::MaterialLibrary& materials() const { return *materials_; }
     // The windowed game gives its sound card backend before start().
     void set_audio_backend(std::unique_ptr<engine::AudioBackend> backend);
+    // Where a renderer runs: saves the last frame as PNG (the console's screenshot).
+    std::function<bool(const std::string& file, std::string& error)> screenshot;
     const GameOptions& options() const { return options_; }
     bool quit_requested() const;
 

@@ -138,11 +138,24 @@ int run_windowed(GameOptions options, const WindowedOptions& wo) {
     });
     win->set_lifecycle_handler([&](window::Lifecycle l) { on_lifecycle(game, l); });
 
+    game.screenshot = [&renderer](const std::string& file, std::string& e) {
+        return renderer->save_screenshot(file, e);
+    };
     std::optional<AdOverlayView> ads;
     if (game.ads()) ads.emplace(*game.ads());
     render::DisplaySettings display;
     std::int64_t frames = 0;
     const std::int64_t limit = options.frames.value_or(-1);
+    // A script runs first, frame by frame as the console's waits ask, drawing
+    // as it goes (scripted screenshots of a level).
+    if (!options.script.empty()) {
+        const engine::ConsoleResult r = game.console().run_file(options.script);
+        if (r.status != 0) {
+            std::cerr << r.message << "\n";
+            return r.status;
+        }
+        if (r.quit) return 0;
+    }
     TerminalConsole terminal;
     while (win->pump(game.input())) {
         if (game.input().key_down("console")) terminal.toggle();
