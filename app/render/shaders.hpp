@@ -110,10 +110,19 @@ out vec4 frag_color;
 void main() {
     vec4 far = u_inverse_view_proj * vec4(v_ndc, 1.0, 1.0);
     vec3 dir = normalize(far.xyz / far.w - u_camera_pos);
+    // Square roots and repeated squaring instead of pow: software GL pays
+    // for every transcendental at every sky pixel.
     float h = dir.y;
-    vec3 c = h >= 0.0 ? mix(u_horizon, u_top, pow(h, 0.6)) : mix(u_horizon, u_bottom, pow(-h, 0.4));
+    vec3 c = h >= 0.0 ? mix(u_horizon, u_top, sqrt(h)) : mix(u_horizon, u_bottom, sqrt(sqrt(-h)));
     float s = max(dot(dir, -u_light_dir), 0.0);
-    c += u_sun * (pow(s, 400.0) * 4.0 + pow(s, 12.0) * 0.35);
+    float s2 = s * s;
+    float s4 = s2 * s2;
+    float s16 = s4 * s4 * s4 * s4;
+    float s256 = s16 * s16;
+    s256 *= s256;
+    s256 *= s256;
+    s256 *= s256;  // s^256: the sun's disc
+    c += u_sun * (s256 * 4.0 + s16 * 0.35);
     frag_color = vec4(c, 1.0);
 }
 )";
