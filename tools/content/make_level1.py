@@ -1319,6 +1319,13 @@ def stunt_level(rng, chapter, index, cars, base_path):
         kids += [finish, end_cam, weather]
         objective = f"Hit the checkpoints and park in the purple zone by {finish_lm}."
     kids.append(obj("Environment", active=False, children=env))
+    if index in DUSK_CUTSCENES:
+        # A look at the finish and the crowd waiting there before the run starts.
+        cut, field_names, labels = cutscene(rng, [0], ((fx, CAR_Y, fz), fyaw))
+        kids.append(cut)
+        fields.update(hasCutScene=True, cutscene=f"{path}/Cutscene")
+        for fname, lab in zip(field_names, labels):
+            fields[fname] = f"{path}/Cutscene/{lab}"
     fields["mainObjective"] = objective
     fields["levelObjective"] = "Finish" if chapter == 3 else "Park at the finish"
     return obj(f"Level{index + 1:02d}", comp("LevelHandler", **fields),
@@ -1331,6 +1338,8 @@ PARKING_LEVELS = {(0, 4), (0, 8), (1, 2), (1, 5), (1, 9)}
 # Levels with an opening cutscene and which of its parts (0 limo, 1 girl, 2 sitting) show.
 CUTSCENES = {(0, 0): [0, 1, 2], (0, 3): [2], (0, 6): [0, 2], (1, 0): [0, 1, 2], (1, 4): [1],
              (1, 7): [0, 1]}
+# Dusk levels (by index, chapters 3 and 5) that open with a look at their finish.
+DUSK_CUTSCENES = {0, 5}
 MINIMAP_HEIGHT = {0: 120, 1: 130, 2: 180, 3: 150, 4: 160, 5: 150}
 
 
