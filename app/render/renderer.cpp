@@ -515,7 +515,8 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
             const float radius = mesh.radius * scale;
             const float distance = glm::length(centre - cam_pos);
             if (distance - radius > draw_distance || !sphere_visible(planes, centre, radius)) {
-                // Still casts shadows into view? Cheap rule: only when near.
+                // Culled meshes cast no shadow either: a building just out of view
+                // loses its shadow, which is cheaper than a second pass over the scene.
                 ++stats_.meshes_culled;
                 continue;
             }
