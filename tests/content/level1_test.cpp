@@ -17,6 +17,7 @@
 #include "engine/graphics/graphics.hpp"
 #include "engine/graphics/material.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/vehicle/car_camera.hpp"
@@ -498,6 +499,52 @@ TEST(Level1Scene, DuskChapterStartsAtOnce) {
     auto* sky = engine::find_render_settings(f.eng);
     ASSERT_NE(sky, nullptr);
     EXPECT_EQ(sky->sky.name, gp.skybox[1].name);
+}
+
+// Every lane of every street, the ring road and the bridges is clear at car
+// height from one end to the other: no building, lamp or landmark stands in it.
+// Obstacles a level puts there on purpose (parked cars, cones) are skipped.
+TEST(Level1Scene, StreetLanesAreClearToDrive) {
+    Level1 f;
+    ASSERT_TRUE(f.start(0, 0)) << f.error;
+    f.step(2);
+    auto* world = engine::PhysicsWorld::of(f.eng);
+    ASSERT_NE(world, nullptr);
+    auto in_levels = [](const engine::Collider& c) {
+        return c.game_object().path().rfind("Levels/", 0) == 0;
+    };
+    int rays = 0;
+    auto sweep = [&](engine::Vec3 from, engine::Vec3 to) {
+        const engine::Vec3 dir = glm::normalize(to - from);
+        float left = glm::length(to - from);
+        engine::Vec3 at = from;
+        while (left > 0.0f) {
+            ++rays;
+            auto hit = world->raycast(at, dir, left);
+            if (!hit) return;
+            if (!in_levels(*hit->collider)) {
+                ADD_FAILURE() << hit->collider->game_object().path() << " blocks the lane at ("
+                              << hit->point.x << ", " << hit->point.z << ")";
+                return;
+            }
+            at = hit->point + dir * 6.0f;  // past the parked car or cone
+            left -= hit->distance + 6.0f;
+        }
+    };
+    const float lanes[] = {-5.25f, -1.75f, 1.75f, 5.25f};
+    for (int i = 0; i < 8; ++i) {
+        const float line = -280.0f + 80.0f * static_cast<float>(i);
+        for (float lane : lanes) {
+            sweep({-280.0f, 0.8f, line + lane}, {280.0f, 0.8f, line + lane});
+            sweep({line + lane, 0.8f, -280.0f}, {line + lane, 0.8f, 280.0f});
+        }
+    }
+    // Over the two bridges to the road on the north bank.
+    for (float x : {-40.0f, -200.0f}) {
+        for (float lane : lanes)
+            sweep({x + lane, 0.8f, 288.0f}, {x + lane, 0.8f, 392.0f});
+    }
+    EXPECT_GE(rays, 72);
 }
 
 // Each kind of level can be finished in the shipped scene: the car set down in
