@@ -153,6 +153,15 @@ void expect_vehicle_layout(const GameObject& car) {
     }
     EXPECT_EQ(park, 1);
     EXPECT_EQ(player, 1);
+    // One painted shell tagged "body", which the level set-up may widen.
+    int shells = 0;
+    std::function<void(const GameObject&)> count_shells = [&](const GameObject& o) {
+        shells += o.compare_tag("body") && o.get_component<engine::MeshRenderer>() ? 1 : 0;
+        for (const auto& c : o.children())
+            count_shells(*c);
+    };
+    count_shells(car);
+    EXPECT_EQ(shells, 1);
     // Door animator on the first child of the first child of the last child, with
     // the "Open" flag moving it; the seat as that first child's second child.
     ASSERT_FALSE(car.children().empty());

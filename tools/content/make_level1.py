@@ -403,8 +403,9 @@ def vehicle(name, length, width, height, colour, mass, kind, top_speed):
                   rot=(0, 0, 90), color=(0.08, 0.08, 0.08)),
             piece("Hub", "cylinder", "metal", (0.14 if x > 0 else -0.14, 0, 0),
                   (radius * 1.1, 0.02, radius * 1.1), rot=(0, 0, 90), decorative=True)]))
+    # The painted shell carries the tag "body" (the level set-up can widen it).
     shell = [piece("Shell", "box", None, (0, floor + lower / 2, 0), (width, lower, length),
-                   color=colour)]
+                   color=colour, tag="body")]
     if kind in ("bus", "van"):
         shell.append(piece("Windows", "box", "glass", (0, floor + lower + (top - floor - lower) / 2,
                                                        0.1),
