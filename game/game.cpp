@@ -10,6 +10,7 @@
 #include "game/frontend/SplashVideo.hpp"
 #include "game/level/register.hpp"
 #include "game/missions/register.hpp"
+#include "game/uianim/register.hpp"
 #include "game/progress/GameConstants.hpp"
 
 namespace game {
@@ -31,6 +32,7 @@ void register_game_components(engine::ComponentRegistry& registry) {
     SoundManager_Script::register_type(registry);
     register_level_components(registry);
     register_mission_components(registry);
+    register_uianim_components(registry);
 }
 
 void reset_statics() {
@@ -40,6 +42,7 @@ void reset_statics() {
     SoundManager_Script::reset_statics();
     reset_level_statics();
     reset_mission_statics();
+    reset_uianim_statics();
 }
 
 }  // namespace game
