@@ -70,6 +70,7 @@ engine::Routine LevelHandler::CutSceneDealy() {
         co_return;
     }
     const int chapter = c->chapterIndex;
+    bool played_cutscene = false;
     c->hide_all_game_play_buttons();
 
     if (c->isCancelRide) {
@@ -81,6 +82,7 @@ engine::Routine LevelHandler::CutSceneDealy() {
             show(parkingSpot, true);
         }
         if (hasCutScene) {
+            played_cutscene = true;
             show(cutscene, true);
             show(car, false);
             if (limoPart) {
@@ -156,6 +158,11 @@ engine::Routine LevelHandler::CutSceneDealy() {
             car.reset(&spawned);
             c->carObject.reset(&spawned);
             if (chapter == 3 || chapter == 5) start_routine(ChangeCameraHeight());
+            // The controller's vehicle-reference routine hands control over 2 s
+            // after the objective OK; after an opening cutscene of 2 s or more it
+            // has already run and found no vehicle, which would leave this one
+            // never accepting input. Run it again from the spawn.
+            if (played_cutscene) c->start_routine(c->DelayedCarRef());
         }
     } else if (chapter != 2 && !(chapter == kFreeRoamChapter && c->free_mode_flying())) {
         if (auto* cc = car->get_component<engine::CarController>()) cc->can_control = true;
