@@ -489,7 +489,18 @@ TEST(Level1Scene, PickUpStopHandsOverToTheDropOff) {
     GameObject* drop = stop->get_component<PickDropTrigger>()->DropTarget.get();
     ASSERT_TRUE(stop->active_in_hierarchy());
     car->transform().set_position(stop->transform().position());
-    f.run_real(5.0);
+    // The stop's own scene: the HUD and the chase camera give way to its camera.
+    f.run_real(1.0);
+    auto* stop_trigger = stop->get_component<PickDropTrigger>();
+    ASSERT_TRUE(stop_trigger->Cutscene);
+    EXPECT_TRUE(stop_trigger->Cutscene->active_in_hierarchy());
+    EXPECT_FALSE(gp.carCamera->active_self());
+    EXPECT_FALSE(gp.gp_1->active_self());
+    engine::Camera* view = engine::find_active_camera(f.eng);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->game_object().parent(), stop_trigger->Cutscene.get());
+    f.run_real(4.0);
+    EXPECT_TRUE(gp.carCamera->active_self());
     EXPECT_TRUE(drop->active_in_hierarchy());
     EXPECT_TRUE(gp.gp_1->active_self());  // the HUD is back after the door scene
 }
