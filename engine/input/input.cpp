@@ -12,8 +12,16 @@ Input::~Input() {
 }
 
 float Input::axis(std::string_view name) const {
-    auto it = axes_.find(std::string(name));
-    return it == axes_.end() ? 0.0f : it->second;
+    const std::string key(name);
+    auto it = axes_.find(key);
+    auto touch = touch_axes_.find(key);
+    const float held = (it == axes_.end() ? 0.0f : it->second) +
+                       (touch == touch_axes_.end() ? 0.0f : touch->second);
+    return std::clamp(held, -1.0f, 1.0f);
+}
+
+void Input::add_touch_axis(std::string_view name, float delta) {
+    touch_axes_[std::string(name)] += delta;
 }
 
 bool Input::key_down(std::string_view key) const {

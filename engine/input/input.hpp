@@ -40,6 +40,11 @@ public:
     Vec2 pointer() const { return pointer_; }
     bool pointer_pressed() const { return pointer_pressed_; }  // pressed this frame
 
+    // On-screen controls held by a finger add their share to an axis on top of
+    // what the keys and sticks feed (a control adds on press and takes it back
+    // on release); the sum is clamped to -1 .. 1. Takes effect at once.
+    void add_touch_axis(std::string_view name, float delta);
+
     // Feeding (backend side): takes effect at the next frame's input step.
     void set_axis(std::string_view name, float value);
     void press_key(std::string_view key);  // down this frame, then up
@@ -60,6 +65,7 @@ private:
     Engine& engine_;
     std::unordered_map<std::string, float> axes_;
     std::unordered_map<std::string, float> pending_axes_;
+    std::unordered_map<std::string, float> touch_axes_;
     std::vector<std::string> down_;
     std::vector<std::string> pending_down_;
     std::unordered_map<std::string, bool> held_;

@@ -1,5 +1,6 @@
 #include "engine/ui/ui.hpp"
 
+#include "engine/ui/axis_button.hpp"
 #include "engine/ui/key_shortcuts.hpp"
 
 #include <algorithm>
@@ -435,6 +436,7 @@ void register_ui_components(ComponentRegistry& registry) {
         .op("set_horizontal_normalized_position", &ScrollView::set_horizontal_normalized_position)
         .op("set_vertical_normalized_position", &ScrollView::set_vertical_normalized_position);
     registry.add<KeyShortcuts>("KeyShortcuts");
+    registry.add<AxisButton>("AxisButton");
 }
 
 }  // namespace engine
