@@ -126,6 +126,19 @@ float flat_distance(engine::Vec3 a, engine::Vec3 b) {
     return std::hypot(a.x - b.x, a.z - b.z);
 }
 
+// True when a stop's 8 m volume centred at `p` stays out of every junction
+// (14 m squares every 80 m from -280 to 280) so the car is caught on the street.
+bool clear_of_junctions(engine::Vec3 p) {
+    for (int i = 0; i < 8; ++i) {
+        for (int j = 0; j < 8; ++j) {
+            const float x = -280.0f + 80.0f * static_cast<float>(i);
+            const float z = -280.0f + 80.0f * static_cast<float>(j);
+            if (std::abs(p.x - x) < 11.0f && std::abs(p.z - z) < 11.0f) return false;
+        }
+    }
+    return true;
+}
+
 // The vehicle layout the controller, the level set-up and the stops rely on.
 void expect_vehicle_layout(const GameObject& car) {
     SCOPED_TRACE("vehicle template " + car.name);
@@ -346,6 +359,7 @@ TEST(Level1Scene, RideLevelsChainPickUpToDropOff) {
             ASSERT_TRUE(lh.picDropTarget);
             auto* first = lh.picDropTarget->get_component<PickDropTrigger>();
             ASSERT_NE(first, nullptr);
+            EXPECT_TRUE(clear_of_junctions(lh.picDropTarget->transform().position()));
             EXPECT_FALSE(lh.picDropTarget->active_self());  // armed by the level set-up
             if (lh.isParking) {
                 ++parking;
@@ -361,6 +375,7 @@ TEST(Level1Scene, RideLevelsChainPickUpToDropOff) {
                 auto* drop = first->DropTarget->get_component<PickDropTrigger>();
                 ASSERT_NE(drop, nullptr);
                 EXPECT_EQ(first->DropTarget->name, "Drop");
+                EXPECT_TRUE(clear_of_junctions(first->DropTarget->transform().position()));
                 EXPECT_TRUE(drop->type == PickDropTrigger::Type::Drop ||
                             drop->type == PickDropTrigger::Type::firstLevelCutScene);
                 // 200 to 600 m of road: the straight line is shorter, the blocks'

@@ -1137,7 +1137,8 @@ def ride_level(rng, chapter, index, cars, base_path):
     has_cut = (chapter, index) in CUTSCENES
     turn = index >= 3 and index % 2 == 1
     min_len = 200 + 30 * index
-    route = Route(rng, min_len, min(600, min_len + 120), turn, rng.uniform(45, 60))
+    # A pick-up in sight stands 35-44 m ahead, its 8 m volume clear of the next junction.
+    route = Route(rng, min_len, min(600, min_len + 120), turn, rng.uniform(35, 44))
     path = f"{base_path}/Level{index + 1:02d}"
     start_pos, start_yaw = pose(route.start, INNER_LANE)
     kids = [obj("PlayerPos", pos=start_pos, rot=(0, start_yaw, 0))]
