@@ -4,6 +4,7 @@
 // own data directory, so progress starts fresh and nothing leaks between tests.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -144,7 +145,8 @@ protected:
         if (!dusk) {
             ASSERT_TRUE(
                 script("wait 1.1\nexpect active objective_dailoug\nexpect timescale "
-                       "0.011\npress Ok_dailoug_pressed\nframes 1"));
+                       "0.011\nexpect text Canvas/objective_dailoug/ObjectivePanel/ObjectiveText " +
+                       lh.mainObjective + "\npress Ok_dailoug_pressed\nframes 1"));
         } else {
             ASSERT_TRUE(script("frames 1\nexpect inactive objective_dailoug"));
         }
@@ -195,6 +197,12 @@ protected:
         }
         lines += "expect active LevelCompleteCanvas\n";
         ASSERT_TRUE(script(lines, L));
+        if (lh.isParking) {
+            // Held in the bay until the end, not pushed out of it.
+            const engine::Vec3 at = car->transform().position();
+            const engine::Vec3 bay = lh.picDropTarget->transform().position();
+            EXPECT_LT(std::hypot(at.x - bay.x, at.z - bay.z), 0.5f);
+        }
         EXPECT_TRUE(controller().level_complete_or_fail_event);
         EXPECT_EQ(coins(), before + 500 + 50 * static_cast<std::int64_t>(arches.size()))
             << "the reward and 50 a checkpoint";
