@@ -387,6 +387,8 @@ TEST(Level1Scene, RideLevelsChainPickUpToDropOff) {
                 EXPECT_TRUE(first->Cutscene && first->GroundCamera && first->Driver);
             }
             ASSERT_TRUE(lh.checkpointObject);
+            for (const auto& cp : lh.checkpointObject->children())
+                EXPECT_TRUE(clear_of_junctions(cp->transform().position())) << cp->path();
             const auto n = lh.checkpointObject->children().size();
             EXPECT_GE(n, 2u);
             EXPECT_LE(n, 4u);
@@ -416,6 +418,7 @@ TEST(Level1Scene, DuskLevelsEndAtTheirFinish) {
                 if (auto* cp = o.get_component<game::CheckPoints>()) {
                     if (o.compare_tag("finish") || o.compare_tag("ParkingParticle")) {
                         finish = true;
+                        EXPECT_TRUE(clear_of_junctions(o.transform().position()));
                         EXPECT_TRUE(cp->fireparticlesobject);
                         EXPECT_FALSE(cp->fireparticlesobject->active_self());
                         EXPECT_NE(o.parent()->get_component<engine::AudioSource>(), nullptr);
