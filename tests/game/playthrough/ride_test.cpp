@@ -2,6 +2,7 @@
 // with console lines: chapter 0, level 3 (index 2), from the start of the scene
 // through pick-up and drop-off to the result panel and on to the next level.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/physics/rigidbody.hpp"
 #include "engine/ui/ui.hpp"
@@ -66,6 +67,11 @@ expect inactive )" + L +
     EXPECT_FALSE(cc->can_control) << "input is accepted 2 s after the OK, not before";
     ASSERT_TRUE(script("wait 0.3"));
     EXPECT_TRUE(cc->can_control);
+    // And it drives: the throttle held for a second and a half moves it on.
+    const engine::Vec3 parked = car->transform().position();
+    ASSERT_TRUE(script("axis Vertical 1\nwait 1.5\naxis Vertical 0"));
+    const engine::Vec3 moved = car->transform().position();
+    EXPECT_GT(std::hypot(moved.x - parked.x, moved.z - parked.z), 3.0f);
 
     // The pick-up: caught, door scene, and the drop-off takes over 3.8 s later.
     ASSERT_TRUE(script("teleport " + L + "/PickUp\nframes 2\nexpect active fade_Image"));
