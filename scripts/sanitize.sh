@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds and runs every test under address + undefined-behaviour sanitizers, then
-# runs each libFuzzer target for a bounded number of inputs.
+# runs each libFuzzer target for a bounded number of inputs. Leak checking is on
+# (the default); a test binary that must run without it says so in its own
+# __asan_default_options.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j "$jobs"
+UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j "$jobs"
 
 if [ -d fuzz ]; then
   cmake --preset fuzz >/dev/null
