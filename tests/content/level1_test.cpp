@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_app.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/assets/scene_loader.hpp"
 #include "engine/graphics/graphics.hpp"
@@ -45,6 +46,21 @@ using game::PickDropTrigger;
 
 fs::path assets() {
     return fs::path(ROADWING_SOURCE_DIR) / "assets";
+}
+
+// The first object of `scene` named `name`, depth first, inactive ones included.
+GameObject* find_named(const engine::Scene& scene, const std::string& name) {
+    std::function<GameObject*(GameObject&)> walk = [&](GameObject& o) -> GameObject* {
+        if (o.name == name) return &o;
+        for (const auto& c : o.children()) {
+            if (GameObject* g = walk(*c)) return g;
+        }
+        return nullptr;
+    };
+    for (const auto& root : scene.roots()) {
+        if (GameObject* g = walk(*root)) return g;
+    }
+    return nullptr;
 }
 
 struct Level1 : testing_support::GameFixture {
@@ -99,11 +115,7 @@ struct Level1 : testing_support::GameFixture {
     }
 
     GameObject* named(const std::string& name) const {
-        GameObject* found = nullptr;
-        each([&](GameObject& o) {
-            if (!found && o.name == name) found = &o;
-        });
-        return found;
+        return find_named(*eng.active_scene(), name);
     }
 
     Gameplay_Script_Handler& gp() {
@@ -697,6 +709,40 @@ TEST(Level1Scene, EveryVehicleDrivesAlongTheStreet) {
         EXPECT_GT(r.car->transform().up().y, 0.95f);
         EXPECT_GT(p.y, 0.2f);
         EXPECT_LT(p.y, 2.0f);
+    }
+}
+
+// The same scene started the way the game starts it: a headless GameApp at the
+// gameplay scene's build index with a chapter chosen.
+TEST(Level1App, HeadlessGameStartsEveryChapter) {
+    for (int chapter : {0, 1, 3, 5}) {
+        SCOPED_TRACE("chapter " + std::to_string(chapter));
+        const fs::path data = testing_support::detail::fresh_data_dir();
+        app::GameOptions o;
+        o.headless = true;
+        o.scene = 2;
+        o.chapter = chapter;
+        o.data_dir = data;
+        o.assets = assets();
+        std::string error;
+        {
+            app::GameApp game(o);
+            const int status = game.start(error);
+            ASSERT_EQ(status, 0) << error;
+            game.run_frames(150);
+            Gameplay_Script_Handler* gp = Gameplay_Script_Handler::_instance.get();
+            ASSERT_NE(gp, nullptr);
+            ASSERT_NE(gp->chapter(chapter), nullptr);
+            EXPECT_EQ(gp->chapter(chapter)->levelArray.size(), 10u);
+            ASSERT_NE(gp->level_object(chapter, 0), nullptr);
+            EXPECT_TRUE(gp->level_object(chapter, 0)->active_self());
+            for (const char* name : {"objective_dailoug", "loadingScreenObject", "gp_1", "gp_3",
+                                     "LevelCompleteCanvas", "fade_Image", "carCamera"}) {
+                EXPECT_NE(find_named(*game.engine().active_scene(), name), nullptr) << name;
+            }
+        }
+        std::error_code ec;
+        fs::remove_all(data, ec);
     }
 }
 
