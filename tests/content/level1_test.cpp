@@ -746,4 +746,35 @@ TEST(Level1App, HeadlessGameStartsEveryChapter) {
     }
 }
 
+// The console scripts in tools/content play a ride, a finish gate and a parking
+// finish through in the headless game; each ends expecting the result panel.
+class Level1Smoke : public ::testing::TestWithParam<std::pair<int, const char*>> {};
+
+TEST_P(Level1Smoke, ScriptFinishesItsLevel) {
+    const auto [chapter, script] = GetParam();
+    const fs::path data = testing_support::detail::fresh_data_dir();
+    app::GameOptions o;
+    o.headless = true;
+    o.scene = 2;
+    o.chapter = chapter;
+    o.data_dir = data;
+    o.assets = assets();
+    o.script = (fs::path(ROADWING_SOURCE_DIR) / "tools" / "content" / script).string();
+    int status = -1;
+    std::string error;
+    {
+        app::GameApp game(o);
+        status = game.start(error);
+        if (status == 0) status = game.run_headless();
+    }
+    std::error_code ec;
+    fs::remove_all(data, ec);
+    EXPECT_EQ(status, 0) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, Level1Smoke,
+                         ::testing::Values(std::make_pair(1, "smoke_ride.txt"),
+                                           std::make_pair(3, "smoke_finish.txt"),
+                                           std::make_pair(5, "smoke_parking.txt")));
+
 }  // namespace
