@@ -1111,19 +1111,22 @@ def cutscene(rng, parts, where):
             actors.append(person(f"Actor{j}", [(0.2, 0.4, 0.8), (0.85, 0.3, 0.6),
                                                (0.9, 0.7, 0.2)][(k + j) % 3],
                                  pos=(sx, -CAR_Y, 0)))
+        # The actors step from beside the car door towards the pavement on its right.
+        fwd = (math.sin(math.radians(yaw)), math.cos(math.radians(yaw)))
+        right = (fwd[1], -fwd[0])
         walker = obj("Walkers", comp("Animator", states=[
-            {"name": "Walk", "tracks": [{"move": True, "from_position": [0, 0, 0],
-                                         "to_position": [0, 0, 4], "duration": 3,
-                                         "ease": "linear"}]}]),
-            pos=(x - cx, 0, z - cz), rot=(0, yaw, 0), children=actors)
+            {"name": "Walk", "tracks": [{"target": "Group", "move": True,
+                                         "from_position": [0, 0, 0], "to_position": [0, 0, 4],
+                                         "duration": 3, "ease": "linear"}]}]),
+            pos=(x - cx + right[0] * 1.8, 0, z - cz + right[1] * 1.8), rot=(0, yaw + 90, 0),
+            children=[obj("Group", children=actors)])
         kids.append(obj(labels[k], active=False, pos=(cx, y, cz), children=[
             obj("Camera", comp("Camera", depth=6, field_of_view=45), pos=(0, 2.0, 0),
                 rot=(8, look, 0)),
             walker]))
         if k == 0:
-            # The limousine the passengers step out of.
-            kids[-1]["children"].append(inst("ParkedCar", name="Limo", pos=(x - cx + 3, 0,
-                                                                           z - cz),
+            # The limousine the passengers step out of, on the lane at the start.
+            kids[-1]["children"].append(inst("ParkedCar", name="Limo", pos=(x - cx, 0, z - cz),
                                              rot=(0, yaw, 0), scale=(2, 1.4, 6.2),
                                              components=[comp("MeshRenderer",
                                                               color=[0.05, 0.05, 0.06, 1])]))
