@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -54,7 +55,7 @@ protected:
     // Starts the game at build index `scene` with `chapter` as the current
     // chapter; the event log goes to a file so records written while the first
     // scene is created (before a test could switch recording on) are kept.
-    ::testing::AssertionResult launch(int scene, int chapter) {
+    ::testing::AssertionResult launch(int scene, std::optional<int> chapter) {
         game.reset();
         app::GameOptions o;
         o.headless = true;
