@@ -503,6 +503,42 @@ TEST(Level1Scene, RideLevelStartsAndTheCarStandsOnTheRoad) {
     EXPECT_EQ(gp.carCamera->get_component<engine::CarCamera>()->target.get(), car);
 }
 
+// An opening cutscene shows its actors: while each part plays, every actor of it
+// stands in front of that part's camera, near enough to be seen.
+TEST(Level1Scene, CutscenePartsFrameTheirActors) {
+    Level1 f;
+    ASSERT_TRUE(f.start(0, 0)) << f.error;
+    auto& gp = f.gp();
+    f.run_real(1.2);
+    LevelHandler& lh = f.level(0, 0);
+    ASSERT_TRUE(lh.hasCutScene && lh.limoPart && lh.girlPart && lh.sittingPart);
+    gp.Ok_dailoug_pressed();
+    // Parts: limo 0-3 s, fade, girl 4-6 s, fade, sitting 7-10 s (real time).
+    const std::pair<double, GameObject*> moments[] = {
+        {1.5, lh.limoPart.get()}, {3.5, lh.girlPart.get()}, {3.5, lh.sittingPart.get()}};
+    for (const auto& [wait, part] : moments) {
+        f.run_real(wait);
+        SCOPED_TRACE(part->name);
+        ASSERT_TRUE(part->active_in_hierarchy());
+        auto* cam = part->get_component_in_children<engine::Camera>();
+        ASSERT_NE(cam, nullptr);
+        const engine::Transform& eye = cam->game_object().transform();
+        int actors = 0;
+        f.each([&](GameObject& o) {
+            if (o.name.rfind("Actor", 0) != 0 || !o.active_in_hierarchy()) return;
+            if (o.transform().root().game_object().name != "Levels") return;
+            const engine::Vec3 to = o.transform().position() - eye.position();
+            const float d = glm::length(to);
+            const float facing = glm::dot(to / d, eye.forward());
+            EXPECT_GT(d, 3.0f) << o.path();
+            EXPECT_LT(d, 25.0f) << o.path();
+            EXPECT_GT(facing, std::cos(glm::radians(25.0f))) << o.path();
+            ++actors;
+        });
+        EXPECT_GE(actors, 1);
+    }
+}
+
 // A car set down in the pick-up stop is caught there and the drop-off appears.
 TEST(Level1Scene, PickUpStopHandsOverToTheDropOff) {
     Level1 f;
