@@ -3,6 +3,8 @@
 // ("camera", "horn", "pause", "back") and an operation; when the key goes down,
 // the first active, interactable button bound to that operation is pressed, as
 // a tap on it would. A key therefore does nothing while its button is hidden.
+// One press presses one button: entries for the same key are tried in order
+// and the first whose button shows wins.
 #include <string>
 #include <vector>
 

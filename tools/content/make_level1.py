@@ -800,7 +800,7 @@ def label(name, text, size, pos=(0, 0), box=(600, 80), amin=(0.5, 0.5), color=(1
 
 
 def button(name, text, pos, ops, size=(260, 84), amin=(0.5, 0.5), color=(0.16, 0.55, 0.95, 1),
-           font=34, active=None):
+           font=34, active=None, extra=()):
     actions = []
     for op in ops:
         if isinstance(op, dict):
@@ -809,13 +809,16 @@ def button(name, text, pos, ops, size=(260, 84), amin=(0.5, 0.5), color=(0.16, 0
             actions.append({"target": GP, "operation": OP + op})
     return inst("UiButton", name=name, active=active,
                 components=[rect(size, pos, amin), image(color),
-                            comp("Button", on_click=actions)],
+                            comp("Button", on_click=actions), *extra],
                 override={"Label": {"components": [comp("Text", text=text, font_size=font)]}})
 
 
 def icon_button(name, glyph, pos, ops, amin, size=(120, 120), color=(0.1, 0.12, 0.16, 0.75),
-                font=44):
-    return button(name, glyph, pos, ops, size=size, amin=amin, color=color, font=font)
+                font=44, axis=None):
+    # axis=("Vertical", 1.0): held by a finger, the control adds to that axis (pedals, steering).
+    extra = [comp("AxisButton", axis=axis[0], value=axis[1])] if axis else []
+    return button(name, glyph, pos, ops, size=size, amin=amin, color=color, font=font,
+                  extra=extra)
 
 
 def dialog(name, size, children, active=False, color=(0.97, 0.97, 0.95, 1), dim=True):
@@ -836,14 +839,16 @@ def hud():
                     size=(100, 100), font=28)])
     gp_2 = obj("gp_2", full(), active=False, children=[
         icon_button("Accelerator", "GO", (-100, 150), [], (1, 0), size=(150, 220),
-                    color=(0.13, 0.65, 0.33, 0.8)),
+                    color=(0.13, 0.65, 0.33, 0.8), axis=("Vertical", 1.0)),
         icon_button("Brake", "STOP", (-270, 110), [], (1, 0), size=(150, 150),
-                    color=(0.8, 0.15, 0.1, 0.8), font=34),
+                    color=(0.8, 0.15, 0.1, 0.8), font=34, axis=("Vertical", -1.0)),
         icon_button("HornButton", "HORN", (-270, 270), ["HonkHorn"], (1, 0), size=(130, 100),
                     font=28)])
     ground = obj("GroundControls", full(), children=[
-        icon_button("SteerLeft", "<", (110, 120), [], (0, 0), size=(160, 160), font=80),
-        icon_button("SteerRight", ">", (300, 120), [], (0, 0), size=(160, 160), font=80)])
+        icon_button("SteerLeft", "<", (110, 120), [], (0, 0), size=(160, 160), font=80,
+                    axis=("Horizontal", -1.0)),
+        icon_button("SteerRight", ">", (300, 120), [], (0, 0), size=(160, 160), font=80,
+                    axis=("Horizontal", 1.0))])
     flying = obj("FlyingControls", full(), active=False, children=[
         obj("flyingSlider", rect((90, 360), (110, 260), (0, 0)), image((0.1, 0.12, 0.16, 0.6)),
             comp("Slider", direction=2, fill_rect="Canvas/gp_3/FlyingControls/flyingSlider/Fill",
@@ -975,8 +980,16 @@ def hud():
     ads_loading = obj("_AdsAreLoading", full(), image((0, 0, 0, 0.75)), active=False,
                       children=[label("Text", "Loading advert...", 48, box=(800, 90))])
     fade = obj("fade_Image", full(), image((0, 0, 0, 0.92)), active=False)
+    # Keys press the buttons a finger would: each only while its button shows.
+    shortcuts = comp("KeyShortcuts", shortcuts=[
+        {"key": "camera", "operation": "ChangeCamera"},
+        {"key": "horn", "operation": "HonkHorn"},
+        {"key": "pause", "operation": "resume_game_play"},
+        {"key": "pause", "operation": "pause_game_play"},
+        {"key": "back", "operation": "resume_game_play"},
+        {"key": "back", "operation": "pause_game_play"}])
     return obj("Canvas", comp("Canvas", sort_order=1, reference_resolution=[1280, 720],
-                              match_width_or_height=0.5),
+                              match_width_or_height=0.5), shortcuts,
                comment="The HUD and dialogs, laid out for a phone in landscape (1280 x 720): "
                        "steering lower left, pedals lower right, minimap top left, coins and "
                        "pause top right, dialogs centred.",

@@ -27,7 +27,7 @@ struct KeyShortcutsTest : ::testing::Test, ui_test::UiFixture {
         a.operation = "Horn.HonkHorn";
         button->on_click.push_back(a);
         auto& keys = c.game_object().add_component<engine::KeyShortcuts>();
-        keys.shortcuts = {{"horn", "HonkHorn"}, {"camera", "ChangeCamera"}};
+        keys.shortcuts = {{"horn", "HonkHorn"}, {"horn", "HonkHorn"}, {"camera", "ChangeCamera"}};
     }
 };
 
@@ -35,7 +35,7 @@ TEST_F(KeyShortcutsTest, AKeyPressesItsButtonOnlyWhileThatButtonCanBePressed) {
     step(1);
     input.press_key("horn");
     step(2);
-    EXPECT_EQ(horn->honks, 1);  // once per press, not per frame held
+    EXPECT_EQ(horn->honks, 1);  // once per press (one button per press), not per frame held
     input.press_key("camera");  // no button bound: nothing happens
     step(2);
     EXPECT_EQ(horn->honks, 1);
