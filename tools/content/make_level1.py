@@ -935,8 +935,9 @@ def hud():
     result = obj("ResultPanel", rect((900, 600)), image((0.97, 0.97, 0.95, 1)), children=[
         label("Title", "LEVEL COMPLETE", 60, (0, 250), (800, 90), color=dark),
         stars,
-        obj("LevelNo", rect((400, 60), (0, 30)),
-            comp("Text", text="0", font_size=40, color=list(dark), alignment=4)),
+        label("LevelCaption", "Level", 36, (-50, 30), (160, 60), color=dark, align=5),
+        obj("LevelNo", rect((160, 60), (50, 30)),
+            comp("Text", text="0", font_size=40, color=list(dark), alignment=3)),
         obj("LetterTyping_Coins", rect((400, 80), (0, -40)),
             comp("Text", text="0", font_size=56, color=[0.85, 0.6, 0.05, 1], alignment=4),
             comp("LetterTyping", MyText="Canvas/LevelCompleteCanvas/ResultPanel/LetterTyping_Coins")),
