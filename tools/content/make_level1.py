@@ -1421,8 +1421,8 @@ def build():
     files = {ASSETS / "scenes" / "Level1.json": scene}
     for name, data in templates().items():
         files[ASSETS / "templates" / f"{name}.json"] = data
-    for spec in CITY_CARS + STUNT_CARS:
-        files[ASSETS / "templates" / f"{spec[0]}.json"] = vehicle(*spec)
+    for car in CITY_CARS + STUNT_CARS:
+        files[ASSETS / "templates" / f"{car[0]}.json"] = vehicle(*car)
     return {path: dumps(data) + "\n" for path, data in files.items()}
 
 

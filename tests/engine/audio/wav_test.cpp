@@ -27,7 +27,7 @@ void tag(Bytes& b, const char* t) {
         b.push_back(static_cast<std::uint8_t>(t[i]));
 }
 
-struct WavSpec {
+struct WavFormat {
     std::uint16_t format = 1;
     std::uint16_t channels = 1;
     std::uint32_t rate = 8000;
@@ -39,7 +39,7 @@ struct WavSpec {
     bool junk_chunk = false;  // an odd-sized chunk before fmt (tests pad byte)
 };
 
-Bytes make_wav(const WavSpec& s, const Bytes& data) {
+Bytes make_wav(const WavFormat& s, const Bytes& data) {
     Bytes body;
     tag(body, "WAVE");
     if (s.junk_chunk) {
@@ -92,7 +92,7 @@ Bytes float_bytes(std::initializer_list<float> values) {
 
 struct DecodeCase {
     const char* what;
-    WavSpec spec;
+    WavFormat format;
     Bytes data;
     int channels;
     std::vector<float> expected;
@@ -125,7 +125,7 @@ TEST(Wav, DecodesEverySupportedLayout) {
         SCOPED_TRACE(c.what);
         engine::AudioClip clip;
         std::string error;
-        ASSERT_TRUE(engine::parse_wav(make_wav(c.spec, c.data), clip, error)) << error;
+        ASSERT_TRUE(engine::parse_wav(make_wav(c.format, c.data), clip, error)) << error;
         EXPECT_EQ(clip.channels, c.channels);
         EXPECT_EQ(clip.sample_rate, 8000);
         ASSERT_EQ(clip.samples.size(), c.expected.size());
