@@ -82,6 +82,12 @@ public:
     void add(OverlayCommand command) { commands_.push_back(std::move(command)); }
     const std::vector<OverlayCommand>& commands() const { return commands_; }
     void clear() { commands_.clear(); }
+    // Moves the queue into `into` (its old content dropped) and empties the
+    // queue, reusing the storage of both.
+    void take(std::vector<OverlayCommand>& into) {
+        into.swap(commands_);
+        commands_.clear();
+    }
 
 private:
     std::vector<OverlayCommand> commands_;

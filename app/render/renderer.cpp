@@ -114,6 +114,15 @@ bool make_target(Target& t, int w, int h, int samples, bool depth, std::string& 
     return true;
 }
 
+// The 3D image `src` into framebuffer `fbo` (0: the default one), w x h pixels.
+void blit_3d_image(const Target& src, GLuint fbo, int w, int h) {
+    const bool same_size = src.width == w && src.height == h;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, src.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    glBlitFramebuffer(0, 0, src.width, src.height, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
+                      same_size ? GL_NEAREST : GL_LINEAR);
+}
+
 // A PNG as a GL texture (rows flipped to bottom first); 0 with `why` set.
 GLuint load_texture(const std::filesystem::path& file, bool repeat_and_mipmaps, std::string& why) {
     PngImage img;
@@ -161,8 +170,19 @@ struct Renderer::Impl {
     Program mesh, depth, sky, overlay;
     std::array<GpuMesh, engine::kPrimitiveCount> meshes;
     GLuint empty_vao = 0;
+    // The 3D image (multisampled at levels with anti-aliasing), its resolved
+    // copy, and the composed picture; `final` is only made when the picture is
+    // read back, since the frame itself is composed in the default framebuffer.
     Target scene, resolve, final;
-    bool direct = false;  // the 3D image is drawn into `final` itself
+    // What the last frame showed over its 3D image, kept so read_pixels() can
+    // compose that frame again offscreen (the default framebuffer's content is
+    // undefined after a swap). The 3D image itself stays in `scene`/`resolve`.
+    std::vector<OverlayCommand> shown_ui, shown_overlay;
+    int shown_width = 0, shown_height = 0;
+    bool shown = false;
+    // Per-frame scratch lists, kept to reuse their storage.
+    std::vector<OverlayCommand> screen_ui;
+    std::vector<WorldCanvas> world_ui;
     GLuint shadow_fbo = 0, shadow_tex = 0;
     int shadow_size = 1024;
     int max_samples = 0;
@@ -291,7 +311,7 @@ bool Renderer::init(std::string& error) {
     if (!im.ttf_ready)
         engine::log_line(fmt::format("renderer: text is off, SDL_ttf failed: {}", TTF_GetError()));
     ensure_targets();
-    if (!im.final.fbo) {
+    if (!im.scene.fbo) {
         error = fmt::format("cannot make a {}x{} framebuffer", width_, height_);
         impl_.reset();
         return false;
@@ -326,18 +346,6 @@ void Renderer::ensure_targets() {
     const int sw = std::max(1, static_cast<int>(std::lround(width_ * q.render_scale)));
     const int sh = std::max(1, static_cast<int>(std::lround(height_ * q.render_scale)));
     std::string error;
-    if (im.final.width != width_ || im.final.height != height_ || !im.final.fbo) {
-        if (!make_target(im.final, width_, height_, 0, true, error))
-            warn_once("target:" + error, "renderer: " + error);
-    }
-    // At full scale without multisampling the 3D image is drawn straight into
-    // the final image: one copy fewer.
-    im.direct = samples == 0 && sw == width_ && sh == height_;
-    if (im.direct) {
-        destroy_target(im.scene);
-        destroy_target(im.resolve);
-        return;
-    }
     if (im.scene.width != sw || im.scene.height != sh || im.scene.samples != samples ||
         !im.scene.fbo) {
         if (!make_target(im.scene, sw, sh, samples, true, error)) {
@@ -345,10 +353,10 @@ void Renderer::ensure_targets() {
             make_target(im.scene, sw, sh, 0, true, error);
         }
         destroy_target(im.resolve);
-        // A multisampled image of another size than the output is resolved
-        // first, then scaled.
-        if (im.scene.samples > 0 && (sw != width_ || sh != height_))
-            make_target(im.resolve, sw, sh, 0, false, error);
+        // A multisampled image is resolved into a plain one first: the window's
+        // own framebuffer may have another pixel format, which a multisample
+        // resolve does not convert.
+        if (im.scene.fbo && im.scene.samples > 0) make_target(im.resolve, sw, sh, 0, false, error);
     }
 }
 
@@ -385,17 +393,24 @@ void Renderer::render() {
     stats_ = FrameStats{};
     ensure_targets();
     Impl& im = *impl_;
-    if (!im.final.fbo || (!im.direct && !im.scene.fbo)) {
+    if (!im.scene.fbo) {
         overlay_.clear();
         return;
     }
-    std::vector<OverlayCommand> screen_ui;
-    std::vector<WorldCanvas> world_ui;
-    queue_ui(screen_ui, world_ui);
-    draw_scene(world_ui);
-    draw_overlay(screen_ui);
-    present();
-    overlay_.clear();
+    im.screen_ui.clear();
+    im.world_ui.clear();
+    queue_ui(im.screen_ui, im.world_ui);
+    draw_scene(im.world_ui);
+    // The picture is composed straight in the default framebuffer: the 3D
+    // image copied (scaled, resolved) once, the UI drawn over it.
+    present(0);
+    draw_overlay(0, width_, height_, im.screen_ui, overlay_.commands());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    im.shown_ui.swap(im.screen_ui);
+    overlay_.take(im.shown_overlay);
+    im.shown_width = width_;
+    im.shown_height = height_;
+    im.shown = true;
     // Text unused for a few seconds leaves the cache.
     for (auto it = im.text_cache.begin(); it != im.text_cache.end();) {
         if (frame_ - it->second.last_used > 180) {
@@ -420,7 +435,7 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
     const engine::RenderSettings defaults;
     const engine::RenderSettings& rs = settings ? *settings : defaults;
 
-    const Target& target = im.direct ? im.final : im.scene;
+    const Target& target = im.scene;
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     glViewport(0, 0, target.width, target.height);
     glDepthMask(GL_TRUE);
@@ -728,27 +743,13 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
     glDisable(GL_DEPTH_TEST);
 }
 
-void Renderer::draw_overlay(const std::vector<OverlayCommand>& ui) {
+void Renderer::draw_overlay(unsigned fbo, int width, int height,
+                            const std::vector<OverlayCommand>& ui,
+                            const std::vector<OverlayCommand>& overlay) {
     Impl& im = *impl_;
-    // The 3D image (resolved when multisampled) scaled into the final image.
-    if (!im.direct) {
-        const Target* src = &im.scene;
-        if (im.scene.samples > 0 && im.resolve.fbo) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, im.scene.fbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, im.resolve.fbo);
-            glBlitFramebuffer(0, 0, im.scene.width, im.scene.height, 0, 0, im.resolve.width,
-                              im.resolve.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            src = &im.resolve;
-        }
-        const bool same_size = src->width == im.final.width && src->height == im.final.height;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, src->fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, im.final.fbo);
-        glBlitFramebuffer(0, 0, src->width, src->height, 0, 0, im.final.width, im.final.height,
-                          GL_COLOR_BUFFER_BIT, same_size ? GL_NEAREST : GL_LINEAR);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, im.final.fbo);
-    glViewport(0, 0, im.final.width, im.final.height);
-    if (overlay_.commands().empty() && ui.empty()) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, width, height);
+    if (overlay.empty() && ui.empty()) return;
 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -756,13 +757,13 @@ void Renderer::draw_overlay(const std::vector<OverlayCommand>& ui) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     im.overlay.use();
     im.overlay.set("u_transform",
-                   glm::ortho(0.0f, static_cast<float>(width_), 0.0f, static_cast<float>(height_)));
+                   glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height)));
     im.overlay.set("u_texture", 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(im.empty_vao);
     for (const OverlayCommand& c : ui)
         draw_command(c);
-    for (const OverlayCommand& c : overlay_.commands())
+    for (const OverlayCommand& c : overlay)
         draw_command(c);
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
@@ -986,32 +987,54 @@ void Renderer::draw_command(const OverlayCommand& c) {
     draw_quad({min, min + size_px}, s, e.texture);
 }
 
-void Renderer::present() {
+void Renderer::present(unsigned fbo) {
     Impl& im = *impl_;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, im.final.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, im.final.width, im.final.height, 0, 0, width_, height_,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The 3D image (resolved first when multisampled) scaled to the output.
+    const Target* src = &im.scene;
+    if (im.scene.samples > 0 && im.resolve.fbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, im.scene.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, im.resolve.fbo);
+        glBlitFramebuffer(0, 0, im.scene.width, im.scene.height, 0, 0, im.resolve.width,
+                          im.resolve.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        src = &im.resolve;
+    }
+    blit_3d_image(*src, fbo, width_, height_);
 }
 
-RgbaImage Renderer::read_pixels() const {
+RgbaImage Renderer::read_pixels() {
     RgbaImage img;
-    if (!impl_ || !impl_->final.fbo) return img;
-    const Target& t = impl_->final;
-    img.width = t.width;
-    img.height = t.height;
-    std::vector<std::uint8_t> bottom_up(static_cast<std::size_t>(t.width * t.height * 4));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, t.fbo);
+    if (!impl_ || !impl_->shown) return img;
+    Impl& im = *impl_;
+    // The last frame composed again, offscreen, from what it was made of: the
+    // 3D image still in its target and the UI it showed. Sizes are the
+    // frame's own even when the output was resized since.
+    const int w = im.shown_width, h = im.shown_height;
+    if (im.final.width != w || im.final.height != h || !im.final.fbo) {
+        std::string error;
+        if (!make_target(im.final, w, h, 0, false, error)) {
+            warn_once("target:" + error, "renderer: " + error);
+            return img;
+        }
+    }
+    const FrameStats stats = stats_;  // the frame's figures, not the copy's
+    const Target* src = im.scene.samples > 0 && im.resolve.fbo ? &im.resolve : &im.scene;
+    blit_3d_image(*src, im.final.fbo, w, h);
+    draw_overlay(im.final.fbo, w, h, im.shown_ui, im.shown_overlay);
+    stats_ = stats;
+
+    img.width = w;
+    img.height = h;
+    std::vector<std::uint8_t> bottom_up(static_cast<std::size_t>(w * h * 4));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, im.final.fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, t.width, t.height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     img.pixels.resize(bottom_up.size());
-    const std::size_t row = static_cast<std::size_t>(t.width) * 4;
-    for (int y = 0; y < t.height; ++y) {
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    for (int y = 0; y < h; ++y) {
         std::copy_n(
             bottom_up.begin() +
-                static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(t.height - 1 - y)),
+                static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(h - 1 - y)),
             row,
             img.pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
     }
@@ -1021,7 +1044,7 @@ RgbaImage Renderer::read_pixels() const {
     return img;
 }
 
-bool Renderer::save_screenshot(const std::filesystem::path& png, std::string& error) const {
+bool Renderer::save_screenshot(const std::filesystem::path& png, std::string& error) {
     const RgbaImage img = read_pixels();
     if (img.pixels.empty()) {
         error = "no frame has been drawn";

@@ -6,9 +6,10 @@
 // canvases of the engine's UiSystem (if it has one): images with colour, alpha
 // and fill, and text labels; world-space canvases among the 3D meshes (after
 // the transparent ones, depth-tested, not fogged), overlay and camera canvases
-// over the picture; then the 2D overlay queue. The picture lands in an offscreen image of the
-// output size (kept until the next frame, for screenshots) and is copied to the current default
-// framebuffer; the window swaps it.
+// over the picture; then the 2D overlay queue. The 3D image is drawn offscreen (at the quality
+// level's scale and multisampling) and copied once into the current default framebuffer, where
+// the UI is drawn over it; the window swaps it. Screenshots compose the last frame again
+// offscreen from the kept 3D image and UI, so the frame itself pays for no extra copy.
 //
 // A GL 3.3 core context must be current on the calling thread for the
 // renderer's whole life.
@@ -91,9 +92,10 @@ public:
     void render() override;
 
     const FrameStats& stats() const { return stats_; }
-    // The last drawn frame.
-    RgbaImage read_pixels() const;
-    bool save_screenshot(const std::filesystem::path& png, std::string& error) const;
+    // The last drawn frame (composed again offscreen; costs about one frame's
+    // copy and UI, so call it for screenshots, not every frame).
+    RgbaImage read_pixels();
+    bool save_screenshot(const std::filesystem::path& png, std::string& error);
     // Glyph images in the text cache (for tests of its eviction).
     std::size_t cached_text_count() const;
 
@@ -110,11 +112,15 @@ private:
     bool init(std::string& error);
     void ensure_targets();
     void draw_scene(const std::vector<WorldCanvas>& world_ui);
-    void draw_overlay(const std::vector<OverlayCommand>& screen_ui);
+    // Draws the UI and overlay lists over the framebuffer `fbo` (0: the default one).
+    void draw_overlay(unsigned fbo, int width, int height,
+                      const std::vector<OverlayCommand>& screen_ui,
+                      const std::vector<OverlayCommand>& overlay);
     void queue_ui(std::vector<OverlayCommand>& screen, std::vector<WorldCanvas>& world);
     void draw_command(const OverlayCommand& c);
     unsigned sprite_texture(const std::string& name);
-    void present();
+    // The 3D image into `fbo` at the output size.
+    void present(unsigned fbo);
     void warn_once(const std::string& key, const std::string& message);
 
     engine::Engine& engine_;

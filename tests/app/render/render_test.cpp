@@ -1,6 +1,7 @@
 // Pictures from the renderer through SDL's offscreen video driver (Mesa's
 // software GL). The checks read coarse properties of the picture (where the
 // sky, the ground and coloured boxes are), never exact pixels.
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -648,6 +649,43 @@ TEST(Renderer, ScreenshotIsAPngOfTheLastFrameAndResizeChangesIt) {
     EXPECT_EQ(s.renderer->read_pixels().width, 200);
     EXPECT_EQ(s.renderer->read_pixels().height, 100);
     std::filesystem::remove_all(dir);
+}
+
+// The frame is composed in the window's own framebuffer, whose content a swap
+// may destroy; a screenshot still reads the frame as drawn, overlay included,
+// at the size it was drawn at.
+TEST(Renderer, ScreenshotKeepsTheLastFrameWhateverTheWindowBufferHoldsAfterIt) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    s.build_street();
+    render::QuadStyle red;
+    red.color = Vec4(1.0f, 0.0f, 0.0f, 1.0f);
+    s.renderer->overlay().quad({{10.0f, 10.0f}, {60.0f, 40.0f}}, red);
+    s.step();
+    const render::RgbaImage shown = s.renderer->read_pixels();
+    ASSERT_EQ(shown.width, kW);
+    // The red quad (y up from the bottom) is in the picture over the ground.
+    EXPECT_GT(dominated(shown, 0, 12, kH - 38, 58, kH - 12), 40 * 20);
+    for (int level : {0, 5}) {
+        SCOPED_TRACE(level);
+        s.renderer->set_quality_level(level);
+        s.renderer->overlay().quad({{10.0f, 10.0f}, {60.0f, 40.0f}}, red);
+        s.step();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        s.renderer->set_output_size(100, 50);  // not drawn yet
+        const render::RgbaImage img = s.renderer->read_pixels();
+        ASSERT_EQ(img.width, kW);
+        ASSERT_EQ(img.height, kH);
+        EXPECT_EQ(dominated(img, 0, 0, 0, kW, kH), dominated(shown, 0, 0, 0, kW, kH));
+        // Sky on top, not the magenta left in the window's buffer.
+        const Vec4 top = mean(img, 0, 0, kW, 10);
+        EXPECT_GT(top.b, top.g * 0.9f);
+        EXPECT_GT(top.g, 0.2f);
+        EXPECT_EQ(img.pixels, s.renderer->read_pixels().pixels);  // reading changes nothing
+        s.renderer->set_output_size(kW, kH);
+    }
 }
 
 TEST(Renderer, FollowsThePlatformsDisplaySettingsWhenTheyChange) {

@@ -1,0 +1,108 @@
+// Frame time of the shipped gameplay scene (Level1, chapter 1) at 1280x720
+// through SDL's offscreen driver (Mesa's software GL on a machine without a
+// GPU). The game runs headless for a few seconds so the level has started
+// (cars placed, HUD up); then only the renderer's frames are timed, on a
+// frozen scene. The budget is a median of 8 ms at the level the game picks
+// by device memory (0 to 2; 2 on a 4 GB device).
+//
+//   SDL_VIDEODRIVER=offscreen ./gameplay_render_bench
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/game_app.hpp"
+#include "app/render/renderer.hpp"
+#include "app/window/window.hpp"
+#include "engine/ui/ui_system.hpp"
+
+namespace {
+
+struct Gameplay {
+    std::unique_ptr<window::Window> win;
+    std::unique_ptr<app::GameApp> game;
+    std::unique_ptr<render::Renderer> renderer;
+    std::filesystem::path data_dir;
+    std::string error;
+
+    ~Gameplay() {
+        renderer.reset();
+        game.reset();
+        if (!data_dir.empty()) std::filesystem::remove_all(data_dir);
+    }
+
+    bool build() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        window::WindowOptions wo;
+        wo.hidden = true;
+        wo.vsync = 0;
+        win = window::Window::open(wo, error);
+        if (!win) return false;
+        data_dir = std::filesystem::temp_directory_path() /
+                   ("roadwing_gameplay_bench_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(data_dir);
+        app::GameOptions go;
+        go.headless = true;
+        go.data_dir = data_dir;
+        go.assets = std::filesystem::path(ROADWING_SOURCE_DIR) / "assets";
+        go.chapter = 1;
+        go.scene = 2;  // Level1 in the build list
+        game = std::make_unique<app::GameApp>(go);
+        if (game->start(error) != 0) return false;
+        // Past any opening look at the level: the car is on the road. (The
+        // renderer joins afterwards, so these frames cost no drawing.)
+        game->run_frames(6 * 60);
+        if (game->engine().load_error()) {
+            error = *game->engine().load_error();
+            return false;
+        }
+        render::RendererOptions ro;
+        ro.assets_dir = go.assets;
+        ro.materials = &game->materials();
+        ro.width = 1280;
+        ro.height = 720;
+        renderer = render::Renderer::create(game->engine(), ro, error);
+        if (!renderer) return false;
+        game->ui().set_screen_size(1280, 720);
+        game->ui().set_sprite_size_lookup(
+            [this](std::string_view s) { return renderer->sprite_size(s); });
+        return true;
+    }
+};
+
+void BM_GameplayFrame(benchmark::State& state) {
+    Gameplay g;
+    if (!g.build()) {
+        state.SkipWithError(g.error.c_str());
+        return;
+    }
+    g.renderer->set_quality_level(static_cast<int>(state.range(0)));
+    // One frame to fill caches at this level.
+    g.renderer->render();
+    glFinish();
+    for (auto _ : state) {
+        g.renderer->render();
+        glFinish();
+        g.win->swap();
+    }
+    state.counters["drawn"] = g.renderer->stats().meshes_drawn;
+    state.counters["culled"] = g.renderer->stats().meshes_culled;
+    state.counters["draw_calls"] = g.renderer->stats().draw_calls;
+    if (!g.renderer->stats().had_camera) state.SkipWithError("the level has no active camera");
+}
+BENCHMARK(BM_GameplayFrame)
+    ->Arg(0)
+    ->Arg(2)
+    ->Arg(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
