@@ -151,6 +151,33 @@ struct TextEntry {
     std::uint64_t last_used = 0;
 };
 
+// One mesh's per-instance attributes, as the mesh vertex shader reads them.
+struct Instance {
+    Mat4 model;
+    glm::mat3 normal_matrix;
+    Vec4 color;
+    Vec3 emissive;
+    Vec2 tiling;
+};
+
+// Points the bound VAO's instance attributes (locations 3 to 12) at the
+// instance buffer from instance `first` on.
+static_assert(sizeof(Instance) == 34 * sizeof(float), "the instance attributes are packed");
+void point_instances(std::size_t first) {
+    const std::size_t base = first * sizeof(Instance);
+    auto at = [&](std::size_t offset) { return reinterpret_cast<void*>(base + offset); };
+    constexpr GLsizei stride = sizeof(Instance);
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(Instance, model) + c * sizeof(Vec4)));
+    for (GLuint c = 0; c < 3; ++c)
+        glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(Instance, normal_matrix) + c * sizeof(Vec3)));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
+    glVertexAttribPointer(11, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, emissive)));
+    glVertexAttribPointer(12, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, tiling)));
+}
+
 struct DrawItem {
     const GpuMesh* mesh;
     Mat4 model;
@@ -194,6 +221,8 @@ struct Renderer::Impl {
     std::unordered_map<std::string, Vec2> sprite_sizes;  // zero: not loadable
     bool ttf_ready = false;
     std::vector<DrawItem> opaque, transparent;
+    GLuint instance_vbo = 0;
+    std::vector<Instance> instances;  // this frame's, uploaded at once
 
     ~Impl() {
         for (auto& m : meshes) {
@@ -202,6 +231,7 @@ struct Renderer::Impl {
             glDeleteBuffers(1, &m.ibo);
         }
         glDeleteVertexArrays(1, &empty_vao);
+        glDeleteBuffers(1, &instance_vbo);
         destroy_target(scene);
         destroy_target(resolve);
         destroy_target(final);
@@ -253,6 +283,7 @@ bool Renderer::init(std::string& error) {
         impl_.reset();
         return false;
     }
+    glGenBuffers(1, &im.instance_vbo);
     for (int p = 0; p < engine::kPrimitiveCount; ++p) {
         const MeshData data = build_primitive(static_cast<engine::Primitive>(p));
         GpuMesh& g = im.meshes[static_cast<std::size_t>(p)];
@@ -277,6 +308,14 @@ bool Renderer::init(std::string& error) {
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                               reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        // The per-instance attributes read the shared instance buffer; draws
+        // point them at their own run of it.
+        glBindBuffer(GL_ARRAY_BUFFER, im.instance_vbo);
+        for (GLuint a = 3; a <= 12; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+        point_instances(0);
         glBindVertexArray(0);
         g.index_count = static_cast<GLsizei>(data.indices.size());
         g.centre = (data.bounds_min + data.bounds_max) * 0.5f;
@@ -660,25 +699,54 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
     glBindTexture(GL_TEXTURE_2D, im.shadow_tex);
     glActiveTexture(GL_TEXTURE0);
 
-    auto draw = [&](const DrawItem& d) {
-        im.mesh.set("u_model", d.model);
-        im.mesh.set("u_normal_matrix", d.normal_matrix);
-        im.mesh.set("u_color", d.color);
-        im.mesh.set("u_emissive", d.emissive);
-        im.mesh.set("u_tiling", d.tiling);
-        im.mesh.set("u_has_texture", d.texture ? 1 : 0);
-        glBindTexture(GL_TEXTURE_2D, d.texture);
+    // Every mesh's instance attributes go up in one buffer: the opaque ones
+    // first, in drawing order, then the transparent ones far to near.
+    // Opaque meshes of one shape and texture are drawn in one call, near to
+    // far within it (what is in front still hides what is behind; the depth
+    // test decides, not the order). Transparent ones blend in order, one by one.
+    std::sort(im.opaque.begin(), im.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (a.texture != b.texture) return a.texture < b.texture;
+        return a.distance < b.distance;
+    });
+    std::sort(im.transparent.begin(), im.transparent.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    im.instances.clear();
+    for (const std::vector<DrawItem>* list : {&im.opaque, &im.transparent})
+        for (const DrawItem& d : *list)
+            im.instances.push_back({d.model, d.normal_matrix, d.color, d.emissive, d.tiling});
+    glBindBuffer(GL_ARRAY_BUFFER, im.instance_vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.instances.size() * sizeof(Instance)),
+                 im.instances.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    // Draws `count` meshes sharing d's shape and texture, whose instances
+    // start at `instance` in the buffer.
+    GLuint bound_texture = ~0u;
+    auto draw_run = [&](const DrawItem& d, std::size_t instance, std::size_t count) {
+        if (d.texture != bound_texture) {
+            im.mesh.set("u_has_texture", d.texture ? 1 : 0);
+            glBindTexture(GL_TEXTURE_2D, d.texture);
+            bound_texture = d.texture;
+        }
         glBindVertexArray(d.mesh->vao);
-        glDrawElements(GL_TRIANGLES, d.mesh->index_count, GL_UNSIGNED_INT, nullptr);
+        glBindBuffer(GL_ARRAY_BUFFER, im.instance_vbo);
+        point_instances(instance);
+        glDrawElementsInstanced(GL_TRIANGLES, d.mesh->index_count, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(count));
         ++stats_.draw_calls;
-        ++stats_.meshes_drawn;
-        stats_.triangles += d.mesh->index_count / 3;
+        stats_.meshes_drawn += static_cast<int>(count);
+        stats_.triangles +=
+            static_cast<std::int64_t>(d.mesh->index_count / 3) * static_cast<std::int64_t>(count);
     };
-    // Front to back cuts overdraw; the same mesh together saves rebinds.
-    std::sort(im.opaque.begin(), im.opaque.end(),
-              [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
-    for (const DrawItem& d : im.opaque)
-        draw(d);
+    for (std::size_t i = 0; i < im.opaque.size();) {
+        std::size_t j = i + 1;
+        while (j < im.opaque.size() && im.opaque[j].mesh == im.opaque[i].mesh &&
+               im.opaque[j].texture == im.opaque[i].texture)
+            ++j;
+        draw_run(im.opaque[i], i, j - i);
+        i = j;
+    }
 
     // The sky after the opaque meshes, on the far plane: only pixels nothing
     // covered are shaded (software GL pays for every pixel).
@@ -705,14 +773,13 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
     }
 
     if (!im.transparent.empty()) {
-        std::sort(im.transparent.begin(), im.transparent.end(),
-                  [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
-        for (const DrawItem& d : im.transparent)
-            draw(d);
+        bound_texture = ~0u;  // the sky's program may have run in between
+        for (std::size_t i = 0; i < im.transparent.size(); ++i)
+            draw_run(im.transparent[i], im.opaque.size() + i, 1);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

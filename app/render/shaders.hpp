@@ -8,20 +8,27 @@ inline constexpr const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
-uniform mat4 u_model;
-uniform mat3 u_normal_matrix;
+// Per instance: meshes of one shape and texture are drawn in one call.
+layout(location = 3) in mat4 i_model;  // locations 3 to 6
+layout(location = 7) in mat3 i_normal_matrix;  // 7 to 9
+layout(location = 10) in vec4 i_color;
+layout(location = 11) in vec3 i_emissive;
+layout(location = 12) in vec2 i_tiling;
 uniform mat4 u_view_proj;
 uniform mat4 u_shadow_matrix;
-uniform vec2 u_tiling;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_shadow;
+flat out vec4 v_color;
+flat out vec3 v_emissive;
 void main() {
-    vec4 world = u_model * vec4(a_position, 1.0);
+    vec4 world = i_model * vec4(a_position, 1.0);
     v_world = world.xyz;
-    v_normal = u_normal_matrix * a_normal;
-    v_uv = a_uv * u_tiling;
+    v_normal = i_normal_matrix * a_normal;
+    v_uv = a_uv * i_tiling;
+    v_color = i_color;
+    v_emissive = i_emissive;
     v_shadow = u_shadow_matrix * world;
     gl_Position = u_view_proj * world;
 }
@@ -32,8 +39,8 @@ in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_shadow;
-uniform vec4 u_color;
-uniform vec3 u_emissive;
+flat in vec4 v_color;
+flat in vec3 v_emissive;
 uniform int u_has_texture;
 uniform sampler2D u_texture;
 uniform vec3 u_light_dir;    // the direction light travels, world space, unit
@@ -60,13 +67,13 @@ float lit_fraction() {
 }
 
 void main() {
-    vec4 base = u_color;
+    vec4 base = v_color;
     if (u_has_texture != 0) base *= texture(u_texture, v_uv);
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
     float diffuse = max(dot(n, -u_light_dir), 0.0);
     vec3 light = u_ambient + u_light_color * diffuse * lit_fraction();
-    vec3 color = base.rgb * light + u_emissive;
+    vec3 color = base.rgb * light + v_emissive;
     if (u_fog != 0) {
         float d = length(v_world - u_camera_pos) * u_fog_density;
         float f = clamp(exp(-d * d), 0.0, 1.0);
