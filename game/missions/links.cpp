@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/core/fields.hpp"
+#include "engine/core/field_access.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/physics/rigidbody.hpp"
@@ -11,53 +11,6 @@
 #include "game/progress/keys.hpp"
 
 namespace game::missions {
-
-namespace {
-
-// Visits a component's fields and keeps the target of one top-level object
-// reference. Arrays and structs are walked without being resized or changed.
-class ObjectFieldReader final : public engine::Fields {
-public:
-    explicit ObjectFieldReader(std::string_view wanted) : wanted_(wanted) {}
-    engine::GameObject* found = nullptr;
-    bool seen = false;
-
-    void value(std::string_view, bool&) override {}
-    void value(std::string_view, std::int32_t&) override {}
-    void value(std::string_view, std::int64_t&) override {}
-    void value(std::string_view, float&) override {}
-    void value(std::string_view, double&) override {}
-    void value(std::string_view, std::string&) override {}
-    void value(std::string_view, engine::Vec2&) override {}
-    void value(std::string_view, engine::Vec3&) override {}
-    void value(std::string_view, engine::Vec4&) override {}
-    void value(std::string_view, engine::Quat&) override {}
-    void reference(std::string_view name, engine::RefSlot& slot) override {
-        if (depth_ == 0 && !seen && name == wanted_) {
-            seen = true;
-            found = slot.target_object();
-        }
-    }
-    void asset(std::string_view, const char*, std::string&) override {}
-    bool begin_struct(std::string_view) override {
-        ++depth_;
-        return true;
-    }
-    void end_struct() override { --depth_; }
-    std::size_t begin_array(std::string_view, std::size_t current_size) override {
-        ++depth_;
-        return current_size;
-    }
-    void begin_element(std::size_t) override {}
-    void end_element() override {}
-    void end_array() override { --depth_; }
-
-private:
-    std::string_view wanted_;
-    int depth_ = 0;
-};
-
-}  // namespace
 
 Gameplay_Script_Handler* controller() {
     return Gameplay_Script_Handler::_instance.get();
@@ -68,21 +21,16 @@ void set_active(const engine::Ref<engine::GameObject>& object, bool active) {
 }
 
 bool call_int_operation(engine::Component& c, std::string_view operation, int arg) {
-    const engine::ComponentType* type = c.engine().registry().find(typeid(c));
-    const engine::Operation* op = type ? type->find_operation(operation) : nullptr;
-    if (!op || op->arg != engine::ArgKind::Int) {
-        engine::log_line("missions: " + (type ? type->name : std::string("component")) +
-                         " has no operation " + std::string(operation) + "(int)");
-        return false;
-    }
-    op->call(c, engine::OpArg{arg});
-    return true;
+    if (engine::call_operation(c, operation, engine::OpArg{arg})) return true;
+    engine::log_line(
+        "missions: " + (c.type_name().empty() ? std::string("component") : c.type_name()) +
+        " has no operation " + std::string(operation) + "(int)");
+    return false;
 }
 
 engine::GameObject* read_object_field(engine::Component& c, std::string_view field) {
-    ObjectFieldReader reader(field);
-    c.fields(reader);
-    return reader.found;
+    engine::FieldValue value = static_cast<engine::GameObject*>(nullptr);
+    return engine::read_field(c, field, value) ? std::get<engine::GameObject*>(value) : nullptr;
 }
 
 engine::Component* find_component_of_type(const engine::Engine& engine,
