@@ -8,6 +8,7 @@
 #include "app/ad_overlay.hpp"
 #include "app/render/display_settings.hpp"
 #include "app/render/renderer.hpp"
+#include "app/video_layer.hpp"
 #include "app/window/window.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/audio/sdl_audio_backend.hpp"
@@ -132,9 +133,15 @@ int run_windowed(GameOptions options, const WindowedOptions& wo) {
     game.ui().set_screen_size(win->drawable_width(), win->drawable_height());
     game.ui().set_sprite_size_lookup(
         [&renderer](std::string_view s) { return renderer->sprite_size(s); });
+    std::optional<VideoLayer> video;
+    if (game.video()) {
+        video.emplace(game.engine(), *game.video());
+        video->set_output_size(win->drawable_width(), win->drawable_height());
+    }
     win->set_resize_handler([&](int w, int h) {
         renderer->set_output_size(w, h);
         game.ui().set_screen_size(w, h);
+        if (video) video->set_output_size(w, h);
     });
     win->set_lifecycle_handler([&](window::Lifecycle l) { on_lifecycle(game, l); });
 
