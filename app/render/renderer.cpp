@@ -194,7 +194,9 @@ struct DrawItem {
 }  // namespace
 
 struct Renderer::Impl {
-    Program mesh, depth, sky, overlay;
+    // mesh[shadows][textured]: the mesh program's variants.
+    std::array<std::array<Program, 2>, 2> mesh;
+    Program depth, sky, overlay;
     std::array<GpuMesh, engine::kPrimitiveCount> meshes;
     GLuint empty_vao = 0;
     // The 3D image (multisampled at levels with anti-aliasing), its resolved
@@ -276,8 +278,20 @@ bool Renderer::init(std::string& error) {
     }
     impl_ = std::make_unique<Impl>();
     Impl& im = *impl_;
-    if (!im.mesh.build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error) ||
-        !im.depth.build("depth", shaders::kDepthVertex, shaders::kDepthFragment, error) ||
+    for (int shadows = 0; shadows < 2; ++shadows) {
+        for (int textured = 0; textured < 2; ++textured) {
+            const std::string fs =
+                fmt::format("#version 330 core\n#define SHADOWS {}\n#define TEXTURED {}\n{}",
+                            shadows, textured, shaders::kMeshFragment);
+            if (!im.mesh[shadows][textured].build(
+                    fmt::format("mesh (shadows {}, textured {})", shadows, textured),
+                    shaders::kMeshVertex, fs.c_str(), error)) {
+                impl_.reset();
+                return false;
+            }
+        }
+    }
+    if (!im.depth.build("depth", shaders::kDepthVertex, shaders::kDepthFragment, error) ||
         !im.sky.build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error) ||
         !im.overlay.build("overlay", shaders::kOverlayVertex, shaders::kOverlayFragment, error)) {
         impl_.reset();
@@ -682,19 +696,20 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
-    im.mesh.use();
-    im.mesh.set("u_view_proj", view_proj);
-    im.mesh.set("u_shadow_matrix", shadow_matrix);
-    im.mesh.set("u_light_dir", light_dir);
-    im.mesh.set("u_light_color", light_color);
-    im.mesh.set("u_ambient", rs.ambient_color);
-    im.mesh.set("u_camera_pos", cam_pos);
-    im.mesh.set("u_fog", rs.fog ? 1 : 0);
-    im.mesh.set("u_fog_color", rs.fog_color);
-    im.mesh.set("u_fog_density", std::max(rs.fog_density, 0.0f));
-    im.mesh.set("u_shadows", shadows ? 1 : 0);
-    im.mesh.set("u_texture", 0);
-    im.mesh.set("u_shadow_map", 1);
+    for (Program& p : im.mesh[shadows ? 1 : 0]) {
+        p.use();
+        p.set("u_view_proj", view_proj);
+        p.set("u_shadow_matrix", shadow_matrix);
+        p.set("u_light_dir", light_dir);
+        p.set("u_light_color", light_color);
+        p.set("u_ambient", rs.ambient_color);
+        p.set("u_camera_pos", cam_pos);
+        p.set("u_fog", rs.fog ? 1 : 0);
+        p.set("u_fog_color", rs.fog_color);
+        p.set("u_fog_density", std::max(rs.fog_density, 0.0f));
+        p.set("u_texture", 0);
+        p.set("u_shadow_map", 1);
+    }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, im.shadow_tex);
     glActiveTexture(GL_TEXTURE0);
@@ -725,7 +740,7 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
     GLuint bound_texture = ~0u;
     auto draw_run = [&](const DrawItem& d, std::size_t instance, std::size_t count) {
         if (d.texture != bound_texture) {
-            im.mesh.set("u_has_texture", d.texture ? 1 : 0);
+            im.mesh[shadows ? 1 : 0][d.texture ? 1 : 0].use();
             glBindTexture(GL_TEXTURE_2D, d.texture);
             bound_texture = d.texture;
         }
@@ -769,7 +784,6 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
         glDepthMask(GL_TRUE);
         glDepthFunc(GL_LESS);
         glEnable(GL_CULL_FACE);
-        im.mesh.use();
     }
 
     if (!im.transparent.empty()) {

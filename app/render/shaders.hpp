@@ -34,14 +34,16 @@ void main() {
 }
 )";
 
-inline constexpr const char* kMeshFragment = R"(#version 330 core
+// Built in four variants: SHADOWS and TEXTURED are defined to 0 or 1 after
+// the version line. Software GL runs both sides of a branch on a uniform, so
+// what a draw does not use is left out rather than skipped.
+inline constexpr const char* kMeshFragment = R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_shadow;
 flat in vec4 v_color;
 flat in vec3 v_emissive;
-uniform int u_has_texture;
 uniform sampler2D u_texture;
 uniform vec3 u_light_dir;    // the direction light travels, world space, unit
 uniform vec3 u_light_color;  // colour * intensity; zero without a light
@@ -50,12 +52,13 @@ uniform vec3 u_camera_pos;
 uniform int u_fog;
 uniform vec3 u_fog_color;
 uniform float u_fog_density;
-uniform int u_shadows;
 uniform sampler2DShadow u_shadow_map;
 out vec4 frag_color;
 
 float lit_fraction() {
-    if (u_shadows == 0) return 1.0;
+#if SHADOWS == 0
+    return 1.0;
+#else
     vec3 p = v_shadow.xyz / v_shadow.w;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     vec2 texel = 1.0 / vec2(textureSize(u_shadow_map, 0));
@@ -64,11 +67,14 @@ float lit_fraction() {
         for (int y = -1; y <= 1; y += 2)
             sum += texture(u_shadow_map, vec3(p.xy + vec2(x, y) * texel * 0.75, p.z - 0.0015));
     return sum * 0.25;
+#endif
 }
 
 void main() {
     vec4 base = v_color;
-    if (u_has_texture != 0) base *= texture(u_texture, v_uv);
+#if TEXTURED
+    base *= texture(u_texture, v_uv);
+#endif
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
     float diffuse = max(dot(n, -u_light_dir), 0.0);
