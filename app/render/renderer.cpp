@@ -145,6 +145,18 @@ bool plain_name(const std::string& name) {
            name.find('\\') == std::string::npos;
 }
 
+// Round shapes drawn with kSmallSegments sides instead of 24 when their
+// bounding radius covers fewer than kSmallOnScreen pixels: the 12-gon's edge
+// lies within r * (1 - cos(pi / 12)) = 0.034 r of the 24-gon's, under half a
+// pixel. Software GL pays for every triangle on the calling thread.
+constexpr int kSmallSegments = 12;
+constexpr float kSmallOnScreen = 12.0f;
+
+bool is_round(engine::Primitive p) {
+    return p == engine::Primitive::Sphere || p == engine::Primitive::Cylinder ||
+           p == engine::Primitive::Capsule;
+}
+
 struct TextEntry {
     GLuint texture = 0;
     int width = 0, height = 0;
@@ -198,6 +210,9 @@ struct Renderer::Impl {
     std::array<std::array<Program, 2>, 2> mesh;
     Program depth, sky, overlay;
     std::array<GpuMesh, engine::kPrimitiveCount> meshes;
+    // Spheres, cylinders and capsules with fewer sides, for ones so small on
+    // screen that the outline moves by less than half a pixel (see kSmallOnScreen).
+    std::array<GpuMesh, engine::kPrimitiveCount> small_meshes;
     GLuint empty_vao = 0;
     // The 3D image (multisampled at levels with anti-aliasing), its resolved
     // copy, and the composed picture; `final` is only made when the picture is
@@ -225,8 +240,14 @@ struct Renderer::Impl {
     std::vector<DrawItem> opaque, transparent;
     GLuint instance_vbo = 0;
     std::vector<Instance> instances;  // this frame's, uploaded at once
+    std::string texture_key;
 
     ~Impl() {
+        for (auto& m : small_meshes) {
+            glDeleteVertexArrays(1, &m.vao);
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ibo);
+        }
         for (auto& m : meshes) {
             glDeleteVertexArrays(1, &m.vao);
             glDeleteBuffers(1, &m.vbo);
@@ -298,9 +319,7 @@ bool Renderer::init(std::string& error) {
         return false;
     }
     glGenBuffers(1, &im.instance_vbo);
-    for (int p = 0; p < engine::kPrimitiveCount; ++p) {
-        const MeshData data = build_primitive(static_cast<engine::Primitive>(p));
-        GpuMesh& g = im.meshes[static_cast<std::size_t>(p)];
+    auto upload = [&](const MeshData& data, GpuMesh& g) {
         glGenVertexArrays(1, &g.vao);
         glBindVertexArray(g.vao);
         glGenBuffers(1, &g.vbo);
@@ -334,6 +353,13 @@ bool Renderer::init(std::string& error) {
         g.index_count = static_cast<GLsizei>(data.indices.size());
         g.centre = (data.bounds_min + data.bounds_max) * 0.5f;
         g.radius = glm::length(data.bounds_max - data.bounds_min) * 0.5f;
+    };
+    for (int p = 0; p < engine::kPrimitiveCount; ++p) {
+        const auto prim = static_cast<engine::Primitive>(p);
+        upload(build_primitive(prim), im.meshes[static_cast<std::size_t>(p)]);
+        if (is_round(prim))
+            upload(build_primitive(prim, kSmallSegments),
+                   im.small_meshes[static_cast<std::size_t>(p)]);
     }
     glGenVertexArrays(1, &im.empty_vao);
     glGetIntegerv(GL_MAX_SAMPLES, &im.max_samples);
@@ -518,6 +544,10 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
     const Vec3 cam_pos = cam->transform().position();
     const Vec3 cam_fwd = cam->transform().forward();
     const auto planes = frustum_planes(view_proj);
+    // Pixels a unit-radius object spans one unit in front of the camera.
+    const float pixels_per_unit =
+        static_cast<float>(target.height) * 0.5f /
+        std::tan(glm::radians(std::clamp(cam->field_of_view, 1.0f, 179.0f)) * 0.5f);
     const float draw_distance = std::min(q.draw_distance, far_clip);
 
     // Light.
@@ -575,7 +605,8 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
                                       o.path(), mr->shape));
                 continue;
             }
-            const GpuMesh& mesh = im.meshes[static_cast<std::size_t>(*prim)];
+            const GpuMesh* mesh_ptr = &im.meshes[static_cast<std::size_t>(*prim)];
+            const GpuMesh& mesh = *mesh_ptr;
             const Mat4 model = o.transform().local_to_world();
             const Vec3 centre = Vec3(model * Vec4(mesh.centre, 1.0f));
             const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
@@ -588,7 +619,9 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
                 ++stats_.meshes_culled;
                 continue;
             }
-            DrawItem item{&mesh,
+            if (is_round(*prim) && radius * pixels_per_unit < kSmallOnScreen * distance)
+                mesh_ptr = &im.small_meshes[static_cast<std::size_t>(*prim)];
+            DrawItem item{mesh_ptr,
                           model,
                           glm::transpose(glm::inverse(glm::mat3(model))),
                           mr->color,
@@ -599,7 +632,7 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
                           distance,
                           radius};
             bool transparent = mr->color.a < 0.999f;
-            std::string texture = mr->texture;
+            const std::string* texture = &mr->texture;
             if (!mr->material.empty()) {
                 const engine::Material* m =
                     materials_ ? materials_->find(mr->material.name) : nullptr;
@@ -613,26 +646,28 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
                     item.emissive = m->emissive;
                     item.tiling = m->tiling;
                     transparent = transparent || m->transparent;
-                    if (texture.empty()) texture = m->texture;
+                    if (texture->empty()) texture = &m->texture;
                 }
             }
-            if (!texture.empty()) {
-                const std::string key = "textures/" + texture;
+            if (!texture->empty()) {
+                // One key string reused for every mesh: no allocation per mesh.
+                std::string& key = im.texture_key;
+                key.assign("textures/").append(*texture);
                 auto it = im.textures.find(key);
                 if (it == im.textures.end()) {
                     GLuint id = 0;
                     std::string why;
-                    if (!plain_name(texture)) {
+                    if (!plain_name(*texture)) {
                         why = "must be a plain file name inside textures/";
                     } else {
-                        std::filesystem::path file = options_.assets_dir / "textures" / texture;
+                        std::filesystem::path file = options_.assets_dir / "textures" / *texture;
                         if (!file.has_extension()) file += ".png";
                         id = load_texture(file, true, why);
                     }
                     if (!id)
                         engine::log_line(
                             fmt::format("renderer: MeshRenderer on \"{}\": texture \"{}\" {}",
-                                        o.path(), texture, why));
+                                        o.path(), *texture, why));
                     it = im.textures.emplace(key, id).first;
                 }
                 item.texture = it->second;

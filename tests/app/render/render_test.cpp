@@ -248,6 +248,27 @@ TEST(Renderer, FarMeshesBeyondTheDrawDistanceOfTheQualityLevelAreSkipped) {
     EXPECT_EQ(s.renderer->read_pixels().width, kW);
 }
 
+// A ball a few pixels across is drawn with fewer sides than one filling the
+// view; both are drawn.
+TEST(Renderer, RoundMeshesSmallOnScreenAreDrawnWithFewerTriangles) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    auto& cam_obj = s.eng.create_object("Camera");
+    cam_obj.add_component<engine::Camera>();
+    auto& ball = s.eng.create_object("Ball");
+    auto& mr = ball.add_component<engine::MeshRenderer>();
+    mr.shape = "sphere";
+    std::vector<std::int64_t> triangles;
+    for (float z : {3.0f, 120.0f}) {
+        ball.transform().set_position(Vec3(0.0f, 0.0f, z));
+        s.step();
+        EXPECT_EQ(s.renderer->stats().meshes_drawn, 1) << z;
+        triangles.push_back(s.renderer->stats().triangles);
+    }
+    EXPECT_GT(triangles[1], 0);
+    EXPECT_LT(triangles[1] * 2, triangles[0]);
+}
+
 TEST(Renderer, DecorativeMeshesOnlyAtLevelsThatShowThem) {
     RenderScene s;
     REQUIRE_GL(s);
