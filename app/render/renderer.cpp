@@ -87,13 +87,25 @@ bool make_target(Target& t, int w, int h, int samples, bool depth, std::string& 
     t.samples = samples;
     glGenFramebuffers(1, &t.fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-    glGenRenderbuffers(1, &t.color_rb);
-    glBindRenderbuffer(GL_RENDERBUFFER, t.color_rb);
-    if (samples > 0)
+    if (samples > 0) {
+        glGenRenderbuffers(1, &t.color_rb);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.color_rb);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
-    else
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color_rb);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  t.color_rb);
+    } else {
+        // A texture, so the image reaches the output through a textured draw:
+        // software GL blits several times slower than it draws.
+        glGenTextures(1, &t.color_tex);
+        glBindTexture(GL_TEXTURE_2D, t.color_tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color_tex, 0);
+    }
     if (depth) {
         glGenRenderbuffers(1, &t.depth_rb);
         glBindRenderbuffer(GL_RENDERBUFFER, t.depth_rb);
@@ -114,13 +126,22 @@ bool make_target(Target& t, int w, int h, int samples, bool depth, std::string& 
     return true;
 }
 
-// The 3D image `src` into framebuffer `fbo` (0: the default one), w x h pixels.
-void blit_3d_image(const Target& src, GLuint fbo, int w, int h) {
-    const bool same_size = src.width == w && src.height == h;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, src.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
-    glBlitFramebuffer(0, 0, src.width, src.height, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
-                      same_size ? GL_NEAREST : GL_LINEAR);
+// The 3D image `src` (a plain, texture-backed target) drawn over the whole of
+// framebuffer `fbo` (0: the default one), w x h pixels, filtered when scaled.
+void draw_3d_image(const Program& copy, GLuint vao, const Target& src, GLuint fbo, int w, int h) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    copy.use();
+    copy.set("u_texture", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, src.color_tex);
+    glBindVertexArray(vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
 }
 
 // A PNG as a GL texture (rows flipped to bottom first); 0 with `why` set.
@@ -208,7 +229,7 @@ struct DrawItem {
 struct Renderer::Impl {
     // mesh[shadows][textured]: the mesh program's variants.
     std::array<std::array<Program, 2>, 2> mesh;
-    Program depth, sky, overlay;
+    Program depth, sky, overlay, copy;
     std::array<GpuMesh, engine::kPrimitiveCount> meshes;
     // Spheres, cylinders and capsules with fewer sides, for ones so small on
     // screen that the outline moves by less than half a pixel (see kSmallOnScreen).
@@ -314,7 +335,8 @@ bool Renderer::init(std::string& error) {
     }
     if (!im.depth.build("depth", shaders::kDepthVertex, shaders::kDepthFragment, error) ||
         !im.sky.build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error) ||
-        !im.overlay.build("overlay", shaders::kOverlayVertex, shaders::kOverlayFragment, error)) {
+        !im.overlay.build("overlay", shaders::kOverlayVertex, shaders::kOverlayFragment, error) ||
+        !im.copy.build("copy", shaders::kCopyVertex, shaders::kCopyFragment, error)) {
         impl_.reset();
         return false;
     }
@@ -1114,7 +1136,7 @@ void Renderer::present(unsigned fbo) {
                           im.resolve.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         src = &im.resolve;
     }
-    blit_3d_image(*src, fbo, width_, height_);
+    draw_3d_image(im.copy, im.empty_vao, *src, fbo, width_, height_);
 }
 
 RgbaImage Renderer::read_pixels() {
@@ -1134,7 +1156,7 @@ RgbaImage Renderer::read_pixels() {
     }
     const FrameStats stats = stats_;  // the frame's figures, not the copy's
     const Target* src = im.scene.samples > 0 && im.resolve.fbo ? &im.resolve : &im.scene;
-    blit_3d_image(*src, im.final.fbo, w, h);
+    draw_3d_image(im.copy, im.empty_vao, *src, im.final.fbo, w, h);
     draw_overlay(im.final.fbo, w, h, im.shown_ui, im.shown_overlay);
     stats_ = stats;
 

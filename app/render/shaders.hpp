@@ -140,6 +140,23 @@ void main() {
 }
 )";
 
+// The 3D image over the whole output: one triangle covering the screen.
+inline constexpr const char* kCopyVertex = R"(#version 330 core
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    v_uv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kCopyFragment = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_texture;
+out vec4 frag_color;
+void main() { frag_color = texture(u_texture, v_uv); }
+)";
+
 inline constexpr const char* kOverlayVertex = R"(#version 330 core
 uniform vec4 u_rect;       // x0, y0, x1, y1: pixels (origin bottom left) or canvas units
 uniform mat4 u_transform;  // from those units to clip space

@@ -1,9 +1,9 @@
 // Frame time of the shipped gameplay scene (Level1, chapter 1) at 1280x720
 // through SDL's offscreen driver (Mesa's software GL on a machine without a
 // GPU). The game runs headless for a few seconds so the level has started
-// (cars placed, HUD up); then only the renderer's frames are timed, on a
-// frozen scene. The budget is a median of 8 ms at the level the game picks
-// by device memory (0 to 2; 2 on a 4 GB device).
+// (the objective answered, the car on the road under the HUD); then only the renderer's frames are
+// timed, on a frozen scene. The budget is a median of 8 ms at the level the game picks by device
+// memory (0 to 2; 2 on a 4 GB device).
 //
 //   SDL_VIDEODRIVER=offscreen ./gameplay_render_bench
 #include <benchmark/benchmark.h>
@@ -53,9 +53,16 @@ struct Gameplay {
         go.scene = 2;  // Level1 in the build list
         game = std::make_unique<app::GameApp>(go);
         if (game->start(error) != 0) return false;
-        // Past any opening look at the level: the car is on the road. (The
-        // renderer joins afterwards, so these frames cost no drawing.)
-        game->run_frames(6 * 60);
+        // The objective dialog answered and the opening cutscene over: the car
+        // is on the road under the driving HUD. (The renderer joins
+        // afterwards, so these frames cost no drawing.)
+        game->run_frames(75);
+        const engine::ConsoleResult ok = game->console().execute("press Ok_dailoug_pressed");
+        if (ok.status != 0) {
+            error = "answering the objective dialog: " + ok.message;
+            return false;
+        }
+        game->run_frames(14 * 60);
         if (game->engine().load_error()) {
             error = *game->engine().load_error();
             return false;
