@@ -11,10 +11,12 @@
 #include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "app/render/effects.hpp"
 #include "app/render/gl_util.hpp"
 #include "app/render/image_io.hpp"
 #include "app/render/meshes.hpp"
 #include "app/render/shaders.hpp"
+#include "engine/anim/camera_effects.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/ui/ui_system.hpp"
@@ -230,6 +232,8 @@ struct Renderer::Impl {
     // mesh[shadows][textured]: the mesh program's variants.
     std::array<std::array<Program, 2>, 2> mesh;
     Program depth, sky, overlay, copy;
+    ParticlePass particles;
+    RainPass rain;
     std::array<GpuMesh, engine::kPrimitiveCount> meshes;
     // Spheres, cylinders and capsules with fewer sides, for ones so small on
     // screen that the outline moves by less than half a pixel (see kSmallOnScreen).
@@ -336,7 +340,8 @@ bool Renderer::init(std::string& error) {
     if (!im.depth.build("depth", shaders::kDepthVertex, shaders::kDepthFragment, error) ||
         !im.sky.build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error) ||
         !im.overlay.build("overlay", shaders::kOverlayVertex, shaders::kOverlayFragment, error) ||
-        !im.copy.build("copy", shaders::kCopyVertex, shaders::kCopyFragment, error)) {
+        !im.copy.build("copy", shaders::kCopyVertex, shaders::kCopyFragment, error) ||
+        !im.particles.init(error) || !im.rain.init(error)) {
         impl_.reset();
         return false;
     }
@@ -855,6 +860,18 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
         glDisable(GL_BLEND);
     }
 
+    // Particles among the transparent things: behind what stands in front.
+    EffectView effects;
+    effects.view_proj = view_proj;
+    effects.camera_pos = cam_pos;
+    effects.camera_right = cam->transform().right();
+    effects.camera_up = cam->transform().up();
+    effects.draw_distance = draw_distance;
+    effects.fog = rs.fog && rs.fog_density > 0.0f;
+    effects.fog_color = rs.fog_color;
+    effects.fog_density = std::max(rs.fog_density, 0.0f);
+    stats_.particles = static_cast<int>(im.particles.draw(engine_, effects));
+
     // World-space canvases: in the world, hidden by what stands in front.
     if (!world_ui.empty()) {
         glEnable(GL_DEPTH_TEST);
@@ -875,6 +892,13 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
         glDepthFunc(GL_LESS);
+    }
+    // Rain over the finished 3D image, so it falls in front of everything
+    // but the UI.
+    for (const engine::CameraRain* rain : cam->game_object().get_components<engine::CameraRain>()) {
+        if (rain->is_raining())
+            stats_.rain_streaks +=
+                static_cast<int>(im.rain.draw(*rain, target.width, target.height));
     }
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);

@@ -2,7 +2,8 @@
 // The OpenGL 3.3 renderer. In render() it reads the loaded scenes (it never
 // changes game state) and draws, from the active camera: the sky gradient,
 // every MeshRenderer lit by the main Light and the ambient colour, with
-// distance fog, optional shadows, transparent materials last; then the UI
+// distance fog, optional shadows, transparent materials last, then particles
+// and the active camera's rain (see effects.hpp); then the UI
 // canvases of the engine's UiSystem (if it has one): images with colour, alpha
 // and fill, and text labels; world-space canvases among the 3D meshes (after
 // the transparent ones, depth-tested, not fogged), overlay and camera canvases
@@ -46,6 +47,8 @@ struct FrameStats {
     int meshes_drawn = 0;
     int meshes_culled = 0;  // outside the view or beyond the draw distance
     std::int64_t triangles = 0;
+    int particles = 0;     // billboards of the active particle effects
+    int rain_streaks = 0;  // of the active camera's rain
     bool had_camera = false;
 };
 

@@ -12,6 +12,8 @@
 #include "app/render/image_io.hpp"
 #include "app/render/renderer.hpp"
 #include "app/window/window.hpp"
+#include "engine/anim/camera_effects.hpp"
+#include "engine/anim/particle_effect.hpp"
 #include "engine/core/log.hpp"
 #include "engine/graphics/graphics.hpp"
 #include "engine/graphics/material.hpp"
@@ -350,6 +352,79 @@ TEST(Renderer, TransparentWaterLetsWhatIsBelowShowThrough) {
         mean(s.renderer->read_pixels(), kW / 2 - 10, kH / 2 - 10, kW / 2 + 10, kH / 2 + 10);
     EXPECT_GT(c.r, 0.15f) << "the red bed shows through";
     EXPECT_GT(c.b, 0.15f) << "the water tints it";
+}
+
+// A cloud of red particles straight ahead: drawn as discs, hidden by a wall
+// put in front of them, and gone once their object is deactivated.
+TEST(Renderer, ParticlesShowInFrontOfTheCameraAndBehindWhatHidesThem) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    auto& cam = s.eng.create_object("Camera");
+    cam.add_component<engine::Camera>().clear_color = Vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    auto& cloud = s.eng.create_object("Cloud");
+    cloud.transform().set_position(Vec3(0.0f, 0.0f, 10.0f));
+    auto& fx = cloud.add_component<engine::ParticleEffect>();
+    fx.burst = true;
+    fx.burst_count = 60;
+    fx.lifetime = 100.0f;
+    fx.speed = 0.0f;
+    fx.size = 1.5f;
+    fx.gravity = Vec3(0.0f);
+    fx.colour = Vec4(1.0f, 0.1f, 0.05f, 1.0f);
+    fx.play();  // the burst, now that it is one
+    s.step();
+    const int red_open = dominated(s.renderer->read_pixels(), 0, 0, 0, kW, kH);
+    EXPECT_EQ(s.renderer->stats().particles, 60);
+    EXPECT_GT(red_open, 300) << "the discs cover the middle of the view";
+
+    // A grey wall between the camera and the cloud.
+    s.box("Wall", Vec3(0.0f, 0.0f, 5.0f), Vec3(20.0f, 20.0f, 0.5f), Vec4(0.5f, 0.5f, 0.5f, 1.0f));
+    s.step();
+    EXPECT_LT(dominated(s.renderer->read_pixels(), 0, 0, 0, kW, kH), red_open / 20);
+
+    s.eng.find("Wall")->set_active(false);
+    cloud.set_active(false);
+    s.step();
+    EXPECT_EQ(s.renderer->stats().particles, 0);
+    EXPECT_EQ(dominated(s.renderer->read_pixels(), 0, 0, 0, kW, kH), 0);
+}
+
+// Rain of the active camera falls over the picture as slanted streaks; rain
+// switched off, or on a camera that is not the one drawing, shows nothing.
+TEST(Renderer, RainStreaksShowOnlyWhileTheDrawingCamerasRainIsOn) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    auto& cam_obj = s.eng.create_object("Camera");
+    auto& cam = cam_obj.add_component<engine::Camera>();
+    cam.clear_color = Vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    cam.depth = 1.0f;
+    auto& rain = cam_obj.add_component<engine::CameraRain>();
+    rain.colour = Vec4(1.0f, 1.0f, 1.0f, 1.0f);
+    rain.intensity = 1.0f;
+    rain.max_streaks = 200;
+    rain.streak_length = 0.2f;
+    auto& other = s.eng.create_object("OtherCamera");
+    other.add_component<engine::Camera>().depth = 0.0f;
+    auto& other_rain = other.add_component<engine::CameraRain>();
+    other_rain.colour = Vec4(1.0f);
+    auto bright = [&] {
+        const render::RgbaImage img = s.renderer->read_pixels();
+        int n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (img.at(x, y).r > 0.2f) ++n;
+        return n;
+    };
+    s.step();
+    EXPECT_EQ(s.renderer->stats().rain_streaks, 200);
+    const int wet = bright();
+    EXPECT_GT(wet, 500) << "streaks cover part of the picture";
+    EXPECT_LT(wet, kW * kH / 2) << "thin streaks, not a white sheet";
+
+    rain.set_enabled(false);
+    s.step();
+    EXPECT_EQ(s.renderer->stats().rain_streaks, 0) << "only the drawing camera's rain falls";
+    EXPECT_EQ(bright(), 0);
 }
 
 TEST(Renderer, OverlayQuadsTextAndFillsDrawOverThePicture) {
