@@ -266,6 +266,27 @@ struct Renderer::Impl {
     GLuint instance_vbo = 0;
     std::vector<Instance> instances;  // this frame's, uploaded at once
     std::string texture_key;
+    GLuint bound_texture = ~0u;  // of the last draw_run, ~0u: none yet
+
+    // Draws `count` meshes sharing d's shape and texture, whose instances
+    // start at `instance` in the instance buffer.
+    void draw_run(const DrawItem& d, std::size_t instance, std::size_t count, bool shadows,
+                  FrameStats& stats) {
+        if (d.texture != bound_texture) {
+            mesh[shadows ? 1 : 0][d.texture ? 1 : 0].use();
+            glBindTexture(GL_TEXTURE_2D, d.texture);
+            bound_texture = d.texture;
+        }
+        glBindVertexArray(d.mesh->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
+        point_instances(instance);
+        glDrawElementsInstanced(GL_TRIANGLES, d.mesh->index_count, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(count));
+        ++stats.draw_calls;
+        stats.meshes_drawn += static_cast<int>(count);
+        stats.triangles +=
+            static_cast<std::int64_t>(d.mesh->index_count / 3) * static_cast<std::int64_t>(count);
+    }
 
     ~Impl() {
         for (auto& m : small_meshes) {
@@ -532,98 +553,15 @@ void Renderer::render() {
                   fmt::format("renderer: OpenGL reported error 0x{:x} during a frame", e));
 }
 
-void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
+void Renderer::gather_meshes(const MeshView& v, FrameStats& stats) {
     Impl& im = *impl_;
-    const engine::QualitySettings& q = engine::quality_settings(quality_level_);
-    engine::Camera* cam = engine::find_active_camera(engine_);
-    engine::RenderSettings* settings = engine::find_render_settings(engine_);
-    engine::Light* light = engine::find_main_light(engine_);
-    const engine::RenderSettings defaults;
-    const engine::RenderSettings& rs = settings ? *settings : defaults;
-
-    const Target& target = im.scene;
-    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
-    glViewport(0, 0, target.width, target.height);
-    glDepthMask(GL_TRUE);
-    if (!cam) {
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        return;
-    }
-    stats_.had_camera = true;
-
-    // Camera.
-    const Mat4 view = gl_view_matrix(pose_of(cam->transform()));
-    const float aspect = static_cast<float>(width_) / static_cast<float>(height_);
-    // Out-of-range camera values are drawn clamped, and said once.
-    if (!(cam->near_clip > 0.0f) || !(cam->far_clip > cam->near_clip) ||
-        !(cam->field_of_view >= 1.0f && cam->field_of_view <= 179.0f))
-        warn_once("camera:" + cam->game_object().path(),
-                  fmt::format("renderer: Camera on \"{}\": needs 0 < near_clip ({}) < far_clip "
-                              "({}) and field_of_view ({}) in 1..179; drawing with clamped values",
-                              cam->game_object().path(), cam->near_clip, cam->far_clip,
-                              cam->field_of_view));
-    const float near_clip = std::max(cam->near_clip, 0.01f);
-    const float far_clip = std::max(cam->far_clip, near_clip + 0.1f);
-    const Mat4 proj = glm::perspective(glm::radians(std::clamp(cam->field_of_view, 1.0f, 179.0f)),
-                                       aspect, near_clip, far_clip);
-    const Mat4 view_proj = proj * view;
-    const Vec3 cam_pos = cam->transform().position();
-    const Vec3 cam_fwd = cam->transform().forward();
-    const auto planes = frustum_planes(view_proj);
-    // Pixels a unit-radius object spans one unit in front of the camera.
-    const float pixels_per_unit =
-        static_cast<float>(target.height) * 0.5f /
-        std::tan(glm::radians(std::clamp(cam->field_of_view, 1.0f, 179.0f)) * 0.5f);
-    const float draw_distance = std::min(q.draw_distance, far_clip);
-
-    // Light.
-    Vec3 light_dir = glm::normalize(Vec3(0.3f, -1.0f, 0.4f));
-    Vec3 light_color(0.0f);
-    if (light) {
-        if (!(light->intensity >= 0.0f))
-            warn_once("light:" + light->game_object().path(),
-                      fmt::format("renderer: Light on \"{}\": intensity {} is below 0; drawing "
-                                  "it dark",
-                                  light->game_object().path(), light->intensity));
-        light_dir = glm::normalize(light->transform().forward());
-        light_color = light->color * std::max(light->intensity, 0.0f);
-    }
-
-    if (settings && !(settings->fog_density >= 0.0f))
-        warn_once("fog:" + settings->game_object().path(),
-                  fmt::format("renderer: RenderSettings on \"{}\": fog_density {} is below 0; "
-                              "drawing without fog",
-                              settings->game_object().path(), settings->fog_density));
-
-    // Sky.
-    const engine::SkyGradient* sky = nullptr;
-    if (!rs.sky.empty()) {
-        const engine::Material* m = materials_ ? materials_->find(rs.sky.name) : nullptr;
-        if (!m)
-            warn_once("sky:" + rs.sky.name,
-                      fmt::format("renderer: RenderSettings on \"{}\": sky material \"{}\" is not "
-                                  "in the material library",
-                                  settings ? settings->game_object().path() : "", rs.sky.name));
-        else if (!m->sky)
-            warn_once("sky:" + rs.sky.name,
-                      fmt::format("renderer: RenderSettings on \"{}\": material \"{}\" has no "
-                                  "sky gradient",
-                                  settings ? settings->game_object().path() : "", rs.sky.name));
-        else
-            sky = &*m->sky;
-    }
-    const Vec4 clear = cam->clear_color;
-    glClearColor(clear.r, clear.g, clear.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    // Gather meshes.
+    const auto planes = frustum_planes(v.view_proj);
     im.opaque.clear();
     im.transparent.clear();
     engine_.for_each_active_object([&](engine::GameObject& o) {
         for (engine::MeshRenderer* mr : o.get_components<engine::MeshRenderer>()) {
             if (!mr->is_active_and_enabled()) continue;
-            if (mr->decorative && !q.decorations) continue;
+            if (mr->decorative && !v.decorations) continue;
             const auto prim = mr->primitive();
             if (!prim) {
                 warn_once("shape:" + o.path() + ":" + mr->shape,
@@ -639,14 +577,16 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
             const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
                                           glm::length(Vec3(model[2]))});
             const float radius = mesh.radius * scale;
-            const float distance = glm::length(centre - cam_pos);
-            if (distance - radius > draw_distance || !sphere_visible(planes, centre, radius)) {
+            const float distance = glm::length(centre - v.camera_pos);
+            if (distance - radius > v.draw_distance || !sphere_visible(planes, centre, radius)) {
                 // Culled meshes cast no shadow either: a building just out of view
                 // loses its shadow, which is cheaper than a second pass over the scene.
-                ++stats_.meshes_culled;
+                ++stats.meshes_culled;
                 continue;
             }
-            if (is_round(*prim) && radius * pixels_per_unit < kSmallOnScreen * distance)
+            const float on_screen =
+                v.orthographic ? radius * v.pixels_per_unit : radius * v.pixels_per_unit / distance;
+            if (is_round(*prim) && on_screen < kSmallOnScreen)
                 mesh_ptr = &im.small_meshes[static_cast<std::size_t>(*prim)];
             DrawItem item{mesh_ptr,
                           model,
@@ -703,6 +643,172 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
         }
         return true;
     });
+}
+
+void Renderer::draw_opaque_meshes(const MeshLighting& l, FrameStats& stats) {
+    Impl& im = *impl_;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    for (Program& p : im.mesh[l.shadows ? 1 : 0]) {
+        p.use();
+        p.set("u_view_proj", l.view_proj);
+        p.set("u_shadow_matrix", l.shadow_matrix);
+        p.set("u_light_dir", l.light_dir);
+        p.set("u_light_color", l.light_color);
+        p.set("u_ambient", l.ambient);
+        p.set("u_camera_pos", l.camera_pos);
+        p.set("u_fog", l.fog ? 1 : 0);
+        p.set("u_fog_color", l.fog_color);
+        p.set("u_fog_density", l.fog_density);
+        p.set("u_texture", 0);
+        p.set("u_shadow_map", 1);
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, im.shadow_tex);
+    glActiveTexture(GL_TEXTURE0);
+
+    // Every mesh's instance attributes go up in one buffer: the opaque ones
+    // first, in drawing order, then the transparent ones far to near.
+    // Opaque meshes of one shape and texture are drawn in one call, near to
+    // far within it (what is in front still hides what is behind; the depth
+    // test decides, not the order). Transparent ones blend in order, one by one.
+    std::sort(im.opaque.begin(), im.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (a.texture != b.texture) return a.texture < b.texture;
+        return a.distance < b.distance;
+    });
+    std::sort(im.transparent.begin(), im.transparent.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    im.instances.clear();
+    for (const std::vector<DrawItem>* list : {&im.opaque, &im.transparent})
+        for (const DrawItem& d : *list)
+            im.instances.push_back({d.model, d.normal_matrix, d.color, d.emissive, d.tiling});
+    glBindBuffer(GL_ARRAY_BUFFER, im.instance_vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.instances.size() * sizeof(Instance)),
+                 im.instances.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    im.bound_texture = ~0u;
+    for (std::size_t i = 0; i < im.opaque.size();) {
+        std::size_t j = i + 1;
+        while (j < im.opaque.size() && im.opaque[j].mesh == im.opaque[i].mesh &&
+               im.opaque[j].texture == im.opaque[i].texture)
+            ++j;
+        im.draw_run(im.opaque[i], i, j - i, l.shadows, stats);
+        i = j;
+    }
+}
+
+void Renderer::draw_transparent_meshes(bool shadows, FrameStats& stats) {
+    Impl& im = *impl_;
+    if (im.transparent.empty()) return;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    im.bound_texture = ~0u;  // another program may have run since the opaque ones
+    for (std::size_t i = 0; i < im.transparent.size(); ++i)
+        im.draw_run(im.transparent[i], im.opaque.size() + i, 1, shadows, stats);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
+    Impl& im = *impl_;
+    const engine::QualitySettings& q = engine::quality_settings(quality_level_);
+    engine::Camera* cam = engine::find_active_camera(engine_);
+    engine::RenderSettings* settings = engine::find_render_settings(engine_);
+    engine::Light* light = engine::find_main_light(engine_);
+    const engine::RenderSettings defaults;
+    const engine::RenderSettings& rs = settings ? *settings : defaults;
+
+    const Target& target = im.scene;
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glViewport(0, 0, target.width, target.height);
+    glDepthMask(GL_TRUE);
+    if (!cam) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    stats_.had_camera = true;
+
+    // Camera.
+    const Mat4 view = gl_view_matrix(pose_of(cam->transform()));
+    const float aspect = static_cast<float>(width_) / static_cast<float>(height_);
+    // Out-of-range camera values are drawn clamped, and said once.
+    if (!(cam->near_clip > 0.0f) || !(cam->far_clip > cam->near_clip) ||
+        !(cam->field_of_view >= 1.0f && cam->field_of_view <= 179.0f))
+        warn_once("camera:" + cam->game_object().path(),
+                  fmt::format("renderer: Camera on \"{}\": needs 0 < near_clip ({}) < far_clip "
+                              "({}) and field_of_view ({}) in 1..179; drawing with clamped values",
+                              cam->game_object().path(), cam->near_clip, cam->far_clip,
+                              cam->field_of_view));
+    const float near_clip = std::max(cam->near_clip, 0.01f);
+    const float far_clip = std::max(cam->far_clip, near_clip + 0.1f);
+    const Mat4 proj = glm::perspective(glm::radians(std::clamp(cam->field_of_view, 1.0f, 179.0f)),
+                                       aspect, near_clip, far_clip);
+    const Mat4 view_proj = proj * view;
+    const Vec3 cam_pos = cam->transform().position();
+    const Vec3 cam_fwd = cam->transform().forward();
+    // Pixels a unit-radius object spans one unit in front of the camera.
+    const float pixels_per_unit =
+        static_cast<float>(target.height) * 0.5f /
+        std::tan(glm::radians(std::clamp(cam->field_of_view, 1.0f, 179.0f)) * 0.5f);
+    const float draw_distance = std::min(q.draw_distance, far_clip);
+
+    // Light.
+    Vec3 light_dir = glm::normalize(Vec3(0.3f, -1.0f, 0.4f));
+    Vec3 light_color(0.0f);
+    if (light) {
+        if (!(light->intensity >= 0.0f))
+            warn_once("light:" + light->game_object().path(),
+                      fmt::format("renderer: Light on \"{}\": intensity {} is below 0; drawing "
+                                  "it dark",
+                                  light->game_object().path(), light->intensity));
+        light_dir = glm::normalize(light->transform().forward());
+        light_color = light->color * std::max(light->intensity, 0.0f);
+    }
+
+    if (settings && !(settings->fog_density >= 0.0f))
+        warn_once("fog:" + settings->game_object().path(),
+                  fmt::format("renderer: RenderSettings on \"{}\": fog_density {} is below 0; "
+                              "drawing without fog",
+                              settings->game_object().path(), settings->fog_density));
+
+    // Sky.
+    const engine::SkyGradient* sky = nullptr;
+    if (!rs.sky.empty()) {
+        const engine::Material* m = materials_ ? materials_->find(rs.sky.name) : nullptr;
+        if (!m)
+            warn_once("sky:" + rs.sky.name,
+                      fmt::format("renderer: RenderSettings on \"{}\": sky material \"{}\" is not "
+                                  "in the material library",
+                                  settings ? settings->game_object().path() : "", rs.sky.name));
+        else if (!m->sky)
+            warn_once("sky:" + rs.sky.name,
+                      fmt::format("renderer: RenderSettings on \"{}\": material \"{}\" has no "
+                                  "sky gradient",
+                                  settings ? settings->game_object().path() : "", rs.sky.name));
+        else
+            sky = &*m->sky;
+    }
+    const Vec4 clear = cam->clear_color;
+    glClearColor(clear.r, clear.g, clear.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    // Gather meshes.
+    MeshView mv;
+    mv.view_proj = view_proj;
+    mv.camera_pos = cam_pos;
+    mv.draw_distance = draw_distance;
+    mv.pixels_per_unit = pixels_per_unit;
+    mv.decorations = q.decorations;
+    gather_meshes(mv, stats_);
 
     // Shadow map: an orthographic view from the light around the camera's
     // neighbourhood, refreshed every frame.
@@ -753,77 +859,18 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
     }
 
     // Meshes.
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CCW);
-    for (Program& p : im.mesh[shadows ? 1 : 0]) {
-        p.use();
-        p.set("u_view_proj", view_proj);
-        p.set("u_shadow_matrix", shadow_matrix);
-        p.set("u_light_dir", light_dir);
-        p.set("u_light_color", light_color);
-        p.set("u_ambient", rs.ambient_color);
-        p.set("u_camera_pos", cam_pos);
-        p.set("u_fog", rs.fog ? 1 : 0);
-        p.set("u_fog_color", rs.fog_color);
-        p.set("u_fog_density", std::max(rs.fog_density, 0.0f));
-        p.set("u_texture", 0);
-        p.set("u_shadow_map", 1);
-    }
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, im.shadow_tex);
-    glActiveTexture(GL_TEXTURE0);
-
-    // Every mesh's instance attributes go up in one buffer: the opaque ones
-    // first, in drawing order, then the transparent ones far to near.
-    // Opaque meshes of one shape and texture are drawn in one call, near to
-    // far within it (what is in front still hides what is behind; the depth
-    // test decides, not the order). Transparent ones blend in order, one by one.
-    std::sort(im.opaque.begin(), im.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-        if (a.mesh != b.mesh) return a.mesh < b.mesh;
-        if (a.texture != b.texture) return a.texture < b.texture;
-        return a.distance < b.distance;
-    });
-    std::sort(im.transparent.begin(), im.transparent.end(),
-              [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
-    im.instances.clear();
-    for (const std::vector<DrawItem>* list : {&im.opaque, &im.transparent})
-        for (const DrawItem& d : *list)
-            im.instances.push_back({d.model, d.normal_matrix, d.color, d.emissive, d.tiling});
-    glBindBuffer(GL_ARRAY_BUFFER, im.instance_vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.instances.size() * sizeof(Instance)),
-                 im.instances.data(), GL_STREAM_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-
-    // Draws `count` meshes sharing d's shape and texture, whose instances
-    // start at `instance` in the buffer.
-    GLuint bound_texture = ~0u;
-    auto draw_run = [&](const DrawItem& d, std::size_t instance, std::size_t count) {
-        if (d.texture != bound_texture) {
-            im.mesh[shadows ? 1 : 0][d.texture ? 1 : 0].use();
-            glBindTexture(GL_TEXTURE_2D, d.texture);
-            bound_texture = d.texture;
-        }
-        glBindVertexArray(d.mesh->vao);
-        glBindBuffer(GL_ARRAY_BUFFER, im.instance_vbo);
-        point_instances(instance);
-        glDrawElementsInstanced(GL_TRIANGLES, d.mesh->index_count, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(count));
-        ++stats_.draw_calls;
-        stats_.meshes_drawn += static_cast<int>(count);
-        stats_.triangles +=
-            static_cast<std::int64_t>(d.mesh->index_count / 3) * static_cast<std::int64_t>(count);
-    };
-    for (std::size_t i = 0; i < im.opaque.size();) {
-        std::size_t j = i + 1;
-        while (j < im.opaque.size() && im.opaque[j].mesh == im.opaque[i].mesh &&
-               im.opaque[j].texture == im.opaque[i].texture)
-            ++j;
-        draw_run(im.opaque[i], i, j - i);
-        i = j;
-    }
+    MeshLighting lighting;
+    lighting.view_proj = view_proj;
+    lighting.shadow_matrix = shadow_matrix;
+    lighting.light_dir = light_dir;
+    lighting.light_color = light_color;
+    lighting.ambient = rs.ambient_color;
+    lighting.camera_pos = cam_pos;
+    lighting.fog = rs.fog;
+    lighting.fog_color = rs.fog_color;
+    lighting.fog_density = std::max(rs.fog_density, 0.0f);
+    lighting.shadows = shadows;
+    draw_opaque_meshes(lighting, stats_);
 
     // The sky after the opaque meshes, on the far plane: only pixels nothing
     // covered are shaded (software GL pays for every pixel).
@@ -848,17 +895,7 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
         glEnable(GL_CULL_FACE);
     }
 
-    if (!im.transparent.empty()) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_CULL_FACE);
-        bound_texture = ~0u;  // the sky's program may have run in between
-        for (std::size_t i = 0; i < im.transparent.size(); ++i)
-            draw_run(im.transparent[i], im.opaque.size() + i, 1);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-    }
+    draw_transparent_meshes(shadows, stats_);
 
     // Particles among the transparent things: behind what stands in front.
     EffectView effects;

@@ -111,10 +111,38 @@ private:
         engine::Mat4 to_world{1.0f};
         std::vector<OverlayCommand> commands;
     };
+    // One view of the meshes: what is gathered for it.
+    struct MeshView {
+        engine::Mat4 view_proj{1.0f};
+        engine::Vec3 camera_pos{0.0f};
+        float draw_distance = 1000.0f;  // metres
+        // Perspective: pixels a unit radius spans one unit in front of the
+        // camera; orthographic: pixels a metre spans.
+        float pixels_per_unit = 1.0f;
+        bool orthographic = false;
+        bool decorations = true;
+    };
+    // How the gathered meshes are lit and fogged.
+    struct MeshLighting {
+        engine::Mat4 view_proj{1.0f};
+        engine::Mat4 shadow_matrix{1.0f};
+        engine::Vec3 light_dir{0.0f, -1.0f, 0.0f};
+        engine::Vec3 light_color{0.0f};
+        engine::Vec3 ambient{0.0f};
+        engine::Vec3 camera_pos{0.0f};
+        bool fog = false;
+        engine::Vec3 fog_color{0.0f};
+        float fog_density = 0.0f;
+        bool shadows = false;
+    };
     Renderer(engine::Engine& engine, RendererOptions options);
     bool init(std::string& error);
     void ensure_targets();
     void draw_scene(const std::vector<WorldCanvas>& world_ui);
+    // The visible MeshRenderers of `view` into the opaque and transparent lists.
+    void gather_meshes(const MeshView& view, FrameStats& stats);
+    void draw_opaque_meshes(const MeshLighting& lighting, FrameStats& stats);
+    void draw_transparent_meshes(bool shadows, FrameStats& stats);
     // Draws the UI and overlay lists over the framebuffer `fbo` (0: the default one).
     void draw_overlay(unsigned fbo, int width, int height,
                       const std::vector<OverlayCommand>& screen_ui,
