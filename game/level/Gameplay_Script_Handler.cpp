@@ -18,6 +18,7 @@
 #include "game/level/LetterTyping.hpp"
 #include "game/level/LevelHandler.hpp"
 #include "game/level/by_name.hpp"
+#include "game/level/level_links.hpp"
 #include "game/level/starFxController.hpp"
 #include "game/progress/GameConstants.hpp"
 #include "game/progress/keys.hpp"
@@ -27,28 +28,23 @@ namespace game {
 
 engine::Ref<Gameplay_Script_Handler> Gameplay_Script_Handler::_instance;
 
+Gameplay_Script_Handler* level_controller() {
+    return Gameplay_Script_Handler::_instance.get();
+}
+
 namespace {
 
 constexpr int kMenuScene = 1;
 constexpr int kGameplayScene = 2;
-constexpr int kFreeRoamChapter = 4;
 
 std::int32_t read_casualties() {
-    Gameplay_Script_Handler* c = Gameplay_Script_Handler::_instance.get();
+    Gameplay_Script_Handler* c = level_controller();
     return c ? c->civilainCasualityCount : 0;
 }
 
 // addCoins reads the casualties through this link as soon as the level module
 // is part of the program.
 [[maybe_unused]] const bool kCasualtiesLinked = (set_casualty_reader(&read_casualties), true);
-
-void show(const engine::Ref<engine::GameObject>& o, bool active) {
-    if (o) o->set_active(active);
-}
-
-void show(engine::GameObject* o, bool active) {
-    if (o) o->set_active(active);
-}
 
 SoundManager_Script* sound() {
     return SoundManager_Script::_instance.get();

@@ -13,24 +13,11 @@
 #include "game/level/ChapterScript.hpp"
 #include "game/level/Gameplay_Script_Handler.hpp"
 #include "game/level/by_name.hpp"
+#include "game/level/level_links.hpp"
 #include "game/progress/GameConstants.hpp"
 #include "game/progress/keys.hpp"
 
 namespace game {
-
-namespace {
-
-constexpr int kFreeRoamChapter = 4;
-
-Gameplay_Script_Handler* controller() {
-    return Gameplay_Script_Handler::_instance.get();
-}
-
-void show(const engine::Ref<engine::GameObject>& o, bool active) {
-    if (o) o->set_active(active);
-}
-
-}  // namespace
 
 // Lent vehicle: one level start fewer on it, when it is the one chosen.
 static void use_lent_vehicle(engine::Engine& eng, std::int32_t car_number) {
@@ -49,7 +36,7 @@ void LevelHandler::on_start() {
     CarNumber = GameConstants::carNumber;
     isDriver = GameConstants::currentChapter == 0 && CarNumber < 4;
     use_lent_vehicle(engine(), CarNumber);
-    if (Gameplay_Script_Handler* c = controller(); c && c->chapterIndex == kFreeRoamChapter)
+    if (Gameplay_Script_Handler* c = level_controller(); c && c->chapterIndex == kFreeRoamChapter)
         car = c->carObject;
 }
 
@@ -63,7 +50,7 @@ void LevelHandler::InitializeLevel() {
 }
 
 engine::Routine LevelHandler::CutSceneDealy() {
-    Gameplay_Script_Handler* c = controller();
+    Gameplay_Script_Handler* c = level_controller();
     if (!c) {
         engine::log_line("LevelHandler " + game_object().path() +
                          ": no level controller; the level cannot start");
@@ -88,27 +75,27 @@ engine::Routine LevelHandler::CutSceneDealy() {
             if (limoPart) {
                 limoPart->set_active(true);
                 co_await engine::wait_realtime(3.0f);
-                if (!(c = controller())) co_return;
+                if (!(c = level_controller())) co_return;
             }
             show(c->fade_Image, true);
             co_await engine::wait_realtime(1.0f);
-            if (!(c = controller())) co_return;
+            if (!(c = level_controller())) co_return;
             show(c->fade_Image, false);
             show(limoPart, false);
             if (girlPart) {
                 girlPart->set_active(true);
                 co_await engine::wait_realtime(2.0f);
-                if (!(c = controller())) co_return;
+                if (!(c = level_controller())) co_return;
             }
             show(c->fade_Image, true);
             co_await engine::wait_realtime(1.0f);
-            if (!(c = controller())) co_return;
+            if (!(c = level_controller())) co_return;
             show(c->fade_Image, false);
             show(girlPart, false);
             if (sittingPart) {
                 sittingPart->set_active(true);
                 co_await engine::wait_realtime(3.0f);
-                if (!(c = controller())) co_return;
+                if (!(c = level_controller())) co_return;
             }
             show(cutscene, false);
             show(car, true);
@@ -118,7 +105,7 @@ engine::Routine LevelHandler::CutSceneDealy() {
                     ResetHelicopterController();
                     if (PlayerPos) car->transform().set_position(PlayerPos->transform().position());
                     co_await engine::wait_realtime(1.5f);
-                    if (!(c = controller())) co_return;
+                    if (!(c = level_controller())) co_return;
                     start_routine(DisableMapArrow());
                     show(c->maparrow, true);
                 }
@@ -193,7 +180,7 @@ engine::Routine LevelHandler::CutSceneDealy() {
 }
 
 void LevelHandler::TurnOnCheckPointsForFreeMode() {
-    Gameplay_Script_Handler* c = controller();
+    Gameplay_Script_Handler* c = level_controller();
     bool flying = false;
     if (c) {
         if (ChapterScript* ch = c->chapter(c->chapterIndex)) {
@@ -209,7 +196,7 @@ void LevelHandler::TurnOnCheckPointsForFreeMode() {
 }
 
 void LevelHandler::ResetHelicopterController() {
-    Gameplay_Script_Handler* c = controller();
+    Gameplay_Script_Handler* c = level_controller();
     if (c && c->flyingSlider) c->flyingSlider->set_value(0.0f);
     engine::Component* heli = by_name::component(car.get(), "HelicopterController");
     if (!heli) {
@@ -225,7 +212,7 @@ void LevelHandler::ResetHelicopterController() {
 
 engine::Routine LevelHandler::ChangeCameraHeight() {
     co_await engine::wait_realtime(2.0f);
-    Gameplay_Script_Handler* c = controller();
+    Gameplay_Script_Handler* c = level_controller();
     auto* cam = c && c->carCamera ? c->carCamera->get_component<engine::CarCamera>() : nullptr;
     if (!cam) {
         engine::log_line("LevelHandler: carCamera has no CarCamera to pull back");
@@ -237,7 +224,7 @@ engine::Routine LevelHandler::ChangeCameraHeight() {
 
 engine::Routine LevelHandler::DisableMapArrow() {
     co_await engine::wait_realtime(4.0f);
-    if (Gameplay_Script_Handler* c = controller()) show(c->maparrow, false);
+    if (Gameplay_Script_Handler* c = level_controller()) show(c->maparrow, false);
 }
 
 void LevelHandler::CarBodyScale() {

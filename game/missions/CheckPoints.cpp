@@ -8,17 +8,15 @@
 #include "engine/physics/collider.hpp"
 #include "game/level/Gameplay_Script_Handler.hpp"
 #include "game/level/LevelHandler.hpp"
+#include "game/level/level_links.hpp"
 #include "game/missions/links.hpp"
 #include "game/progress/GameConstants.hpp"
 
 namespace game {
 
-using missions::controller;
 using missions::set_active;
 
 namespace {
-constexpr std::int32_t kCheckpointCoins = 50;
-constexpr std::int32_t kFreeRoamChapter = 4;
 constexpr std::int32_t kFireFinishChapter = 3;
 constexpr std::int32_t kParkingFinishChapter = 5;
 constexpr int kFreeRoamMissions = 5;  // missions 0..4 of each free-roam list
@@ -44,7 +42,7 @@ void CheckPoints::on_trigger_enter(engine::Collider& other) {
     if (GameConstants::currentChapter == kFreeRoamChapter) {
         // Free-roam marker: any body counts, and every entry redraws the mission.
         rand = engine().random().range(0, kFreeRoamMissions);
-        Gameplay_Script_Handler* gp = controller();
+        Gameplay_Script_Handler* gp = level_controller();
         if (gp) gp->FreeModeRandomValue = rand;
         engine::Component* handler = gp ? gp->free_mode_handler() : nullptr;
         if (!handler) {
@@ -91,20 +89,21 @@ void CheckPoints::on_trigger_exit(engine::Collider& /*other*/) {
 }
 
 engine::Routine CheckPoints::DelayedText() {
-    missions::add_coins(engine(), kCheckpointCoins, "CheckPoints " + game_object().path());
-    Gameplay_Script_Handler* gp = controller();
+    missions::add_coins(engine(), missions::kCheckpointCoins,
+                        "CheckPoints " + game_object().path());
+    Gameplay_Script_Handler* gp = level_controller();
     if (gp) set_active(gp->TextCheckPoint, true);
     co_await engine::wait_realtime(1.0f);
-    if ((gp = controller())) set_active(gp->TextCheckPoint, false);
+    if ((gp = level_controller())) set_active(gp->TextCheckPoint, false);
     game_object().set_active(false);
 }
 
 engine::Routine CheckPoints::DelayedOff() {
     missions::make_vehicle_kinematic();
-    if (Gameplay_Script_Handler* gp = controller()) gp->hide_all_game_play_buttons();
+    if (Gameplay_Script_Handler* gp = level_controller()) gp->hide_all_game_play_buttons();
     co_await engine::wait_realtime(2.0f);
     if (engine::AudioSource* cheer = cheeringsource.get()) cheer->stop();
-    if (Gameplay_Script_Handler* gp = controller()) {
+    if (Gameplay_Script_Handler* gp = level_controller()) {
         gp->level_complete_dailoug();
         set_active(gp->fade_Image, false);
     }
@@ -113,7 +112,7 @@ engine::Routine CheckPoints::DelayedOff() {
 engine::Routine CheckPoints::ControlsHide() {
     co_await engine::wait_realtime(1.0f);
     missions::make_vehicle_kinematic();
-    if (Gameplay_Script_Handler* gp = controller()) gp->hide_all_game_play_buttons();
+    if (Gameplay_Script_Handler* gp = level_controller()) gp->hide_all_game_play_buttons();
 }
 
 engine::Routine CheckPoints::ParkingDelay() {
@@ -128,7 +127,7 @@ engine::Routine CheckPoints::ParkingDelay() {
     set_active(fireparticlesobject, true);
     if (GameConstants::currentChapter == kParkingFinishChapter) weather_finish();
     co_await engine::wait_realtime(1.5f);
-    if (Gameplay_Script_Handler* gp = controller()) {
+    if (Gameplay_Script_Handler* gp = level_controller()) {
         gp->level_complete_dailoug();
         set_active(gp->fade_Image, false);
     }
@@ -175,7 +174,7 @@ engine::Routine CheckPoints::CallDialogueBox(std::int32_t index) {
     engine().set_time_scale(0.2f);
     co_await engine::wait_realtime(1.0f);
     engine::log_line("Call Dialogue");
-    Gameplay_Script_Handler* gp = controller();
+    Gameplay_Script_Handler* gp = level_controller();
     if (!gp) co_return;
     const auto& list = index != 0 ? gp->flyLevels : gp->rideLevels;
     engine::GameObject* level =

@@ -8,6 +8,7 @@
 #include "engine/platform/platform.hpp"
 #include "game/level/Gameplay_Script_Handler.hpp"
 #include "game/level/LevelHandler.hpp"
+#include "game/level/level_links.hpp"
 #include "game/missions/links.hpp"
 #include "game/progress/GameConstants.hpp"
 
@@ -31,7 +32,7 @@ void CheckTrigger::fields(engine::Fields& f) {
 
 void CheckTrigger::on_start() {
     // The controller's chapter decides; without a controller the chosen chapter does.
-    const Gameplay_Script_Handler* gp = missions::controller();
+    const Gameplay_Script_Handler* gp = level_controller();
     const std::int32_t chapter = gp ? gp->chapterIndex : GameConstants::currentChapter;
     if (!slow_motion_chapter(chapter)) game_object().set_active(false);
     // The tween system needs no set-up: it is part of the engine's frame.

@@ -13,15 +13,14 @@
 #include "game/level/Gameplay_Script_Handler.hpp"
 #include "game/level/InvokeExtention.hpp"
 #include "game/level/LevelHandler.hpp"
+#include "game/level/level_links.hpp"
 #include "game/missions/links.hpp"
 
 namespace game {
 
-using missions::controller;
 using missions::set_active;
 
 namespace {
-constexpr std::int32_t kFreeRoamChapter = 4;
 constexpr int kGameplaySceneIndex = 2;
 
 // The vehicle root for a "Park" body collider: two levels above it by the
@@ -64,7 +63,7 @@ void PickDropTrigger::on_create() {
 
 void PickDropTrigger::on_trigger_stay(engine::Collider& other) {
     if (!other.game_object().compare_tag("Park") || enter) return;
-    Gameplay_Script_Handler* gp = controller();
+    Gameplay_Script_Handler* gp = level_controller();
     if (gp) set_active(gp->fade_Image, true);
 
     engine::GameObject& root = vehicle_root(other);
@@ -95,11 +94,11 @@ void PickDropTrigger::on_trigger_stay(engine::Collider& other) {
 
 void PickDropTrigger::on_trigger_exit(engine::Collider& other) {
     if (!other.game_object().compare_tag("Park")) return;
-    if (Gameplay_Script_Handler* gp = controller()) gp->UpdateParking(false, 0.0f);
+    if (Gameplay_Script_Handler* gp = level_controller()) gp->UpdateParking(false, 0.0f);
 }
 
 void PickDropTrigger::Reached() {
-    Gameplay_Script_Handler* gp = controller();
+    Gameplay_Script_Handler* gp = level_controller();
     const LevelHandler* level = gp ? gp->levelHandler.get() : nullptr;
     if (level && level->isParking) {
         if (once) return;
@@ -151,7 +150,7 @@ void PickDropTrigger::Reached() {
 }
 
 engine::GameObject* PickDropTrigger::find_vehicle() const {
-    const Gameplay_Script_Handler* gp = controller();
+    const Gameplay_Script_Handler* gp = level_controller();
     if (gp && gp->isGroundCar) {
         auto* car = engine().find_object_of_type<engine::CarController>();
         return car ? &car->game_object() : nullptr;
@@ -173,7 +172,7 @@ void PickDropTrigger::take_vehicle_parts(engine::GameObject& vehicle, bool groun
     if (door_holder) {
         if (auto* door = door_holder->get_component<engine::Animator>()) DoorAnimator.reset(door);
     }
-    const Gameplay_Script_Handler* gp = controller();
+    const Gameplay_Script_Handler* gp = level_controller();
     if (gp && gp->chapterIndex == 0) {
         engine::GameObject* seat = c->child(1);
         engine::GameObject* driver = Driver.get();
@@ -187,7 +186,7 @@ void PickDropTrigger::take_vehicle_parts(engine::GameObject& vehicle, bool groun
 }
 
 engine::GameObject* PickDropTrigger::camera() const {
-    const Gameplay_Script_Handler* gp = controller();
+    const Gameplay_Script_Handler* gp = level_controller();
     if (!gp) return GroundCamera.get();
     return gp->isGroundCar ? GroundCamera.get() : gp->flyingCamera.get();
 }
@@ -200,12 +199,12 @@ engine::Routine PickDropTrigger::pickUpTriggerReached() {
         door_position = door->transform().position();
         door_rotation = door->transform().rotation();
     }
-    if (Gameplay_Script_Handler* gp = controller()) gp->hide_all_game_play_buttons();
+    if (Gameplay_Script_Handler* gp = level_controller()) gp->hide_all_game_play_buttons();
     set_active(Cutscene, true);
     if (engine::GameObject* cam = camera()) cam->set_active(false);
     co_await engine::wait_seconds(0.8f);
 
-    if (Gameplay_Script_Handler* gp = controller()) set_active(gp->fade_Image, false);
+    if (Gameplay_Script_Handler* gp = level_controller()) set_active(gp->fade_Image, false);
     if (engine::Animator* door = DoorAnimator.get()) {
         door->set_enabled(true);
         door->set_bool("Open", true);
@@ -218,7 +217,7 @@ engine::Routine PickDropTrigger::pickUpTriggerReached() {
     }
     if (engine::GameObject* cam = camera()) cam->set_active(true);
     set_active(Cutscene, false);
-    if (Gameplay_Script_Handler* gp = controller()) gp->show_all_game_play_buttons();
+    if (Gameplay_Script_Handler* gp = level_controller()) gp->show_all_game_play_buttons();
     set_active(DropTarget, true);
     // The mission goes on, so the vehicle must not stay frozen: a stop named
     // "Drop" holds it 4.5 s, longer than this cutscene, and its release would
@@ -236,24 +235,24 @@ engine::Routine PickDropTrigger::DropTriggerReached() {
     set_active(Driver, true);
     co_await engine::wait_seconds(0.8f);
 
-    if (Gameplay_Script_Handler* gp = controller()) set_active(gp->fade_Image, false);
+    if (Gameplay_Script_Handler* gp = level_controller()) set_active(gp->fade_Image, false);
     if (engine::Animator* door = DoorAnimator.get()) door->set_bool("Open", true);
     co_await engine::wait_seconds(1.5f);
 
-    if (Gameplay_Script_Handler* gp = controller()) gp->hide_all_game_play_buttons();
+    if (Gameplay_Script_Handler* gp = level_controller()) gp->hide_all_game_play_buttons();
     set_active(Cutscene, true);
     if (engine::GameObject* cam = camera()) cam->set_active(false);
     co_await engine::wait_seconds(2.0f);
 
     if (engine::GameObject* cam = camera()) cam->set_active(true);
     set_active(Cutscene, false);
-    if (Gameplay_Script_Handler* gp = controller()) gp->show_all_game_play_buttons();
+    if (Gameplay_Script_Handler* gp = level_controller()) gp->show_all_game_play_buttons();
     co_await level_end();
 }
 
 engine::Routine PickDropTrigger::Drop_firstlevel() {
     co_await engine::wait_seconds(0.4f);
-    if (Gameplay_Script_Handler* gp = controller()) {
+    if (Gameplay_Script_Handler* gp = level_controller()) {
         gp->hide_all_game_play_buttons();
         set_active(gp->fade_Image, false);
         gp->show_all_game_play_buttons();
@@ -262,7 +261,7 @@ engine::Routine PickDropTrigger::Drop_firstlevel() {
 }
 
 engine::Routine PickDropTrigger::level_end() {
-    Gameplay_Script_Handler* gp = controller();
+    Gameplay_Script_Handler* gp = level_controller();
     if (gp && gp->chapterIndex == kFreeRoamChapter) {
         set_active(gp->_AdsAreLoading, true);
         AdsUtility::showAd(PlaceholderName::Gameplay);
@@ -275,10 +274,10 @@ engine::Routine PickDropTrigger::level_end() {
 }
 
 engine::Routine PickDropTrigger::DelayedOff() {
-    if (Gameplay_Script_Handler* gp = controller()) gp->hide_all_game_play_buttons();
+    if (Gameplay_Script_Handler* gp = level_controller()) gp->hide_all_game_play_buttons();
     co_await engine::wait_realtime(2.0f);
 
-    Gameplay_Script_Handler* gp = controller();
+    Gameplay_Script_Handler* gp = level_controller();
     if (gp && gp->chapterIndex == kFreeRoamChapter) {
         set_active(gp->_AdsAreLoading, true);
         AdsUtility::showAd(PlaceholderName::Gameplay);
@@ -287,7 +286,7 @@ engine::Routine PickDropTrigger::DelayedOff() {
     } else if (gp) {
         gp->level_complete_dailoug();
     }
-    if ((gp = controller())) set_active(gp->fade_Image, false);
+    if ((gp = level_controller())) set_active(gp->fade_Image, false);
     game_object().set_active(false);
 }
 

@@ -8,13 +8,10 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/store/store.hpp"
 #include "game/level/Gameplay_Script_Handler.hpp"
+#include "game/level/level_links.hpp"
 #include "game/progress/keys.hpp"
 
 namespace game::missions {
-
-Gameplay_Script_Handler* controller() {
-    return Gameplay_Script_Handler::_instance.get();
-}
 
 void set_active(const engine::Ref<engine::GameObject>& object, bool active) {
     if (engine::GameObject* o = object.get()) o->set_active(active);
@@ -54,7 +51,7 @@ void add_coins(engine::Engine& engine, std::int32_t coins, std::string_view who)
 }
 
 void make_vehicle_kinematic() {
-    Gameplay_Script_Handler* gp = controller();
+    Gameplay_Script_Handler* gp = level_controller();
     engine::GameObject* car = gp ? gp->carObject.get() : nullptr;
     if (!car) return;
     if (auto* body = car->get_component<engine::Rigidbody>()) body->is_kinematic = true;

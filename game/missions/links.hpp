@@ -1,8 +1,9 @@
 #pragma once
-// Small guarded links from the mission triggers to the rest of the game: the
-// level controller, components of other modules reached by registered type
-// name (the free-roam handler, the helicopter controller), and the player's
-// vehicle body. Each helper reports absence instead of guessing.
+// Small guarded links from the mission triggers to the rest of the game:
+// components of other modules reached by registered type name (the free-roam
+// handler, the helicopter controller), the player's vehicle body and the coin
+// balance. Each helper reports absence instead of guessing. The level
+// controller itself is reached through game/level/level_links.hpp.
 #include <cstdint>
 #include <string_view>
 
@@ -11,14 +12,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/ref.hpp"
 
-namespace game {
-class Gameplay_Script_Handler;
-}
-
 namespace game::missions {
-
-// The level controller of the gameplay scene, or nullptr.
-Gameplay_Script_Handler* controller();
 
 // Activates or deactivates the referenced object; an empty reference is skipped.
 void set_active(const engine::Ref<engine::GameObject>& object, bool active);
@@ -33,6 +27,9 @@ engine::GameObject* read_object_field(engine::Component& c, std::string_view fie
 
 // The first component registered as `type_name` on an active object, or nullptr.
 engine::Component* find_component_of_type(const engine::Engine& engine, std::string_view type_name);
+
+// Coins paid for each checkpoint passed (CheckPoints and CheckPointHandler).
+inline constexpr std::int32_t kCheckpointCoins = 50;
 
 // Adds `coins` to the stored balance ("XPCoins", read with default 0) of the
 // engine's store; without a store the payment is logged and dropped.

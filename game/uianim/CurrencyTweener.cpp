@@ -12,7 +12,7 @@
 namespace game {
 
 namespace {
-constexpr const char* kType = "CurrencyTweener";
+constexpr const char* kCurrencyTweenerType = "CurrencyTweener";
 }
 
 void CurrencyTweener::on_enable() {
@@ -22,12 +22,13 @@ void CurrencyTweener::on_enable() {
 void CurrencyTweener::AddCurrency() {
     const engine::GameObject* coin = currencyTemplate.get();
     if (!coin) {
-        uianim_detail::report(*this, kType, "currencyTemplate names no object; no coins spawn");
+        uianim_detail::report(*this, kCurrencyTweenerType,
+                              "currencyTemplate names no object; no coins spawn");
         return;
     }
     if (currencyAmount < 0)
         uianim_detail::report(
-            *this, kType,
+            *this, kCurrencyTweenerType,
             "currencyAmount is " + std::to_string(currencyAmount) + "; no coins spawn");
     for (int i = 0; i < currencyAmount; ++i) {
         engine::GameObject& copy = engine().instantiate(*coin, &transform());
@@ -35,17 +36,18 @@ void CurrencyTweener::AddCurrency() {
             currencyPool.emplace_back(r);
         } else {
             uianim_detail::report(
-                *this, kType,
+                *this, kCurrencyTweenerType,
                 "the coin '" + copy.path() + "' has no RectTransform; it stays where it spawned");
         }
     }
     if (!targetTransform) {
-        uianim_detail::report(*this, kType, "targetTransform names no element; the coins stay");
+        uianim_detail::report(*this, kCurrencyTweenerType,
+                              "targetTransform names no element; the coins stay");
         return;
     }
     const engine::Vec2 p = targetTransform->anchored_position;
-    engine::log_line(std::string(kType) + ": coins fly to (" + std::to_string(p.x) + ", " +
-                     std::to_string(p.y) + ")");
+    engine::log_line(std::string(kCurrencyTweenerType) + ": coins fly to (" + std::to_string(p.x) +
+                     ", " + std::to_string(p.y) + ")");
     start_routine(FlyAway());
 }
 

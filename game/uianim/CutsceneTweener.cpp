@@ -9,17 +9,19 @@
 namespace game {
 
 namespace {
-constexpr const char* kType = "CutsceneTweener";
+constexpr const char* kCutsceneTweenerType = "CutsceneTweener";
 }
 
 void CutsceneTweener::on_enable() {
     index = 0;
     if (CameraTransform.empty()) {
-        uianim_detail::report(*this, kType, "CameraTransform has no shots; the camera stays");
+        uianim_detail::report(*this, kCutsceneTweenerType,
+                              "CameraTransform has no shots; the camera stays");
         return;
     }
     if (!cameraObject) {
-        uianim_detail::report(*this, kType, "cameraObject names no object; nothing moves");
+        uianim_detail::report(*this, kCutsceneTweenerType,
+                              "cameraObject names no object; nothing moves");
         return;
     }
     cut_to_start();
@@ -35,7 +37,7 @@ void CutsceneTweener::on_disable() {
 const TransitionTween* CutsceneTweener::shot() {
     if (index >= 0 && static_cast<std::size_t>(index) < CameraTransform.size())
         return &CameraTransform[static_cast<std::size_t>(index)];
-    uianim_detail::report(*this, kType,
+    uianim_detail::report(*this, kCutsceneTweenerType,
                           "index " + std::to_string(index) + " is outside the " +
                               std::to_string(CameraTransform.size()) + " shots");
     return nullptr;
@@ -49,7 +51,7 @@ void CutsceneTweener::cut_to_start() {
         cam->transform().set_position_and_rotation(start->transform().position(),
                                                    start->transform().rotation());
     } else {
-        uianim_detail::report(*this, kType,
+        uianim_detail::report(*this, kCutsceneTweenerType,
                               "CameraTransform[" + std::to_string(index) +
                                   "].startingTransform names no object; the camera does not cut");
     }
@@ -58,7 +60,7 @@ void CutsceneTweener::cut_to_start() {
 void CutsceneTweener::ChangeCamera() {
     const TransitionTween* s = shot();
     engine::GameObject* cam = cameraObject.get();
-    engine::TweenSystem* ts = uianim_detail::tweens_for(*this, kType);
+    engine::TweenSystem* ts = uianim_detail::tweens_for(*this, kCutsceneTweenerType);
     if (!s || !cam || !ts) return;
     engine::Transform& tr = cam->transform();
     // A missing end pose holds the camera where it is for the shot's length.
@@ -68,7 +70,7 @@ void CutsceneTweener::ChangeCamera() {
         end_position = end->transform().position();
         end_euler = end->transform().euler_angles();
     } else {
-        uianim_detail::report(*this, kType,
+        uianim_detail::report(*this, kCutsceneTweenerType,
                               "CameraTransform[" + std::to_string(index) +
                                   "].endingTransform names no object; the camera holds still");
     }
@@ -94,9 +96,10 @@ engine::Routine CutsceneTweener::NextCamera() {
 
 void CutsceneTweener::clear_fader() {
     engine::Image* image = fader.get();
-    engine::TweenSystem* ts = uianim_detail::tweens_for(*this, kType);
+    engine::TweenSystem* ts = uianim_detail::tweens_for(*this, kCutsceneTweenerType);
     if (!image || !ts) {
-        if (!image) uianim_detail::report(*this, kType, "no fader image; the cut shows");
+        if (!image)
+            uianim_detail::report(*this, kCutsceneTweenerType, "no fader image; the cut shows");
         ChangeCamera();
         return;
     }
@@ -104,7 +107,7 @@ void CutsceneTweener::clear_fader() {
     if (const TweenManager* preset = faderTweenManager.get()) {
         seconds = preset->duration;
     } else {
-        uianim_detail::report(*this, kType,
+        uianim_detail::report(*this, kCutsceneTweenerType,
                               "faderTweenManager names no TweenManager; the fader clears over 1 "
                               "second");
     }

@@ -8,20 +8,20 @@
 namespace game {
 
 namespace {
-constexpr const char* kType = "RectTweener";
+constexpr const char* kRectTweenerType = "RectTweener";
 }
 
 void RectTweener::on_enable() {
     rect.reset(get_component<engine::RectTransform>());
-    engine::TweenSystem* ts = uianim_detail::tweens_for(*this, kType);
+    engine::TweenSystem* ts = uianim_detail::tweens_for(*this, kRectTweenerType);
     if (!ts) return;
     ts->kill(game_object());
     engine::Tween t = make_tween(*ts);
     if (!t) return;
     const engine::LoopType type =
-        uianim_detail::checked_loop_type(*this, kType, "loopType", loopType);
+        uianim_detail::checked_loop_type(*this, kRectTweenerType, "loopType", loopType);
     engine::Ref<RectTweener> self(this);
-    t.set_ease(uianim_detail::checked_ease(*this, kType, "ease", ease))
+    t.set_ease(uianim_detail::checked_ease(*this, kRectTweenerType, "ease", ease))
         .set_unscaled()
         .set_delay(delay)
         .set_loops(uianim_detail::loop_count(isLoop), type)
@@ -40,7 +40,7 @@ engine::Tween RectTweener::make_tween(engine::TweenSystem& ts) {
         case TweenType::Position: {
             engine::RectTransform* r = rect.get();
             if (!r) {
-                uianim_detail::report(*this, kType,
+                uianim_detail::report(*this, kRectTweenerType,
                                       "tweenType 1 (Position) needs a RectTransform on the "
                                       "object; nothing moves");
                 return {};
@@ -54,11 +54,11 @@ engine::Tween RectTweener::make_tween(engine::TweenSystem& ts) {
         }
         case TweenType::Rotation:
             tr.set_local_euler_angles(startVector);
-            return ts.local_rotate(
-                tr, endVector, duration,
-                uianim_detail::checked_rotate_mode(*this, kType, "rotateMode", rotateMode));
+            return ts.local_rotate(tr, endVector, duration,
+                                   uianim_detail::checked_rotate_mode(*this, kRectTweenerType,
+                                                                      "rotateMode", rotateMode));
     }
-    uianim_detail::report(*this, kType,
+    uianim_detail::report(*this, kRectTweenerType,
                           "tweenType is " + std::to_string(static_cast<int>(tweenType)) +
                               ", which names no tween (0 Scale, 1 Position, 2 Rotation); "
                               "nothing tweens");

@@ -6,16 +6,16 @@
 namespace game {
 
 namespace {
-constexpr const char* kType = "TweenManager";
+constexpr const char* kTweenManagerType = "TweenManager";
 }
 
 void TweenManager::on_enable() {
     rect.reset(get_component<engine::RectTransform>());
-    engine::TweenSystem* ts = uianim_detail::tweens_for(*this, kType);
+    engine::TweenSystem* ts = uianim_detail::tweens_for(*this, kTweenManagerType);
     if (!ts) return;
     // Every tween of the element: its transform's, its rect's, its own image's.
     ts->kill(game_object());
-    const engine::Ease e = uianim_detail::checked_ease(*this, kType, "ease", ease);
+    const engine::Ease e = uianim_detail::checked_ease(*this, kTweenManagerType, "ease", ease);
     if (isPosition) tween_position(*ts, e);
     if (isScale) tween_scale(*ts);
     if (isFade) tween_fades(*ts, e);
@@ -24,7 +24,8 @@ void TweenManager::on_enable() {
 void TweenManager::tween_position(engine::TweenSystem& ts, engine::Ease e) {
     engine::RectTransform* r = rect.get();
     if (!r) {
-        uianim_detail::report(*this, kType, "no RectTransform on the object; it does not slide");
+        uianim_detail::report(*this, kTweenManagerType,
+                              "no RectTransform on the object; it does not slide");
         return;
     }
     const engine::Vec2 now = r->anchored_position;
@@ -48,7 +49,7 @@ void TweenManager::tween_position(engine::TweenSystem& ts, engine::Ease e) {
 void TweenManager::tween_scale(engine::TweenSystem& ts) {
     transform().set_local_scale(engine::Vec3(startScale));
     const engine::LoopType loop_type =
-        uianim_detail::checked_loop_type(*this, kType, "scaleLoopType", scaleLoopType);
+        uianim_detail::checked_loop_type(*this, kTweenManagerType, "scaleLoopType", scaleLoopType);
     engine::Ref<TweenManager> self(this);
     ts.scale(transform(), endScale, duration)
         .set_unscaled()
@@ -77,7 +78,7 @@ void TweenManager::tween_fades(engine::TweenSystem& ts, engine::Ease e) {
     if (!isChild) return;
     // The object's own image is among these, so it gets a second fade.
     const engine::LoopType loop_type =
-        uianim_detail::checked_loop_type(*this, kType, "fadeLoopType", fadeLoopType);
+        uianim_detail::checked_loop_type(*this, kTweenManagerType, "fadeLoopType", fadeLoopType);
     for (engine::Image* image : game_object().get_components_in_children<engine::Image>())
         fade(image, e, uianim_detail::loop_count(isLoop), loop_type);
     for (engine::Text* label : game_object().get_components_in_children<engine::Text>())
@@ -87,7 +88,7 @@ void TweenManager::tween_fades(engine::TweenSystem& ts, engine::Ease e) {
 void TweenManager::Shake() {
     if (!isShake) return;
     engine::RectTransform* r = rect.get();
-    engine::TweenSystem* ts = uianim_detail::tweens_for(*this, kType);
+    engine::TweenSystem* ts = uianim_detail::tweens_for(*this, kTweenManagerType);
     if (!r || !ts) return;
     engine::TweenSystem::ShakeSettings s;
     s.duration = shakeDuration;

@@ -7,12 +7,12 @@
 namespace game {
 
 namespace {
-constexpr const char* kType = "TweenManager3D";
+constexpr const char* kTweenManager3DType = "TweenManager3D";
 }
 
 void TweenManager3D::on_enable() {
     rect.reset(&game_object());
-    engine::TweenSystem* ts = uianim_detail::tweens_for(*this, kType);
+    engine::TweenSystem* ts = uianim_detail::tweens_for(*this, kTweenManager3DType);
     if (!ts) return;
     if (isPosition) tween_position(*ts);
     if (isScale) {
@@ -28,7 +28,7 @@ void TweenManager3D::tween_position(engine::TweenSystem& ts) {
     const engine::Vec3 end{isX ? endX : now.x, isY ? endY : now.y, isZ ? endZ : now.z};
     ts.local_move(tr, end, duration)
         .set_snapping(false)
-        .set_ease(uianim_detail::checked_ease(*this, kType, "ease", ease))
+        .set_ease(uianim_detail::checked_ease(*this, kTweenManager3DType, "ease", ease))
         .play();
 }
 

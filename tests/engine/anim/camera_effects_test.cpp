@@ -9,6 +9,7 @@
 #include "engine/anim/minimap.hpp"
 #include "engine/core/log.hpp"
 #include "tests/support/engine_fixture.hpp"
+#include "tests/support/expect_vec.hpp"
 
 namespace {
 
@@ -17,12 +18,10 @@ using engine::CameraShake;
 using engine::Minimap;
 using engine::Vec3;
 using testing_support::EngineFixture;
+using testing_support::expect_near;
 
-void expect_near(Vec3 a, Vec3 b, float tol = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+// Camera placements are set, not integrated: float rounding only.
+constexpr float kCameraTol = 1e-4f;
 
 // Drives forward 3 m a second, turning 90 degrees a second.
 struct Driver : engine::Component {
@@ -54,11 +53,11 @@ TEST_P(MinimapFollow, StaysAboveTheTargetLookingDown) {
         f.step(1);
         const auto& c = cam.transform();
         const auto& t = car.transform();
-        expect_near(c.position(), t.position() + Vec3(0, 32, 0));
-        expect_near(c.forward(), {0, -1, 0});
+        expect_near(c.position(), t.position() + Vec3(0, 32, 0), kCameraTol);
+        expect_near(c.forward(), {0, -1, 0}, kCameraTol);
         // The top of the map: the car's heading, or world forward.
         const Vec3 heading = GetParam().rotate ? t.forward() : Vec3(0, 0, 1);
-        expect_near(c.up(), heading);
+        expect_near(c.up(), heading, kCameraTol);
     }
 }
 
@@ -74,15 +73,15 @@ TEST(Minimap, WithoutATargetStaysPutAndFollowsANewOne) {
     auto& m = cam.add_component<Minimap>();
     m.height = 50.0f;
     f.step(5);
-    expect_near(cam.transform().position(), {1, 2, 3});
+    expect_near(cam.transform().position(), {1, 2, 3}, kCameraTol);
     auto& heli = f.eng.create_object("Heli");
     heli.transform().set_position({10, 20, 30});
     m.target = &heli;
     f.step(1);
-    expect_near(cam.transform().position(), {10, 70, 30});
+    expect_near(cam.transform().position(), {10, 70, 30}, kCameraTol);
     f.eng.destroy(heli);
     f.step(3);
-    expect_near(cam.transform().position(), {10, 70, 30});
+    expect_near(cam.transform().position(), {10, 70, 30}, kCameraTol);
 }
 
 TEST(CameraRain, StreakCountFollowsIntensityAndStopsWhenOff) {

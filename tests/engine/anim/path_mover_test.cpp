@@ -7,18 +7,17 @@
 #include "engine/anim/path_mover.hpp"
 #include "engine/core/log.hpp"
 #include "tests/support/engine_fixture.hpp"
+#include "tests/support/expect_vec.hpp"
 
 namespace {
 
 using engine::PathMover;
 using engine::Vec3;
 using testing_support::EngineFixture;
+using testing_support::expect_near;
 
-void expect_near(Vec3 a, Vec3 b, float tol = 2e-3f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+// Metres: movers integrate frame by frame, so positions drift a little.
+constexpr float kPathTol = 2e-3f;
 
 // An L-shaped path: 10 m along +X, then 10 m along +Z.
 const std::vector<Vec3> kL = {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}};
@@ -52,7 +51,7 @@ TEST_P(PathMoverAtTime, IsWhereTheSpeedPutsIt) {
     PathMover& m = make_mover(f, kL, 5.0f, c.loop);
     f.step(1);  // starts on the first waypoint and makes its first move
     f.run_for(c.seconds - 0.02);
-    expect_near(m.transform().position(), c.expected);
+    expect_near(m.transform().position(), c.expected, kPathTol);
     EXPECT_EQ(m.is_finished(), c.finished);
 }
 
@@ -91,7 +90,7 @@ TEST(PathMover, CoversSeveralWaypointsInOneLongFrame) {
     PathMover& m =
         make_mover(f, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}}, 5.0f, false);
     f.step(2);
-    expect_near(m.transform().position(), {3, 0, 0});
+    expect_near(m.transform().position(), {3, 0, 0}, kPathTol);
     EXPECT_EQ(m.target_index(), 4u);
 }
 
@@ -100,9 +99,9 @@ TEST(PathMover, FacesAlongThePath) {
     f.dt = 0.02;
     PathMover& m = make_mover(f, kL, 5.0f, false);
     f.run_for(1.0);
-    expect_near(m.transform().forward(), {1, 0, 0});
+    expect_near(m.transform().forward(), {1, 0, 0}, kPathTol);
     f.run_for(2.0);
-    expect_near(m.transform().forward(), {0, 0, 1});
+    expect_near(m.transform().forward(), {0, 0, 1}, kPathTol);
 }
 
 TEST(PathMover, KeepLevelTurnsOnlyAboutTheVertical) {
@@ -111,10 +110,10 @@ TEST(PathMover, KeepLevelTurnsOnlyAboutTheVertical) {
     PathMover& m = make_mover(f, {{0, 10, 0}, {0, 0, 10}}, 5.0f, false);
     m.keep_level = true;
     f.run_for(0.5);
-    expect_near(m.transform().forward(), {0, 0, 1});
+    expect_near(m.transform().forward(), {0, 0, 1}, kPathTol);
     m.keep_level = false;
     f.run_for(0.5);
-    expect_near(m.transform().forward(), {0, -0.70711f, 0.70711f});
+    expect_near(m.transform().forward(), {0, -0.70711f, 0.70711f}, kPathTol);
 }
 
 TEST(PathMover, MovesWithTheTimeScale) {
@@ -124,7 +123,7 @@ TEST(PathMover, MovesWithTheTimeScale) {
     f.eng.set_time_scale(0.5f);
     f.step(1);
     f.run_for(0.98);
-    expect_near(m.transform().position(), {2.5f, 0, 0});
+    expect_near(m.transform().position(), {2.5f, 0, 0}, kPathTol);
 }
 
 TEST(PathMover, PauseHoldsUntilResumedAndStopEndsTheTrip) {
@@ -145,20 +144,20 @@ TEST(PathMover, PauseHoldsUntilResumedAndStopEndsTheTrip) {
     m.resume();  // twice is harmless
     EXPECT_TRUE(m.is_moving());
     f.run_for(1.0);
-    expect_near(m.transform().position(), {10, 0, 0});
+    expect_near(m.transform().position(), {10, 0, 0}, kPathTol);
 
     m.stop();
     EXPECT_FALSE(m.is_moving());
     EXPECT_FALSE(m.is_paused());
     m.resume();  // does not restart a stopped trip
     f.run_for(1.0);
-    expect_near(m.transform().position(), {10, 0, 0});
+    expect_near(m.transform().position(), {10, 0, 0}, kPathTol);
     EXPECT_FALSE(m.is_finished());
 
     m.play();  // starts over from the first waypoint
-    expect_near(m.transform().position(), {0, 0, 0});
+    expect_near(m.transform().position(), {0, 0, 0}, kPathTol);
     f.run_for(1.0);
-    expect_near(m.transform().position(), {5, 0, 0});
+    expect_near(m.transform().position(), {5, 0, 0}, kPathTol);
 }
 
 TEST(PathMover, PauseOnAStoppedMoverKeepsItStopped) {
@@ -201,7 +200,7 @@ TEST(PathMover, LocalPointsFollowTheStartPose) {
     m.speed = 10.0f;
     f.step(1);
     f.run_for(0.48);
-    expect_near(o.transform().position(), {105, 0, 0});
+    expect_near(o.transform().position(), {105, 0, 0}, kPathTol);
 }
 
 TEST(PathMover, ChildrenOfAPathObjectAreTheWaypoints) {
@@ -223,7 +222,7 @@ TEST(PathMover, ChildrenOfAPathObjectAreTheWaypoints) {
     o.set_active(true);
     f.step(1);
     f.run_for(2.98);
-    expect_near(o.transform().position(), {10, 0, 55});
+    expect_near(o.transform().position(), {10, 0, 55}, kPathTol);
 }
 
 TEST(PathMover, WithoutStartAtFirstTravelsToTheFirstWaypoint) {
@@ -240,12 +239,12 @@ TEST(PathMover, WithoutStartAtFirstTravelsToTheFirstWaypoint) {
     o.set_active(true);
     f.step(1);
     f.run_for(0.98);
-    expect_near(o.transform().position(), {0, 10, 0});
+    expect_near(o.transform().position(), {0, 10, 0}, kPathTol);
     EXPECT_FALSE(m.is_finished());
     f.run_for(1.5);
     EXPECT_TRUE(m.is_finished());
-    expect_near(o.transform().position(), {0, 0, 0});
-    expect_near(o.transform().forward(), {0, 0, 1});  // never turned
+    expect_near(o.transform().position(), {0, 0, 0}, kPathTol);
+    expect_near(o.transform().forward(), {0, 0, 1}, kPathTol);  // never turned
 }
 
 struct BadCase {

@@ -34,7 +34,8 @@ struct Heli : engine::Component {
     }
 };
 
-struct Marker : engine::Component {};
+// A component type the registry has never heard of.
+struct Unregistered : engine::Component {};
 
 TEST(FieldAccess, ReadsAndWritesTopLevelFieldsOfTheRightKindOnly) {
     testing_support::EngineFixture f;
@@ -84,7 +85,7 @@ TEST(FieldAccess, OperationsByNameNeedTheRegisteredTypeAndTheRightArgument) {
     EXPECT_FALSE(engine::call_operation(h, "Missing"));
     EXPECT_EQ(h.resets, 1);
     EXPECT_EQ(h.added, 5);
-    auto& unregistered = f.eng.create_object("m").add_component<Marker>();
+    auto& unregistered = f.eng.create_object("m").add_component<Unregistered>();
     EXPECT_FALSE(engine::call_operation(unregistered, "AnimationManager"));
 }
 

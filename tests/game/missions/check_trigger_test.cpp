@@ -13,9 +13,8 @@ namespace {
 
 using engine::GameObject;
 using engine::Vec3;
+using missions_test::kVolumeAt;
 using missions_test::MissionScene;
-
-const Vec3 kAt(0, 0, 0);
 
 struct SlowMotion : MissionScene {
     missions_test::Controller c;
@@ -34,7 +33,7 @@ struct SlowMotion : MissionScene {
         burst = &object("Burst");
         burst->tag = "burst";
         burst->transform().set_position(Vec3(0, -100, 0));
-        trigger = &volume("SlowMo", kAt);
+        trigger = &volume("SlowMo", kVolumeAt);
         trigger->transform().set_euler_angles(Vec3(0, 45, 0));
         auto& ct = trigger->add_component<game::CheckTrigger>();
         ct.cinematicCam.reset(cinematic);
@@ -52,7 +51,7 @@ TEST_P(SlowMotionChapter, InsideRunsAtNormalSpeedAndNarrowsTheView) {
     ASSERT_TRUE(trigger->active_self());
     eng.set_time_scale(0.5f);
     // Two frames of 0.01 s scaled time make the first physics step inside.
-    move(*car.root, kAt);
+    move(*car.root, kVolumeAt);
     step();
     EXPECT_FALSE(cinematic->active_self());
     EXPECT_FLOAT_EQ(eng.time().time_scale, 1.0f);
@@ -63,7 +62,7 @@ TEST_P(SlowMotionChapter, InsideRunsAtNormalSpeedAndNarrowsTheView) {
 
 TEST_P(SlowMotionChapter, LeavingDropsToSlowMotionAndWidensTheViewOverFiveSeconds) {
     build(GetParam());
-    move(*car.root, kAt);
+    move(*car.root, kVolumeAt);
     run_real(4.0);
     const float inside = cam->field_of_view;
     move(*car.root, Vec3(0, 0, -50));
@@ -83,7 +82,7 @@ TEST_P(SlowMotionChapter, AStartBodyIsCollectedOnce) {
     auto& sound = pickup.add_component<engine::AudioSource>();
     sound.clip = engine::ClipName{"collect"};
     auto* collider = pickup.get_component<engine::BoxCollider>();
-    move(pickup, kAt);
+    move(pickup, kVolumeAt);
     EXPECT_FALSE(collider->enabled());
     EXPECT_EQ(platform.vibrations, 1);
     EXPECT_EQ(sounds_of("collect"), 1);
@@ -91,7 +90,7 @@ TEST_P(SlowMotionChapter, AStartBodyIsCollectedOnce) {
     ASSERT_EQ(bursts.size(), 2u);
     GameObject* copy = bursts[0] == burst ? bursts[1] : bursts[0];
     const Vec3 at = copy->transform().position();
-    EXPECT_NEAR(glm::length(at - kAt), 0.0f, 1e-4);
+    EXPECT_NEAR(glm::length(at - kVolumeAt), 0.0f, 1e-4);
     EXPECT_NEAR(copy->transform().euler_angles().y, 45.0f, 1e-3);
 
     run_scaled(1.0);
@@ -119,7 +118,7 @@ TEST_P(OtherChapter, TheVolumeSwitchesItselfOff) {
     build(GetParam());
     EXPECT_FALSE(trigger->active_self());
     eng.set_time_scale(0.5f);
-    move(*car.root, kAt);
+    move(*car.root, kVolumeAt);
     EXPECT_TRUE(cinematic->active_self());
     EXPECT_FLOAT_EQ(eng.time().time_scale, 0.5f);
     EXPECT_FLOAT_EQ(cam->field_of_view, 72.0f);

@@ -12,14 +12,13 @@
 namespace {
 
 using engine::Vec3;
+using missions_test::kVolumeAt;
 using missions_test::MissionScene;
-
-const Vec3 kAt(0, 0, 0);
 
 struct PlainCheckpoint : MissionScene {
     missions_test::Controller c = controller(0);
     engine::GameObject& group = object("Checkpoints");
-    engine::GameObject& checkpoint = volume("Checkpoint", kAt, "Untagged", &group);
+    engine::GameObject& checkpoint = volume("Checkpoint", kVolumeAt, "Untagged", &group);
     game::CheckPoints& cp = checkpoint.add_component<game::CheckPoints>();
     missions_test::Vehicle car = vehicle(&c);
 
@@ -33,7 +32,7 @@ struct PlainCheckpoint : MissionScene {
 };
 
 TEST_F(PlainCheckpoint, PaysFiftyShowsTheTextAndPlaysThePassSound) {
-    move(*car.root, kAt);
+    move(*car.root, kVolumeAt);
     EXPECT_EQ(coins(), 170);
     EXPECT_TRUE(c.text->active_self());
     EXPECT_EQ(sounds_of("pass"), 1);
@@ -45,7 +44,7 @@ class PlainCheckpointTiming : public PlainCheckpoint,
                               public ::testing::WithParamInterface<float> {};
 
 TEST_P(PlainCheckpointTiming, TextAndCheckpointGoAfterOneRealSecond) {
-    move(*car.root, kAt);
+    move(*car.root, kVolumeAt);
     eng.set_time_scale(GetParam());
     run_real(0.9);
     EXPECT_TRUE(c.text->active_self());
@@ -60,9 +59,9 @@ INSTANTIATE_TEST_SUITE_P(TimeScales, PlainCheckpointTiming, ::testing::Values(1.
 
 TEST_F(PlainCheckpoint, SecondParkColliderWithinTheSecondPaysAgainButNotAfterItIsHidden) {
     missions_test::Vehicle second = vehicle(nullptr);
-    move(*car.root, kAt);
+    move(*car.root, kVolumeAt);
     run_real(0.3);
-    move(*second.root, kAt);
+    move(*second.root, kVolumeAt);
     EXPECT_EQ(coins(), 220);
 
     run_real(1.0);
@@ -70,7 +69,7 @@ TEST_F(PlainCheckpoint, SecondParkColliderWithinTheSecondPaysAgainButNotAfterItI
     // Out and back in once the checkpoint is hidden: nothing more.
     move(*car.root, Vec3(0, 0, -50));
     move(*second.root, Vec3(0, 0, -60));
-    move(*car.root, kAt);
+    move(*car.root, kVolumeAt);
     run_real(0.5);
     EXPECT_EQ(coins(), 220);
 }
@@ -78,7 +77,7 @@ TEST_F(PlainCheckpoint, SecondParkColliderWithinTheSecondPaysAgainButNotAfterItI
 TEST_F(PlainCheckpoint, IgnoresBodiesWithOtherTags) {
     for (const char* tag : {"Player", "Traffic", "Untagged", "start"}) {
         engine::GameObject& other = body_with_tag(tag);
-        move(other, kAt);
+        move(other, kVolumeAt);
         run_real(0.1);
         move(other, Vec3(0, 0, -80));
     }
@@ -91,7 +90,7 @@ TEST_F(PlainCheckpoint, IgnoresBodiesWithOtherTags) {
 TEST_F(PlainCheckpoint, WithoutAStoreThePaymentIsReportedAndTheCheckpointStillWorks) {
     eng.provide<engine::Store>(nullptr);
     engine::LogCapture log;
-    move(*car.root, kAt);
+    move(*car.root, kVolumeAt);
     EXPECT_TRUE(log.contains("coins not paid"));
     EXPECT_TRUE(c.text->active_self());
     run_real(1.1);
@@ -101,7 +100,7 @@ TEST_F(PlainCheckpoint, WithoutAStoreThePaymentIsReportedAndTheCheckpointStillWo
 
 struct HandlerCheckpoint : MissionScene {
     missions_test::Controller c = controller(1);
-    engine::GameObject& checkpoint = volume("SimpleCheckpoint", kAt);
+    engine::GameObject& checkpoint = volume("SimpleCheckpoint", kVolumeAt);
     game::CheckPointHandler& handler = checkpoint.add_component<game::CheckPointHandler>();
     missions_test::Vehicle car = vehicle(&c);
     HandlerCheckpoint() { step(); }
@@ -109,7 +108,7 @@ struct HandlerCheckpoint : MissionScene {
 
 TEST_F(HandlerCheckpoint, PaysFiftyPlaysTheLevelSoundAndIsDestroyedAfterOneRealSecond) {
     engine::Ref<engine::GameObject> alive(&checkpoint);
-    move(*car.root, kAt);
+    move(*car.root, kVolumeAt);
     EXPECT_EQ(store.get_int("XPCoins", -1), 50);
     EXPECT_EQ(sounds_of("checkpoint"), 1);
     EXPECT_TRUE(c.text->active_self());
@@ -126,7 +125,7 @@ TEST_F(HandlerCheckpoint, PaysFiftyPlaysTheLevelSoundAndIsDestroyedAfterOneRealS
 
 TEST_F(HandlerCheckpoint, IgnoresBodiesWithOtherTags) {
     engine::GameObject& traffic = body_with_tag("Traffic");
-    move(traffic, kAt);
+    move(traffic, kVolumeAt);
     run_real(1.5);
     EXPECT_EQ(store.get_int("XPCoins", -1), -1);
     EXPECT_EQ(sounds_of("checkpoint"), 0);

@@ -15,9 +15,9 @@ namespace {
 
 using engine::GameObject;
 using engine::Vec3;
+using missions_test::kVolumeAt;
 using missions_test::MissionScene;
 
-const Vec3 kAt(0, 0, 0);
 const Vec3 kEndCameraAt(100, 5, 20);
 
 struct FinishScene : MissionScene {
@@ -38,7 +38,7 @@ struct FinishScene : MissionScene {
         c.fade->set_active(true);
         group = &object("Finishes");
         group->add_component<engine::AudioSource>().clip = engine::ClipName{"pass"};
-        finish = &volume("Finish", kAt, tag, group);
+        finish = &volume("Finish", kVolumeAt, tag, group);
         cp = &finish->add_component<game::CheckPoints>();
         fire = &object("Fire", false);
         filler = &object("ParkingFiller", false);
@@ -79,7 +79,7 @@ class FinishTiming : public FinishScene, public ::testing::WithParamInterface<Fi
 TEST_P(FinishTiming, CompletesAfterItsRealTimeEvenAtANearStop) {
     const FinishCase& k = GetParam();
     build(k.chapter, k.tag);
-    move(*car.root, kAt);
+    move(*car.root, kVolumeAt);
     EXPECT_EQ(sounds_of("pass"), 1);
     eng.set_time_scale(0.011f);
     run_real(k.complete_after - 0.1);
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Chapters, FinishTiming,
 TEST_F(FinishScene, ChapterThreeFreezesAndHidesAtOnceAndStopsTheCheering) {
     build(3, "ParkingParticle");
     cheer->play();
-    move(*car.root, kAt);
+    move(*car.root, kVolumeAt);
     EXPECT_TRUE(fire->active_self());
     EXPECT_TRUE(car.body->is_kinematic);
     EXPECT_TRUE(controls_hidden());
@@ -113,7 +113,7 @@ TEST_F(FinishScene, ChapterThreeFreezesAndHidesAtOnceAndStopsTheCheering) {
 
 TEST_F(FinishScene, ChapterFiveParkingSequence) {
     build(5);
-    move(*car.root, kAt);
+    move(*car.root, kVolumeAt);
     EXPECT_TRUE(filler->active_self());
     EXPECT_FALSE(fire->active_self());
     run_real(0.9);
@@ -141,7 +141,7 @@ TEST_F(FinishScene, WeatherEffectsAlternateAcrossFinishes) {
         SCOPED_TRACE(round);
         const std::size_t k = round % 2;
         build(5);
-        move(*car.root, kAt);
+        move(*car.root, kVolumeAt);
         run_real(3.2);
         GameObject* shown = weather->child(k);
         GameObject* other = weather->child(1 - k);
@@ -166,7 +166,7 @@ TEST_F(FinishScene, FinishWithoutWeatherObjectsStillCompletes) {
     build(5);
     glow->set_active(false);
     end_camera->set_active(false);
-    move(*car.root, kAt);
+    move(*car.root, kVolumeAt);
     run_real(4.6);
     EXPECT_TRUE(c.completed());
     EXPECT_TRUE(fire->active_self());
@@ -178,7 +178,7 @@ class FinishElsewhere : public FinishScene, public ::testing::WithParamInterface
 
 TEST_P(FinishElsewhere, OnlyPlaysThePassSound) {
     build(GetParam());
-    move(*car.root, kAt);
+    move(*car.root, kVolumeAt);
     run_real(5.0);
     EXPECT_EQ(sounds_of("pass"), 1);
     EXPECT_FALSE(c.completed());
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(OtherChapters, FinishElsewhere, ::testing::Values(0, 1,
 TEST_F(FinishScene, LeavingAFinishFreezesTheVehicleAndCheers) {
     build(1);
     engine::GameObject& traffic = body_with_tag("Traffic");
-    move(traffic, kAt);
+    move(traffic, kVolumeAt);
     EXPECT_FALSE(car.body->is_kinematic);
     move(traffic, Vec3(0, 0, -80));
     EXPECT_TRUE(car.body->is_kinematic);
@@ -203,7 +203,7 @@ TEST_F(FinishScene, LeavingAFinishFreezesTheVehicleAndCheers) {
 TEST_F(FinishScene, IgnoresBodiesWithOtherTags) {
     build(3);
     engine::GameObject& player = body_with_tag("Player");
-    move(player, kAt);
+    move(player, kVolumeAt);
     run_real(2.5);
     EXPECT_FALSE(c.completed());
     EXPECT_FALSE(fire->active_self());

@@ -17,9 +17,8 @@ namespace {
 
 using engine::GameObject;
 using engine::Vec3;
+using missions_test::kVolumeAt;
 using missions_test::MissionScene;
-
-const Vec3 kAt(0, 0, 0);
 
 // Stands in for the free-roam handler of the ride/fly chapter: the marker only
 // needs its `fly` flag, its `Checkpoint` object and its ChangeCar operation.
@@ -76,11 +75,11 @@ struct FreeRoam : MissionScene {
         }
     }
     game::CheckPoints& marker(const std::string& tag) {
-        GameObject& o = volume("Marker_" + tag, kAt, tag, marker_group);
+        GameObject& o = volume("Marker_" + tag, kVolumeAt, tag, marker_group);
         return o.add_component<game::CheckPoints>();
     }
     void pass_through() {
-        move(traffic, kAt);
+        move(traffic, kVolumeAt);
         move(traffic, Vec3(0, 0, -80));
     }
     // Seeds the run's random draws so that the next mission index is `wanted`.
@@ -113,7 +112,7 @@ TEST_P(MarkerWhileDriving, SwitchesVehicleAndOpensTheDrawnMissionAfterOneRealSec
     game::CheckPoints& cp = marker(k.tag);
     step();
     next_draw_is(3);
-    move(traffic, kAt);
+    move(traffic, kVolumeAt);
     ASSERT_EQ(cp.rand, 3);
     EXPECT_EQ(c.gp->FreeModeRandomValue, 3);
     EXPECT_EQ(handler->changes, std::vector<int>{k.mode});

@@ -45,6 +45,9 @@ namespace missions_test {
 using engine::GameObject;
 using engine::Vec3;
 
+// Where the trigger tests place the volume under test and drive vehicles into it.
+inline const Vec3 kVolumeAt(0, 0, 0);
+
 // Records every advert request: "show_interstitial 8", ...
 struct AdRecorder final : engine::AdService {
     std::vector<std::string> calls;
