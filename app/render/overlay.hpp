@@ -18,7 +18,8 @@ enum class Fill { None, Horizontal, Vertical, Radial360 };
 
 struct QuadStyle {
     engine::Vec4 color{1.0f};
-    std::string texture;  // sprite name ("" = a flat colour), looked up under sprites/
+    std::string texture;      // sprite name ("" = a flat colour), looked up under sprites/
+    unsigned texture_id = 0;  // a GL texture of the renderer's own, shown instead of `texture`
     engine::Vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};  // u0, v0, u1, v1
     Fill fill = Fill::None;
     float fill_amount = 1.0f;  // 0..1

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <list>
 
 #include <fmt/format.h>
@@ -17,6 +18,7 @@
 #include "app/render/meshes.hpp"
 #include "app/render/shaders.hpp"
 #include "engine/anim/camera_effects.hpp"
+#include "engine/anim/minimap.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/ui/ui_system.hpp"
@@ -267,6 +269,16 @@ struct Renderer::Impl {
     std::vector<Instance> instances;  // this frame's, uploaded at once
     std::string texture_key;
     GLuint bound_texture = ~0u;  // of the last draw_run, ~0u: none yet
+    // This frame's minimaps shown in a screen-space image: the image's
+    // command in screen_ui gets the map's texture once the map is drawn.
+    struct MapJob {
+        const engine::Minimap* map;
+        const engine::GameObject* view;
+        std::size_t command = SIZE_MAX;  // SIZE_MAX: the view's image is not drawn
+        Vec2 size{0.0f};                 // pixels on screen
+    };
+    std::vector<MapJob> map_jobs;
+    std::vector<Target> map_targets;  // one per job, kept between frames
 
     // Draws `count` meshes sharing d's shape and texture, whose instances
     // start at `instance` in the instance buffer.
@@ -294,6 +306,8 @@ struct Renderer::Impl {
             glDeleteBuffers(1, &m.vbo);
             glDeleteBuffers(1, &m.ibo);
         }
+        for (auto& t : map_targets)
+            destroy_target(t);
         for (auto& m : meshes) {
             glDeleteVertexArrays(1, &m.vao);
             glDeleteBuffers(1, &m.vbo);
@@ -526,6 +540,12 @@ void Renderer::render() {
     }
     im.screen_ui.clear();
     im.world_ui.clear();
+    im.map_jobs.clear();
+    for (const engine::Minimap* m : engine_.find_objects_of_type<engine::Minimap>()) {
+        const engine::GameObject* view = m->view.get();
+        if (m->is_active_and_enabled() && view && view->active_in_hierarchy() && m->check().empty())
+            im.map_jobs.push_back({m, view});
+    }
     queue_ui(im.screen_ui, im.world_ui);
     draw_scene(im.world_ui);
     // The picture is composed straight in the default framebuffer: the 3D
@@ -937,9 +957,67 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
             stats_.rain_streaks +=
                 static_cast<int>(im.rain.draw(*rain, target.width, target.height));
     }
+    lighting.fog = false;
+    lighting.shadows = false;
+    draw_minimaps(lighting);
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
+}
+
+void Renderer::draw_minimaps(MeshLighting lighting) {
+    Impl& im = *impl_;
+    const engine::QualitySettings& q = engine::quality_settings(quality_level_);
+    if (im.map_targets.size() < im.map_jobs.size()) im.map_targets.resize(im.map_jobs.size());
+    for (std::size_t k = 0; k < im.map_jobs.size(); ++k) {
+        const Impl::MapJob& job = im.map_jobs[k];
+        if (job.command == SIZE_MAX || job.command >= im.screen_ui.size()) continue;
+        // The map at the image's size on screen, scaled like the 3D image.
+        const int w =
+            std::clamp(static_cast<int>(std::lround(job.size.x * q.render_scale)), 16, 512);
+        const int h =
+            std::clamp(static_cast<int>(std::lround(job.size.y * q.render_scale)), 16, 512);
+        Target& t = im.map_targets[k];
+        if (t.width != w || t.height != h || !t.fbo) {
+            std::string error;
+            if (!make_target(t, w, h, 0, true, error)) {
+                warn_once("map:" + error, "renderer: minimap: " + error);
+                continue;
+            }
+        }
+        // Straight down from the minimap's object, half_height metres above
+        // and below the centre of the picture.
+        const engine::Minimap& m = *job.map;
+        const float half_h = m.orthographic_size;
+        const float half_w = half_h * static_cast<float>(w) / static_cast<float>(h);
+        const Mat4 view = gl_view_matrix(pose_of(m.transform()));
+        const Mat4 proj =
+            glm::ortho(-half_w, half_w, -half_h, half_h, 0.5f, std::max(m.height, 0.0f) + 500.0f);
+        MeshView mv;
+        mv.view_proj = proj * view;
+        mv.camera_pos = m.transform().position();
+        mv.draw_distance = std::numeric_limits<float>::max();
+        mv.pixels_per_unit = static_cast<float>(h) / (2.0f * half_h);
+        mv.orthographic = true;
+        mv.decorations = false;
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        glViewport(0, 0, w, h);
+        glDepthMask(GL_TRUE);
+        glClearColor(0.16f, 0.19f, 0.17f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        FrameStats map_stats;
+        gather_meshes(mv, map_stats);
+        lighting.view_proj = mv.view_proj;
+        lighting.camera_pos = mv.camera_pos;
+        draw_opaque_meshes(lighting, map_stats);
+        draw_transparent_meshes(false, map_stats);
+        stats_.map_meshes += map_stats.meshes_drawn;
+        stats_.draw_calls += map_stats.draw_calls;
+        OverlayCommand& c = im.screen_ui[job.command];
+        c.quad.texture.clear();
+        c.quad.texture_id = t.color_tex;
+        c.quad.color = Vec4(1.0f, 1.0f, 1.0f, c.quad.color.a);
+    }
 }
 
 void Renderer::draw_overlay(unsigned fbo, int width, int height,
@@ -1055,7 +1133,16 @@ void Renderer::queue_ui(std::vector<OverlayCommand>& screen, std::vector<WorldCa
                     c.rect = {mid - shown * 0.5f, mid + shown * 0.5f};
                 }
             }
-            if (c.quad.color.a > 0.0f) out.push_back(std::move(c));
+            if (c.quad.color.a <= 0.0f) continue;
+            if (!e.world_space) {
+                for (Impl::MapJob& job : impl_->map_jobs) {
+                    if (job.view == e.object && job.command == SIZE_MAX) {
+                        job.command = out.size();
+                        job.size = c.rect.max - c.rect.min;
+                    }
+                }
+            }
+            out.push_back(std::move(c));
         }
         for (engine::Text* text : e.object->get_components<engine::Text>()) {
             if (!text->is_active_and_enabled() || text->text.empty() || text->color.a <= 0.0f)
@@ -1117,7 +1204,8 @@ void Renderer::draw_command(const OverlayCommand& c) {
         ++stats_.draw_calls;
     };
     if (c.kind == OverlayCommand::Quad) {
-        draw_quad(c.rect, c.quad, sprite_texture(c.quad.texture));
+        draw_quad(c.rect, c.quad,
+                  c.quad.texture_id ? c.quad.texture_id : sprite_texture(c.quad.texture));
         return;
     }
     if (c.text.empty() || !im.ttf_ready || c.text_style.size <= 0) return;

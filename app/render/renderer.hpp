@@ -49,6 +49,7 @@ struct FrameStats {
     std::int64_t triangles = 0;
     int particles = 0;     // billboards of the active particle effects
     int rain_streaks = 0;  // of the active camera's rain
+    int map_meshes = 0;    // meshes drawn into minimaps
     bool had_camera = false;
 };
 
@@ -143,6 +144,8 @@ private:
     void gather_meshes(const MeshView& view, FrameStats& stats);
     void draw_opaque_meshes(const MeshLighting& lighting, FrameStats& stats);
     void draw_transparent_meshes(bool shadows, FrameStats& stats);
+    // Top-down views of this frame's minimaps into their images' textures.
+    void draw_minimaps(MeshLighting lighting);
     // Draws the UI and overlay lists over the framebuffer `fbo` (0: the default one).
     void draw_overlay(unsigned fbo, int width, int height,
                       const std::vector<OverlayCommand>& screen_ui,

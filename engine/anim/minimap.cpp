@@ -41,6 +41,7 @@ void Minimap::fields(Fields& f) {
     f("target", target);
     f("orthographic_size", orthographic_size);
     f("rotate_with_target", rotate_with_target);
+    f("view", view);
 }
 
 }  // namespace engine

@@ -6,6 +6,10 @@
 //
 // With rotate_with_target the map turns so the target's forward points up the
 // screen; otherwise world forward (+Z) is up. With no target it stays put.
+//
+// `view` is the UI object whose Image shows the map: while both are active the
+// renderer draws the top-down view into a texture of the image's size and
+// shows it in place of the image's sprite (the image's alpha still applies).
 #include <string>
 
 #include "engine/core/component.hpp"
@@ -20,6 +24,7 @@ public:
     Ref<GameObject> target;
     float orthographic_size = 60.0f;  // half the view's height, metres
     bool rotate_with_target = false;
+    Ref<GameObject> view;  // the UI image the map is shown in; none: not drawn
 
     // The pose the minimap takes for a target at `position` facing `yaw` degrees.
     Vec3 view_position(Vec3 target_position) const;

@@ -13,6 +13,7 @@
 #include "app/render/renderer.hpp"
 #include "app/window/window.hpp"
 #include "engine/anim/camera_effects.hpp"
+#include "engine/anim/minimap.hpp"
 #include "engine/anim/particle_effect.hpp"
 #include "engine/core/log.hpp"
 #include "engine/graphics/graphics.hpp"
@@ -477,6 +478,49 @@ engine::GameObject& ui_element(engine::Engine& eng, engine::GameObject& parent, 
     r.size_delta = size;
     r.anchored_position = pos;
     return o;
+}
+
+// A minimap over a red crate shows the crate from above in its HUD image,
+// which otherwise keeps its own flat colour.
+TEST(Renderer, MinimapShowsTheViewFromAboveInItsImage) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    engine::register_ui_components(s.eng.registry());
+    engine::UiSystem ui(s.eng);
+    s.build_street();
+    s.box("Crate", Vec3(0.0f, 1.0f, 0.0f), Vec3(4.0f), Vec4(0.9f, 0.05f, 0.05f, 1.0f));
+    auto& root = s.eng.create_object("Hud");
+    root.add_component<engine::Canvas>().reference_resolution = {1280.0f, 720.0f};
+    // 80 x 80 pixels in the upper left, over the sky: x 10..90, rows 5..85.
+    auto& view = ui_element(s.eng, root, "MapView", {320.0f, 320.0f}, {-440.0f, 180.0f});
+    view.add_component<engine::Image>().color = Vec4(0.2f, 0.2f, 0.2f, 1.0f);
+    auto& rig = s.eng.create_object("MinimapCamera");
+    rig.transform().set_position(Vec3(0.0f, 60.0f, 0.0f));
+    rig.transform().set_euler_angles(Vec3(90.0f, 0.0f, 0.0f));
+    auto& map = rig.add_component<engine::Minimap>();
+    map.height = 60.0f;
+    map.orthographic_size = 10.0f;
+
+    auto centre_and_rim = [&] {
+        const render::RgbaImage img = s.renderer->read_pixels();
+        return std::pair{mean(img, 42, 37, 58, 53), mean(img, 12, 7, 20, 15)};
+    };
+    s.step();
+    EXPECT_EQ(s.renderer->stats().map_meshes, 0) << "no view named: no map drawn";
+    auto [plain_centre, plain_rim] = centre_and_rim();
+    EXPECT_NEAR(plain_centre.r, 0.2f, 0.05f) << "the image keeps its own colour";
+
+    map.view = &view;
+    s.step();
+    EXPECT_GE(s.renderer->stats().map_meshes, 2) << "the ground and the crate";
+    auto [centre, rim] = centre_and_rim();
+    EXPECT_GT(centre.r, 0.5f) << "the crate in the middle of the map";
+    EXPECT_GT(centre.r, 2.0f * centre.g);
+    EXPECT_GT(rim.g, rim.r) << "grass around it";
+
+    view.set_active(false);
+    s.step();
+    EXPECT_EQ(s.renderer->stats().map_meshes, 0) << "a hidden view costs no map";
 }
 
 TEST(Renderer, UiCanvasesDrawImagesWithFillAndAlphaAndTextOverTheScene) {
