@@ -1,6 +1,8 @@
 #include "engine/ui/ui.hpp"
 
 #include "engine/ui/axis_button.hpp"
+#include "engine/ui/joystick.hpp"
+#include "engine/ui/touch_turntable.hpp"
 #include "engine/ui/key_shortcuts.hpp"
 
 #include <algorithm>
@@ -437,6 +439,8 @@ void register_ui_components(ComponentRegistry& registry) {
         .op("set_vertical_normalized_position", &ScrollView::set_vertical_normalized_position);
     registry.add<KeyShortcuts>("KeyShortcuts");
     registry.add<AxisButton>("AxisButton");
+    registry.add<Joystick>("Joystick");
+    registry.add<TouchTurntable>("TouchTurntable");
 }
 
 }  // namespace engine
