@@ -695,7 +695,7 @@ void Renderer::draw_opaque_meshes(const MeshLighting& l, FrameStats& stats) {
     // first, in drawing order, then the transparent ones far to near.
     // Opaque meshes of one shape and texture are drawn in one call, near to
     // far within it (what is in front still hides what is behind; the depth
-    // test decides, not the order). Transparent ones blend in order, one by one.
+    // test decides, not the order). Transparent ones blend in order.
     std::sort(im.opaque.begin(), im.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         if (a.texture != b.texture) return a.texture < b.texture;
@@ -731,8 +731,16 @@ void Renderer::draw_transparent_meshes(bool shadows, FrameStats& stats) {
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     im.bound_texture = ~0u;  // another program may have run since the opaque ones
-    for (std::size_t i = 0; i < im.transparent.size(); ++i)
-        im.draw_run(im.transparent[i], im.opaque.size() + i, 1, shadows, stats);
+    // Neighbours in the far-to-near order that share a shape and texture go in
+    // one call: instances are drawn in order, so they still blend far to near.
+    for (std::size_t i = 0; i < im.transparent.size();) {
+        std::size_t j = i + 1;
+        while (j < im.transparent.size() && im.transparent[j].mesh == im.transparent[i].mesh &&
+               im.transparent[j].texture == im.transparent[i].texture)
+            ++j;
+        im.draw_run(im.transparent[i], im.opaque.size() + i, j - i, shadows, stats);
+        i = j;
+    }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }

@@ -428,6 +428,42 @@ TEST(Renderer, RainStreaksShowOnlyWhileTheDrawingCamerasRainIsOn) {
     EXPECT_EQ(bright(), 0);
 }
 
+// Two see-through boxes of one shape, one behind the other: the far one is
+// blended first, whichever order they were made in, also when they share a
+// draw call.
+TEST(Renderer, SeeThroughMeshesBlendFarToNear) {
+    for (const bool near_first : {false, true}) {
+        SCOPED_TRACE(near_first ? "near made first" : "far made first");
+        RenderScene s;
+        REQUIRE_GL(s);
+        auto& cam = s.eng.create_object("Camera");
+        cam.add_component<engine::Camera>().clear_color = Vec4(0.0f, 0.0f, 0.0f, 1.0f);
+        auto& sun = s.eng.create_object("Sun");
+        sun.transform().set_euler_angles(Vec3(0.0f, 180.0f, 0.0f));  // shining at the camera's view
+        sun.add_component<engine::Light>();
+        auto far = [&] {
+            s.box("Far", Vec3(0.0f, 0.0f, 12.0f), Vec3(6.0f, 6.0f, 0.2f),
+                  Vec4(1.0f, 0.0f, 0.0f, 0.5f));
+        };
+        auto near = [&] {
+            s.box("Near", Vec3(0.0f, 0.0f, 8.0f), Vec3(6.0f, 6.0f, 0.2f),
+                  Vec4(0.0f, 0.0f, 1.0f, 0.5f));
+        };
+        if (near_first) {
+            near();
+            far();
+        } else {
+            far();
+            near();
+        }
+        s.step();
+        const Vec4 c =
+            mean(s.renderer->read_pixels(), kW / 2 - 5, kH / 2 - 5, kW / 2 + 5, kH / 2 + 5);
+        EXPECT_GT(c.b, 0.15f);
+        EXPECT_GT(c.b, c.r * 1.5f) << "the near blue box over the far red one";
+    }
+}
+
 TEST(Renderer, OverlayQuadsTextAndFillsDrawOverThePicture) {
     RenderScene s;
     REQUIRE_GL(s);
