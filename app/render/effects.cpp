@@ -108,11 +108,11 @@ bool ParticlePass::init(std::string& error) {
     return true;
 }
 
-std::size_t ParticlePass::draw(const engine::Engine& engine, const EffectView& view) {
+std::size_t ParticlePass::draw(const std::vector<const engine::ParticleEffect*>& effects,
+                               const EffectView& view) {
     sprites_.clear();
     distances_.clear();
-    for (const engine::ParticleEffect* effect :
-         engine.find_objects_of_type<engine::ParticleEffect>()) {
+    for (const engine::ParticleEffect* effect : effects) {
         if (!effect->is_active_and_enabled()) continue;
         for (const engine::Particle& p : effect->particles()) {
             if (!(p.size > 0.0f) || !(p.colour.a > 0.0f)) continue;

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "app/render/gl_util.hpp"
-#include "engine/core/engine.hpp"
 #include "engine/math/math.hpp"
 
 namespace engine {
 class CameraRain;
-}
+class ParticleEffect;
+}  // namespace engine
 
 namespace render {
 
@@ -45,10 +45,10 @@ public:
     ParticlePass& operator=(const ParticlePass&) = delete;
 
     bool init(std::string& error);
-    // Gathers the live particles of `engine`'s active effects; draws them into
-    // the bound framebuffer (depth test on, no depth writes). Returns how
-    // many were drawn.
-    std::size_t draw(const engine::Engine& engine, const EffectView& view);
+    // The live particles of the enabled ones of `effects` into the bound
+    // framebuffer (depth test on, no depth writes). Returns how many were drawn.
+    std::size_t draw(const std::vector<const engine::ParticleEffect*>& effects,
+                     const EffectView& view);
 
 private:
     struct Sprite {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <list>
+#include <typeinfo>
 
 #include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -19,6 +20,7 @@
 #include "app/render/shaders.hpp"
 #include "engine/anim/camera_effects.hpp"
 #include "engine/anim/minimap.hpp"
+#include "engine/anim/particle_effect.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/ui/ui_system.hpp"
@@ -278,6 +280,16 @@ struct Renderer::Impl {
         Vec2 size{0.0f};                 // pixels on screen
     };
     std::vector<MapJob> map_jobs;
+    // What this frame draws, from one walk over the active objects (each of
+    // the engine's finders would walk the whole tree again).
+    struct Scan {
+        engine::Camera* camera = nullptr;  // the drawing camera: highest depth
+        engine::RenderSettings* settings = nullptr;
+        engine::Light* light = nullptr;
+        std::vector<engine::MeshRenderer*> meshes;
+        std::vector<const engine::ParticleEffect*> particles;
+        std::vector<const engine::Minimap*> minimaps;
+    } scan;
     std::vector<Target> map_targets;  // one per job, kept between frames
 
     // Draws `count` meshes sharing d's shape and texture, whose instances
@@ -541,7 +553,8 @@ void Renderer::render() {
     im.screen_ui.clear();
     im.world_ui.clear();
     im.map_jobs.clear();
-    for (const engine::Minimap* m : engine_.find_objects_of_type<engine::Minimap>()) {
+    scan_scene();
+    for (const engine::Minimap* m : im.scan.minimaps) {
         const engine::GameObject* view = m->view.get();
         if (m->is_active_and_enabled() && view && view->active_in_hierarchy() && m->check().empty())
             im.map_jobs.push_back({m, view});
@@ -573,14 +586,52 @@ void Renderer::render() {
                   fmt::format("renderer: OpenGL reported error 0x{:x} during a frame", e));
 }
 
+void Renderer::scan_scene() {
+    Impl::Scan& scan = impl_->scan;
+    scan.camera = nullptr;
+    scan.settings = nullptr;
+    scan.light = nullptr;
+    scan.meshes.clear();
+    scan.particles.clear();
+    scan.minimaps.clear();
+    // The same choices as engine::find_active_camera, find_render_settings and
+    // find_main_light. The types are final, so typeid matches what a cast would.
+    engine_.for_each_active_object([&](engine::GameObject& o) {
+        for (const auto& owned : o.components()) {
+            engine::Component* c = owned.get();
+            const std::type_info& type = typeid(*c);
+            if (type == typeid(engine::MeshRenderer)) {
+                scan.meshes.push_back(static_cast<engine::MeshRenderer*>(c));
+            } else if (type == typeid(engine::ParticleEffect)) {
+                scan.particles.push_back(static_cast<engine::ParticleEffect*>(c));
+            } else if (type == typeid(engine::Camera)) {
+                auto* cam = static_cast<engine::Camera*>(c);
+                if (cam->draw_world && cam->is_active_and_enabled() &&
+                    (!scan.camera || cam->depth > scan.camera->depth))
+                    scan.camera = cam;
+            } else if (type == typeid(engine::Minimap)) {
+                scan.minimaps.push_back(static_cast<engine::Minimap*>(c));
+            } else if (type == typeid(engine::Light)) {
+                if (!scan.light && c->is_active_and_enabled())
+                    scan.light = static_cast<engine::Light*>(c);
+            } else if (type == typeid(engine::RenderSettings)) {
+                if (!scan.settings && c->is_active_and_enabled())
+                    scan.settings = static_cast<engine::RenderSettings*>(c);
+            }
+        }
+        return true;
+    });
+}
+
 void Renderer::gather_meshes(const MeshView& v, FrameStats& stats) {
     Impl& im = *impl_;
     const auto planes = frustum_planes(v.view_proj);
     im.opaque.clear();
     im.transparent.clear();
-    engine_.for_each_active_object([&](engine::GameObject& o) {
-        for (engine::MeshRenderer* mr : o.get_components<engine::MeshRenderer>()) {
+    for (engine::MeshRenderer* mr : im.scan.meshes) {
+        {
             if (!mr->is_active_and_enabled()) continue;
+            const engine::GameObject& o = mr->game_object();
             if (mr->decorative && !v.decorations) continue;
             const auto prim = mr->primitive();
             if (!prim) {
@@ -661,8 +712,7 @@ void Renderer::gather_meshes(const MeshView& v, FrameStats& stats) {
             }
             (transparent ? im.transparent : im.opaque).push_back(item);
         }
-        return true;
-    });
+    }
 }
 
 void Renderer::draw_opaque_meshes(const MeshLighting& l, FrameStats& stats) {
@@ -748,9 +798,9 @@ void Renderer::draw_transparent_meshes(bool shadows, FrameStats& stats) {
 void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
     Impl& im = *impl_;
     const engine::QualitySettings& q = engine::quality_settings(quality_level_);
-    engine::Camera* cam = engine::find_active_camera(engine_);
-    engine::RenderSettings* settings = engine::find_render_settings(engine_);
-    engine::Light* light = engine::find_main_light(engine_);
+    engine::Camera* cam = im.scan.camera;
+    engine::RenderSettings* settings = im.scan.settings;
+    engine::Light* light = im.scan.light;
     const engine::RenderSettings defaults;
     const engine::RenderSettings& rs = settings ? *settings : defaults;
 
@@ -935,7 +985,7 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
     effects.fog = rs.fog && rs.fog_density > 0.0f;
     effects.fog_color = rs.fog_color;
     effects.fog_density = std::max(rs.fog_density, 0.0f);
-    stats_.particles = static_cast<int>(im.particles.draw(engine_, effects));
+    stats_.particles = static_cast<int>(im.particles.draw(im.scan.particles, effects));
 
     // World-space canvases: in the world, hidden by what stands in front.
     if (!world_ui.empty()) {

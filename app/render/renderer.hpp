@@ -140,6 +140,8 @@ private:
     bool init(std::string& error);
     void ensure_targets();
     void draw_scene(const std::vector<WorldCanvas>& world_ui);
+    // The frame's cameras, settings, light, meshes, particles and minimaps.
+    void scan_scene();
     // The visible MeshRenderers of `view` into the opaque and transparent lists.
     void gather_meshes(const MeshView& view, FrameStats& stats);
     void draw_opaque_meshes(const MeshLighting& lighting, FrameStats& stats);

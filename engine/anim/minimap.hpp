@@ -18,7 +18,7 @@
 
 namespace engine {
 
-class Minimap : public Component {
+class Minimap final : public Component {
 public:
     float height = 100.0f;  // metres above the target
     Ref<GameObject> target;

@@ -33,7 +33,7 @@ struct Particle {
     float lifetime = 1.0f;
 };
 
-class ParticleEffect : public Component {
+class ParticleEffect final : public Component {
 public:
     bool play_on_enable = true;
     bool burst = false;

@@ -34,7 +34,7 @@ std::optional<Primitive> parse_primitive(std::string_view name);
 // object with the highest depth (the first in scene order on a tie) among
 // those that draw the world; a camera with draw_world off only carries
 // screen-camera canvases (a HUD camera) and never replaces the world view.
-class Camera : public Component {
+class Camera final : public Component {
 public:
     bool draw_world = true;
     float field_of_view = 60.0f;  // vertical, degrees
@@ -51,7 +51,7 @@ public:
 
 // Draws one primitive with a material from the library, or with its own colour
 // when no material is named. The colour tints the material's colour.
-class MeshRenderer : public Component {
+class MeshRenderer final : public Component {
 public:
     std::string shape = "box";  // see parse_primitive
     MaterialName material;
@@ -68,7 +68,7 @@ public:
 };
 
 // The scene's sun: a directional light shining along its object's forward.
-class Light : public Component {
+class Light final : public Component {
 public:
     Vec3 color{1.0f, 0.96f, 0.88f};
     float intensity = 1.0f;
@@ -79,7 +79,7 @@ public:
 
 // The sky, ambient light and fog of a scene. The first active one is used; a
 // scene without one gets the defaults below.
-class RenderSettings : public Component {
+class RenderSettings final : public Component {
 public:
     MaterialName sky;  // a material with a sky gradient
     Vec3 ambient_color{0.42f, 0.45f, 0.50f};
