@@ -18,12 +18,13 @@ void AxisButton::on_update() {
     Input* input = engine().get<Input>();
     UiSystem* ui = UiSystem::of(engine());
     if (!input || !ui) return;
-    const std::optional<UiRect> rect = ui->screen_rect(game_object());
     bool held = false;
-    if (rect) {
-        for (const Touch& t : input->touches()) {
-            if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) continue;
-            if (rect->contains(t.position)) held = true;
+    if (!input->touches().empty()) {
+        if (const std::optional<UiElement> e = ui->frame_element(game_object())) {
+            for (const Touch& t : input->touches()) {
+                if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) continue;
+                if (e->screen.contains(t.position)) held = true;
+            }
         }
     }
     set_held(held);

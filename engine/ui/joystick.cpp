@@ -61,10 +61,8 @@ void Joystick::on_update() {
         return;
     }
     reported_ = false;
-    const std::vector<UiElement> elements = ui->layout();
-    const UiElement* e = nullptr;
-    for (const UiElement& el : elements)
-        if (el.object == &game_object()) e = &el;
+    if (finger_ < 0 && input->touches().empty()) return;  // let go, and nothing to take it
+    const std::optional<UiElement> e = ui->frame_element(game_object());
     if (!e) {
         finger_ = -1;
         apply(Vec2(0.0f));

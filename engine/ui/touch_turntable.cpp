@@ -41,8 +41,8 @@ void TouchTurntable::on_update() {
             continue;
         }
         if (t.phase != TouchPhase::Began) continue;
-        const std::optional<UiRect> rect = ui->screen_rect(game_object());
-        if (!rect || !rect->contains(t.position)) continue;
+        const std::optional<UiElement> e = ui->frame_element(game_object());
+        if (!e || !e->screen.contains(t.position)) continue;
         // A press on a button drawn over the backdrop is the button's.
         const UiHit hit = ui->hit_test(t.position);
         if (hit.control && &hit.control->game_object() != &game_object()) continue;

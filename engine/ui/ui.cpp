@@ -2,8 +2,8 @@
 
 #include "engine/ui/axis_button.hpp"
 #include "engine/ui/joystick.hpp"
-#include "engine/ui/touch_turntable.hpp"
 #include "engine/ui/key_shortcuts.hpp"
+#include "engine/ui/touch_turntable.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -300,6 +300,20 @@ std::vector<UiElement> UiSystem::layout() {
     return elements;
 }
 
+std::optional<UiElement> UiSystem::frame_element(const GameObject& object) {
+    const std::int64_t frame = engine_.time().frame;
+    if (frame_layout_frame_ != frame || frame_layout_screen_ != screen_) {
+        frame_layout_ = layout();
+        frame_layout_frame_ = frame;
+        frame_layout_screen_ = screen_;
+    }
+    if (const UiElement* e = find_element(frame_layout_, &object)) return *e;
+    // Not laid out when the frame's layout was made (made or shown since).
+    frame_layout_ = layout();
+    if (const UiElement* e = find_element(frame_layout_, &object)) return *e;
+    return std::nullopt;
+}
+
 std::optional<UiRect> UiSystem::screen_rect(const GameObject& object) {
     const auto elements = layout();
     if (const UiElement* e = find_element(elements, &object)) return e->screen;

@@ -93,6 +93,12 @@ public:
     // The screen rectangle of one element (nullptr-free: nullopt when `object` is
     // not on an active canvas).
     std::optional<UiRect> screen_rect(const GameObject& object);
+    // Where `object` is laid out this frame, for controls that test touches
+    // against their own rectangle (held buttons, sticks): the layout is made
+    // once a frame and shared, instead of once per control. An element made
+    // or moved since it was made this frame is laid out afresh the next
+    // frame; one not in it at all is looked up with a fresh layout now.
+    std::optional<UiElement> frame_element(const GameObject& object);
 
     UiHit hit_test(Vec2 point);
     // The control a press at `point` would reach, if it is interactable.
@@ -149,6 +155,9 @@ private:
     void note(std::string_view op, const GameObject& object, nlohmann::json extra = {});
 
     Engine& engine_;
+    std::vector<UiElement> frame_layout_;  // made this frame, see frame_element()
+    std::int64_t frame_layout_frame_ = -1;
+    Vec2 frame_layout_screen_{0.0f};
     Input* input_;
     Vec2 screen_{1280.0f, 720.0f};
     SpriteSizeLookup sprite_sizes_;
