@@ -25,6 +25,12 @@ function(roadwing_add_subdirectories dir)
   endforeach()
 endfunction()
 
+# Compile options for the module libraries only, after the build type's flags:
+# the sanitizer build optimises the engine and game code that the tests spend
+# their time in, while the test programs themselves compile unoptimised.
+set(ROADWING_MODULE_COMPILE_OPTIONS "" CACHE STRING
+    "Extra compile options for the libraries made by roadwing_module")
+
 # roadwing_module(NAME SOURCES a.cpp b.cpp DEPS other::targets)
 # A static library for one engine or game module; headers sit beside sources and
 # are included from the repository root ("engine/core/scene.hpp").
@@ -33,6 +39,7 @@ function(roadwing_module name)
   add_library(${name} STATIC ${M_SOURCES})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${M_DEPS})
+  target_compile_options(${name} PRIVATE ${ROADWING_MODULE_COMPILE_OPTIONS})
 endfunction()
 
 # roadwing_test(NAME SOURCES a_test.cpp DEPS engine_core)
