@@ -290,7 +290,8 @@ struct Renderer::Impl {
         std::vector<const engine::ParticleEffect*> particles;
         std::vector<const engine::Minimap*> minimaps;
     } scan;
-    std::vector<Target> map_targets;  // one per job, kept between frames
+    std::vector<Target> map_targets;       // one per job, kept between frames
+    std::vector<std::uint64_t> map_drawn;  // the frame each target was last drawn in
 
     // Draws `count` meshes sharing d's shape and texture, whose instances
     // start at `instance` in the instance buffer.
@@ -655,8 +656,13 @@ void Renderer::gather_meshes(const MeshView& v, FrameStats& stats) {
                 ++stats.meshes_culled;
                 continue;
             }
+            // Radius on screen, pixels.
             const float on_screen =
                 v.orthographic ? radius * v.pixels_per_unit : radius * v.pixels_per_unit / distance;
+            if (on_screen < v.min_on_screen) {
+                ++stats.meshes_culled;  // too small to show
+                continue;
+            }
             if (is_round(*prim) && on_screen < kSmallOnScreen)
                 mesh_ptr = &im.small_meshes[static_cast<std::size_t>(*prim)];
             DrawItem item{mesh_ptr,
@@ -1026,7 +1032,10 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
 void Renderer::draw_minimaps(MeshLighting lighting) {
     Impl& im = *impl_;
     const engine::QualitySettings& q = engine::quality_settings(quality_level_);
-    if (im.map_targets.size() < im.map_jobs.size()) im.map_targets.resize(im.map_jobs.size());
+    if (im.map_targets.size() < im.map_jobs.size()) {
+        im.map_targets.resize(im.map_jobs.size());
+        im.map_drawn.resize(im.map_jobs.size(), 0);
+    }
     for (std::size_t k = 0; k < im.map_jobs.size(); ++k) {
         const Impl::MapJob& job = im.map_jobs[k];
         if (job.command == SIZE_MAX || job.command >= im.screen_ui.size()) continue;
@@ -1036,13 +1045,28 @@ void Renderer::draw_minimaps(MeshLighting lighting) {
         const int h =
             std::clamp(static_cast<int>(std::lround(job.size.y * q.render_scale)), 16, 512);
         Target& t = im.map_targets[k];
+        OverlayCommand& c = im.screen_ui[job.command];
+        auto show = [&] {
+            c.quad.texture.clear();
+            c.quad.texture_id = t.color_tex;
+            c.quad.color = Vec4(1.0f, 1.0f, 1.0f, c.quad.color.a);
+        };
         if (t.width != w || t.height != h || !t.fbo) {
             std::string error;
             if (!make_target(t, w, h, 0, true, error)) {
                 warn_once("map:" + error, "renderer: minimap: " + error);
                 continue;
             }
+            im.map_drawn[k] = 0;
         }
+        // The cheaper levels redraw a map every other frame: a map moves slowly
+        // on screen, and software GL pays for each view's vertices on the
+        // calling thread.
+        if (!q.shadows && im.map_drawn[k] + 1 == frame_) {
+            show();
+            continue;
+        }
+        im.map_drawn[k] = frame_;
         // Straight down from the minimap's object, half_height metres above
         // and below the centre of the picture.
         const engine::Minimap& m = *job.map;
@@ -1058,6 +1082,7 @@ void Renderer::draw_minimaps(MeshLighting lighting) {
         mv.pixels_per_unit = static_cast<float>(h) / (2.0f * half_h);
         mv.orthographic = true;
         mv.decorations = false;
+        mv.min_on_screen = 1.0f;  // a map shows streets and blocks, not street furniture
         glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
         glViewport(0, 0, w, h);
         glDepthMask(GL_TRUE);
@@ -1071,10 +1096,7 @@ void Renderer::draw_minimaps(MeshLighting lighting) {
         draw_transparent_meshes(false, map_stats);
         stats_.map_meshes += map_stats.meshes_drawn;
         stats_.draw_calls += map_stats.draw_calls;
-        OverlayCommand& c = im.screen_ui[job.command];
-        c.quad.texture.clear();
-        c.quad.texture_id = t.color_tex;
-        c.quad.color = Vec4(1.0f, 1.0f, 1.0f, c.quad.color.a);
+        show();
     }
 }
 

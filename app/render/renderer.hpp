@@ -49,7 +49,7 @@ struct FrameStats {
     std::int64_t triangles = 0;
     int particles = 0;     // billboards of the active particle effects
     int rain_streaks = 0;  // of the active camera's rain
-    int map_meshes = 0;    // meshes drawn into minimaps
+    int map_meshes = 0;    // meshes drawn into minimaps this frame (0 when reused)
     bool had_camera = false;
 };
 
@@ -121,6 +121,8 @@ private:
         // camera; orthographic: pixels a metre spans.
         float pixels_per_unit = 1.0f;
         bool orthographic = false;
+        // Meshes whose bounding radius spans fewer pixels are not drawn.
+        float min_on_screen = 0.5f;
         bool decorations = true;
     };
     // How the gathered meshes are lit and fogged.

@@ -251,6 +251,19 @@ TEST(Renderer, FarMeshesBeyondTheDrawDistanceOfTheQualityLevelAreSkipped) {
     EXPECT_EQ(s.renderer->read_pixels().width, kW);
 }
 
+// A pebble far away spans less than a pixel and is skipped; a crate beside
+// it is drawn.
+TEST(Renderer, MeshesSmallerThanAPixelOnScreenAreSkipped) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    s.eng.create_object("Camera").add_component<engine::Camera>();
+    s.box("Crate", Vec3(-2.0f, 0.0f, 60.0f), Vec3(1.0f), Vec4(1.0f));
+    s.box("Pebble", Vec3(2.0f, 0.0f, 60.0f), Vec3(0.01f), Vec4(1.0f));
+    s.step();
+    EXPECT_EQ(s.renderer->stats().meshes_drawn, 1);
+    EXPECT_EQ(s.renderer->stats().meshes_culled, 1);
+}
+
 // A ball a few pixels across is drawn with fewer sides than one filling the
 // view; both are drawn.
 TEST(Renderer, RoundMeshesSmallOnScreenAreDrawnWithFewerTriangles) {
@@ -553,6 +566,17 @@ TEST(Renderer, MinimapShowsTheViewFromAboveInItsImage) {
     EXPECT_GT(centre.r, 0.5f) << "the crate in the middle of the map";
     EXPECT_GT(centre.r, 2.0f * centre.g);
     EXPECT_GT(rim.g, rim.r) << "grass around it";
+
+    // Levels without shadows redraw the map every other frame and show the
+    // last one in between.
+    s.renderer->set_quality_level(2);
+    int redrawn = 0;
+    for (int i = 0; i < 4; ++i) {
+        s.step();
+        if (s.renderer->stats().map_meshes > 0) ++redrawn;
+        EXPECT_GT(centre_and_rim().first.r, 0.5f) << "frame " << i;
+    }
+    EXPECT_EQ(redrawn, 2);
 
     view.set_active(false);
     s.step();
