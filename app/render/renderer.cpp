@@ -374,12 +374,13 @@ bool Renderer::init(std::string& error) {
     Impl& im = *impl_;
     for (int shadows = 0; shadows < 2; ++shadows) {
         for (int textured = 0; textured < 2; ++textured) {
-            const std::string fs =
-                fmt::format("#version 330 core\n#define SHADOWS {}\n#define TEXTURED {}\n{}",
-                            shadows, textured, shaders::kMeshFragment);
+            const std::string defines = fmt::format(
+                "#version 330 core\n#define SHADOWS {}\n#define TEXTURED {}\n", shadows, textured);
+            const std::string vs = defines + shaders::kMeshVertex;
+            const std::string fs = defines + shaders::kMeshFragment;
             if (!im.mesh[shadows][textured].build(
-                    fmt::format("mesh (shadows {}, textured {})", shadows, textured),
-                    shaders::kMeshVertex, fs.c_str(), error)) {
+                    fmt::format("mesh (shadows {}, textured {})", shadows, textured), vs.c_str(),
+                    fs.c_str(), error)) {
                 impl_.reset();
                 return false;
             }

@@ -4,7 +4,10 @@
 
 namespace render::shaders {
 
-inline constexpr const char* kMeshVertex = R"(#version 330 core
+// Built in the same four variants as the fragment shader (SHADOWS and
+// TEXTURED defined after the version line): software GL pays for every
+// output of every vertex, so a variant only passes on what it uses.
+inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
@@ -18,30 +21,39 @@ uniform mat4 u_view_proj;
 uniform mat4 u_shadow_matrix;
 out vec3 v_world;
 out vec3 v_normal;
+#if TEXTURED
 out vec2 v_uv;
+#endif
+#if SHADOWS
 out vec4 v_shadow;
+#endif
 flat out vec4 v_color;
 flat out vec3 v_emissive;
 void main() {
     vec4 world = i_model * vec4(a_position, 1.0);
     v_world = world.xyz;
     v_normal = i_normal_matrix * a_normal;
+#if TEXTURED
     v_uv = a_uv * i_tiling;
+#endif
     v_color = i_color;
     v_emissive = i_emissive;
+#if SHADOWS
     v_shadow = u_shadow_matrix * world;
+#endif
     gl_Position = u_view_proj * world;
 }
 )";
 
-// Built in four variants: SHADOWS and TEXTURED are defined to 0 or 1 after
-// the version line. Software GL runs both sides of a branch on a uniform, so
-// what a draw does not use is left out rather than skipped.
 inline constexpr const char* kMeshFragment = R"(
 in vec3 v_world;
 in vec3 v_normal;
+#if TEXTURED
 in vec2 v_uv;
+#endif
+#if SHADOWS
 in vec4 v_shadow;
+#endif
 flat in vec4 v_color;
 flat in vec3 v_emissive;
 uniform sampler2D u_texture;
