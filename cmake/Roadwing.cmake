@@ -31,6 +31,46 @@ endfunction()
 set(ROADWING_MODULE_COMPILE_OPTIONS "" CACHE STRING
     "Extra compile options for the libraries made by roadwing_module")
 
+# Precompiled headers: the third-party headers nearly every source parses (JSON,
+# GLM, the common standard headers; GoogleTest and GoogleMock for tests) are
+# compiled once per build into two headers that every module and every test
+# reuses; parsing them took several seconds per compiled file. Off in the debug
+# preset, where a missing include must show. GCC only: sharing one header across
+# targets relies on GCC accepting it beside definitions it never saw (the
+# fuzz preset's clang builds without). -Winvalid-pch reports a file that cannot
+# use its header, which then still compiles, only slower.
+option(ROADWING_PCH "Precompile the common third-party headers" ON)
+if(ROADWING_PCH AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(ROADWING_PCH OFF)
+endif()
+set(roadwing_pch_common
+    <algorithm> <cmath> <cstdint> <filesystem> <fstream> <functional> <memory> <optional>
+    <string> <string_view> <unordered_map> <vector>
+    <glm/glm.hpp> <glm/gtc/quaternion.hpp> <nlohmann/json.hpp>)
+if(ROADWING_PCH)
+  add_compile_options(-Winvalid-pch)
+  # SDL's flags define _REENTRANT for the targets that link it, and a header
+  # precompiled without it is refused there. For glibc it only asks for POSIX
+  # 1995, below what g++ selects anyway, so every target gets it.
+  add_compile_definitions(_REENTRANT)
+  set(pch_source "${CMAKE_BINARY_DIR}/roadwing_pch.cpp")
+  if(NOT EXISTS "${pch_source}")
+    file(WRITE "${pch_source}" "// Holds the precompiled headers that modules and tests reuse.\n")
+  endif()
+  # The flags that reach the headers must be those of the targets that reuse them.
+  add_library(roadwing_pch_modules OBJECT "${pch_source}")
+  target_link_libraries(roadwing_pch_modules PRIVATE nlohmann_json::nlohmann_json glm::glm)
+  target_compile_options(roadwing_pch_modules PRIVATE ${ROADWING_MODULE_COMPILE_OPTIONS})
+  target_precompile_headers(roadwing_pch_modules PRIVATE ${roadwing_pch_common})
+  if(ROADWING_TESTS)
+    add_library(roadwing_pch_tests OBJECT "${pch_source}")
+    target_link_libraries(roadwing_pch_tests PRIVATE nlohmann_json::nlohmann_json glm::glm
+                          GTest::gtest GTest::gmock)
+    target_precompile_headers(roadwing_pch_tests PRIVATE ${roadwing_pch_common}
+                              <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+endif()
+
 # roadwing_module(NAME SOURCES a.cpp b.cpp DEPS other::targets)
 # A static library for one engine or game module; headers sit beside sources and
 # are included from the repository root ("engine/core/scene.hpp").
@@ -40,6 +80,9 @@ function(roadwing_module name)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${M_DEPS})
   target_compile_options(${name} PRIVATE ${ROADWING_MODULE_COMPILE_OPTIONS})
+  if(ROADWING_PCH)
+    target_precompile_headers(${name} REUSE_FROM roadwing_pch_modules)
+  endif()
 endfunction()
 
 # roadwing_test(NAME SOURCES a_test.cpp DEPS engine_core)
@@ -51,6 +94,9 @@ function(roadwing_test name)
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   target_compile_definitions(${name} PRIVATE ROADWING_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  if(ROADWING_PCH)
+    target_precompile_headers(${name} REUSE_FROM roadwing_pch_tests)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
                        ENVIRONMENT "ROADWING_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
@@ -61,5 +107,8 @@ function(roadwing_bench name)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_DEPS} benchmark::benchmark)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
+  if(ROADWING_PCH AND NOT ROADWING_MODULE_COMPILE_OPTIONS)
+    target_precompile_headers(${name} REUSE_FROM roadwing_pch_modules)
+  endif()
   set_property(GLOBAL APPEND PROPERTY ROADWING_BENCHES ${name})
 endfunction()
