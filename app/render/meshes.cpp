@@ -144,6 +144,11 @@ MeshData build_primitive(engine::Primitive primitive, int segments) {
             add_revolution(m, rings, segments);
             break;
         }
+        case engine::Primitive::Dome:
+            add_revolution(m, hemisphere_rings(0.5f, 0.0f, true, segments / 2, 0.0f, 1.0f),
+                           segments);
+            add_disc(m, 0.0f, 0.5f, false, segments);
+            break;
         case engine::Primitive::Plane:
             add_face(m, {-5, 0, -5}, {0, 0, 10}, {10, 0, 0}, Vec2(10.0f));
             break;

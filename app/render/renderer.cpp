@@ -181,7 +181,7 @@ constexpr float kSmallOnScreen = 12.0f;
 
 bool is_round(engine::Primitive p) {
     return p == engine::Primitive::Sphere || p == engine::Primitive::Cylinder ||
-           p == engine::Primitive::Capsule;
+           p == engine::Primitive::Capsule || p == engine::Primitive::Dome;
 }
 
 struct TextEntry {
@@ -639,7 +639,7 @@ void Renderer::gather_meshes(const MeshView& v, FrameStats& stats) {
             if (!prim) {
                 warn_once("shape:" + o.path() + ":" + mr->shape,
                           fmt::format("renderer: MeshRenderer on \"{}\": shape \"{}\" is not one "
-                                      "of box, sphere, cylinder, capsule, plane, quad",
+                                      "of box, sphere, cylinder, capsule, plane, quad, dome",
                                       o.path(), mr->shape));
                 continue;
             }

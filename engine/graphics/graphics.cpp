@@ -10,7 +10,7 @@ namespace engine {
 
 namespace {
 constexpr std::array<std::string_view, kPrimitiveCount> kPrimitiveNames{
-    "box", "sphere", "cylinder", "capsule", "plane", "quad"};
+    "box", "sphere", "cylinder", "capsule", "plane", "quad", "dome"};
 }
 
 std::string_view primitive_name(Primitive p) {

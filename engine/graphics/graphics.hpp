@@ -10,6 +10,8 @@
 //   capsule   diameter 1, height 2 along Y (hemispherical ends), centred
 //   plane     10 x 10 in XZ, facing +Y
 //   quad      1 x 1 in XY, facing -Z (towards a camera that looks along +Z)
+//   dome      the upper half of the sphere on a flat base: diameter 1, base at
+//             y = 0, top at 0.5 (a hill half sunk in the ground costs half a sphere)
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,8 +25,8 @@ namespace engine {
 
 class Engine;
 
-enum class Primitive { Box, Sphere, Cylinder, Capsule, Plane, Quad };
-inline constexpr int kPrimitiveCount = 6;
+enum class Primitive { Box, Sphere, Cylinder, Capsule, Plane, Quad, Dome };
+inline constexpr int kPrimitiveCount = 7;
 
 // "box", "sphere", ... (lower case, as scene files write them).
 std::string_view primitive_name(Primitive p);

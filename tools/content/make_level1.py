@@ -256,8 +256,9 @@ def templates():
                       scale=(0.18, 3, 0.18)),
                   piece("Head", "box", "pad_marking", (0, 6, 0.6), (0.4, 0.2, 1.2),
                         decorative=True)])
-    t["Hill"] = obj("Hill", mesh("sphere", "grass"),
-                    comment="A grassy hill at the map's edge; instances set scale.")
+    t["Hill"] = obj("Hill", mesh("dome", "grass"),
+                    comment="A grassy hill at the map's edge, sunk below the ground; instances "
+                            "set scale.")
     t["Cone"] = obj("Cone", comment="A traffic cone (solid) that narrows a parking bay or a lane.",
                     children=[obj("Body", mesh("cylinder", color=(1, 0.45, 0.05)),
                                   box_collider(), pos=(0, 0.4, 0), scale=(0.4, 0.4, 0.4)),

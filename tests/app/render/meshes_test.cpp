@@ -20,6 +20,7 @@ TEST(PrimitiveMeshes, SizesNormalsIndicesAndFrontFaceWinding) {
         {Primitive::Capsule, {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}},
         {Primitive::Plane, {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}},
         {Primitive::Quad, {-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}},
+        {Primitive::Dome, {-0.5f, 0.0f, -0.5f}, {0.5f, 0.5f, 0.5f}},
     };
     for (const Expected& c : cases) {
         SCOPED_TRACE(std::string(engine::primitive_name(c.primitive)));
@@ -62,6 +63,9 @@ TEST(PrimitiveMeshes, RoundShapesUseTheSegmentCount) {
     // Fewer than three segments is raised to three rather than making nothing.
     EXPECT_FALSE(render::build_primitive(Primitive::Cylinder, 1).indices.empty());
     EXPECT_EQ(render::build_primitive(Primitive::Box).indices.size(), 36u);
+    // A dome is half a sphere (and its base).
+    EXPECT_LT(render::build_primitive(Primitive::Dome, 24).indices.size(),
+              render::build_primitive(Primitive::Sphere, 24).indices.size() * 6 / 10);
 }
 
 }  // namespace
