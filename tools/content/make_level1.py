@@ -746,8 +746,10 @@ def world_rigs():
             comment="Chase camera of the ground vehicles; the level set-up switches it on."),
         obj("flyingCamera", comp("Camera", field_of_view=60, far_clip=1500, depth=0),
             active=False, comment="Camera of the flying vehicles."),
-        obj("Minimap", comment="The minimap rig; its camera stays above the vehicle.",
+        obj("Minimap", comment="The minimap rig; its camera stays above the vehicle and turns "
+                               "with it, so the way ahead is up the map.",
             children=[obj("MinimapCamera", comp("Minimap", height=120, orthographic_size=70,
+                                               rotate_with_target=True,
                                                view="Canvas/mapObject/MapView"),
                           pos=(0, 120, 0), rot=(90, 0, 0))]),
         obj("Lightning", comp("ParticleEffect", rate=6, lifetime=0.15, speed=0, size=40,
