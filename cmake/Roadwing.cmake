@@ -30,12 +30,6 @@ endfunction()
 # their time in, while the test programs themselves compile unoptimised.
 set(ROADWING_MODULE_COMPILE_OPTIONS "" CACHE STRING
     "Extra compile options for the libraries made by roadwing_module")
-# Compile options for the test programs only (roadwing_test), after the build
-# type's flags. The default preset gives them line tables only (-g1): full debug
-# information was over a quarter of their compile time, and a failing test still
-# reports file and line; step through a test with locals in the debug preset.
-set(ROADWING_TEST_COMPILE_OPTIONS "" CACHE STRING
-    "Extra compile options for the test programs made by roadwing_test")
 
 # Precompiled headers: the third-party headers nearly every source parses (JSON,
 # GLM, the common standard headers; GoogleTest and GoogleMock for tests) are
@@ -72,7 +66,6 @@ if(ROADWING_PCH)
     add_library(roadwing_pch_tests OBJECT "${pch_source}")
     target_link_libraries(roadwing_pch_tests PRIVATE nlohmann_json::nlohmann_json glm::glm
                           GTest::gtest GTest::gmock)
-    target_compile_options(roadwing_pch_tests PRIVATE ${ROADWING_TEST_COMPILE_OPTIONS})
     target_precompile_headers(roadwing_pch_tests PRIVATE ${roadwing_pch_common}
                               <gtest/gtest.h> <gmock/gmock.h>)
   endif()
@@ -101,7 +94,6 @@ function(roadwing_test name)
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   target_compile_definitions(${name} PRIVATE ROADWING_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  target_compile_options(${name} PRIVATE ${ROADWING_TEST_COMPILE_OPTIONS})
   if(ROADWING_PCH)
     target_precompile_headers(${name} REUSE_FROM roadwing_pch_tests)
   endif()
