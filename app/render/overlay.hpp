@@ -99,4 +99,15 @@ private:
 // hit-testing.
 bool fill_covers(const QuadStyle& style, engine::Vec2 uv);
 
+// A quad as the renderer draws it: a horizontal or vertical fill becomes the
+// shown part of the rectangle with its texture coordinates cut to match, so
+// only radial fills are left to the shader (software GL runs every branch of
+// a shader at every pixel). `visible` is false when the fill shows nothing.
+struct FilledQuad {
+    PixelRect rect;
+    QuadStyle style;
+    bool visible = true;
+};
+FilledQuad cut_to_fill(const PixelRect& rect, const QuadStyle& style);
+
 }  // namespace render

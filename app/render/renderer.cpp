@@ -16,6 +16,7 @@
 #include "app/render/effects.hpp"
 #include "app/render/gl_util.hpp"
 #include "app/render/image_io.hpp"
+#include "app/render/mesh_batch.hpp"
 #include "app/render/meshes.hpp"
 #include "app/render/shaders.hpp"
 #include "engine/anim/camera_effects.hpp"
@@ -64,12 +65,42 @@ bool fill_covers(const QuadStyle& s, Vec2 uv) {
     return a <= s.fill_amount * kTau;
 }
 
+FilledQuad cut_to_fill(const PixelRect& rect, const QuadStyle& style) {
+    FilledQuad q{rect, style, true};
+    if (style.fill == Fill::None) return q;
+    if (style.fill_amount <= 0.0f) {
+        q.visible = false;
+        return q;
+    }
+    if (style.fill_amount >= 1.0f || style.fill == Fill::Radial360) {
+        if (style.fill_amount >= 1.0f) q.style.fill = Fill::None;
+        return q;
+    }
+    // Axis 0 cuts x and u, axis 1 cuts y and v; origin 0 keeps the low end.
+    const int axis = style.fill == Fill::Horizontal ? 0 : 1;
+    const float a = style.fill_amount;
+    float& lo = q.rect.min[axis];
+    float& hi = q.rect.max[axis];
+    float& uv_lo = q.style.uv[axis];
+    float& uv_hi = q.style.uv[axis + 2];
+    if (style.fill_origin == 0) {
+        hi = lo + (hi - lo) * a;
+        uv_hi = uv_lo + (uv_hi - uv_lo) * a;
+    } else {
+        lo = hi - (hi - lo) * a;
+        uv_lo = uv_hi - (uv_hi - uv_lo) * a;
+    }
+    q.style.fill = Fill::None;
+    return q;
+}
+
 namespace {
 
-struct GpuMesh {
-    GLuint vao = 0, vbo = 0, ibo = 0;
-    GLsizei index_count = 0;
-    Vec3 centre{0.0f};
+// A primitive's vertices, kept on the CPU: every frame's meshes are placed in
+// world space into one batch (see mesh_batch.hpp).
+struct MeshShape {
+    MeshData data;
+    Vec3 centre{0.0f};  // of the bounds, local
     float radius = 0.0f;
 };
 
@@ -190,35 +221,8 @@ struct TextEntry {
     std::uint64_t last_used = 0;
 };
 
-// One mesh's per-instance attributes, as the mesh vertex shader reads them.
-struct Instance {
-    Mat4 model;
-    glm::mat3 normal_matrix;
-    Vec4 color;
-    Vec3 emissive;
-    Vec2 tiling;
-};
-
-// Points the bound VAO's instance attributes (locations 3 to 12) at the
-// instance buffer from instance `first` on.
-static_assert(sizeof(Instance) == 34 * sizeof(float), "the instance attributes are packed");
-void point_instances(std::size_t first) {
-    const std::size_t base = first * sizeof(Instance);
-    auto at = [&](std::size_t offset) { return reinterpret_cast<void*>(base + offset); };
-    constexpr GLsizei stride = sizeof(Instance);
-    for (GLuint c = 0; c < 4; ++c)
-        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride,
-                              at(offsetof(Instance, model) + c * sizeof(Vec4)));
-    for (GLuint c = 0; c < 3; ++c)
-        glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride,
-                              at(offsetof(Instance, normal_matrix) + c * sizeof(Vec3)));
-    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
-    glVertexAttribPointer(11, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, emissive)));
-    glVertexAttribPointer(12, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, tiling)));
-}
-
 struct DrawItem {
-    const GpuMesh* mesh;
+    const MeshShape* mesh;
     Mat4 model;
     glm::mat3 normal_matrix;
     Vec4 color;
@@ -228,6 +232,7 @@ struct DrawItem {
     bool cast_shadows;
     float distance;
     float radius;
+    BatchRange range;  // in this view's batch, once built
 };
 
 }  // namespace
@@ -235,13 +240,25 @@ struct DrawItem {
 struct Renderer::Impl {
     // mesh[shadows][textured]: the mesh program's variants.
     std::array<std::array<Program, 2>, 2> mesh;
-    Program depth, sky, overlay, copy;
+    Program depth, sky, copy;
+    // overlay[textured + 2 * radial]: the overlay program's variants.
+    std::array<Program, 4> overlay;
+    const Program* overlay_in_use = nullptr;  // of the last quad drawn, null: none yet
+    // Points every overlay variant at `transform` (units to clip space).
+    void begin_overlay(const Mat4& transform) {
+        for (Program& p : overlay) {
+            p.use();
+            p.set("u_transform", transform);
+            p.set("u_texture", 0);
+        }
+        overlay_in_use = nullptr;
+    }
     ParticlePass particles;
     RainPass rain;
-    std::array<GpuMesh, engine::kPrimitiveCount> meshes;
+    std::array<MeshShape, engine::kPrimitiveCount> meshes;
     // Spheres, cylinders and capsules with fewer sides, for ones so small on
     // screen that the outline moves by less than half a pixel (see kSmallOnScreen).
-    std::array<GpuMesh, engine::kPrimitiveCount> small_meshes;
+    std::array<MeshShape, engine::kPrimitiveCount> small_meshes;
     GLuint empty_vao = 0;
     // The 3D image (multisampled at levels with anti-aliasing), its resolved
     // copy, and the composed picture; `final` is only made when the picture is
@@ -267,8 +284,8 @@ struct Renderer::Impl {
     std::unordered_map<std::string, Vec2> sprite_sizes;  // zero: not loadable
     bool ttf_ready = false;
     std::vector<DrawItem> opaque, transparent;
-    GLuint instance_vbo = 0;
-    std::vector<Instance> instances;  // this frame's, uploaded at once
+    MeshBatch batch;  // the current view's meshes, opaque then transparent
+    std::vector<BatchRange> caster_ranges;
     std::string texture_key;
     GLuint bound_texture = ~0u;  // of the last draw_run, ~0u: none yet
     // This frame's minimaps shown in a screen-space image: the image's
@@ -293,41 +310,28 @@ struct Renderer::Impl {
     std::vector<Target> map_targets;       // one per job, kept between frames
     std::vector<std::uint64_t> map_drawn;  // the frame each target was last drawn in
 
-    // Draws `count` meshes sharing d's shape and texture, whose instances
-    // start at `instance` in the instance buffer.
-    void draw_run(const DrawItem& d, std::size_t instance, std::size_t count, bool shadows,
-                  FrameStats& stats) {
+    // Draws the batched meshes list[first, last), which share a texture and
+    // lie one after another in the batch.
+    void draw_run(const std::vector<DrawItem>& list, std::size_t first, std::size_t last,
+                  bool shadows, FrameStats& stats) {
+        const DrawItem& d = list[first];
         if (d.texture != bound_texture) {
             mesh[shadows ? 1 : 0][d.texture ? 1 : 0].use();
             glBindTexture(GL_TEXTURE_2D, d.texture);
             bound_texture = d.texture;
         }
-        glBindVertexArray(d.mesh->vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
-        point_instances(instance);
-        glDrawElementsInstanced(GL_TRIANGLES, d.mesh->index_count, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(count));
+        const BatchRange& end = list[last - 1].range;
+        const BatchRange run{d.range.first, end.first + end.count - d.range.first};
+        MeshBatch::draw(run);
         ++stats.draw_calls;
-        stats.meshes_drawn += static_cast<int>(count);
-        stats.triangles +=
-            static_cast<std::int64_t>(d.mesh->index_count / 3) * static_cast<std::int64_t>(count);
+        stats.meshes_drawn += static_cast<int>(last - first);
+        stats.triangles += static_cast<std::int64_t>(run.count / 3);
     }
 
     ~Impl() {
-        for (auto& m : small_meshes) {
-            glDeleteVertexArrays(1, &m.vao);
-            glDeleteBuffers(1, &m.vbo);
-            glDeleteBuffers(1, &m.ibo);
-        }
         for (auto& t : map_targets)
             destroy_target(t);
-        for (auto& m : meshes) {
-            glDeleteVertexArrays(1, &m.vao);
-            glDeleteBuffers(1, &m.vbo);
-            glDeleteBuffers(1, &m.ibo);
-        }
         glDeleteVertexArrays(1, &empty_vao);
-        glDeleteBuffers(1, &instance_vbo);
         destroy_target(scene);
         destroy_target(resolve);
         destroy_target(final);
@@ -386,56 +390,39 @@ bool Renderer::init(std::string& error) {
             }
         }
     }
+    for (int radial = 0; radial < 2; ++radial) {
+        for (int textured = 0; textured < 2; ++textured) {
+            const std::string fs =
+                fmt::format("#version 330 core\n#define TEXTURED {}\n#define RADIAL {}\n", textured,
+                            radial) +
+                shaders::kOverlayFragment;
+            if (!im.overlay[static_cast<std::size_t>(textured + 2 * radial)].build(
+                    fmt::format("overlay (textured {}, radial {})", textured, radial),
+                    shaders::kOverlayVertex, fs.c_str(), error)) {
+                impl_.reset();
+                return false;
+            }
+        }
+    }
     if (!im.depth.build("depth", shaders::kDepthVertex, shaders::kDepthFragment, error) ||
         !im.sky.build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error) ||
-        !im.overlay.build("overlay", shaders::kOverlayVertex, shaders::kOverlayFragment, error) ||
         !im.copy.build("copy", shaders::kCopyVertex, shaders::kCopyFragment, error) ||
         !im.particles.init(error) || !im.rain.init(error)) {
         impl_.reset();
         return false;
     }
-    glGenBuffers(1, &im.instance_vbo);
-    auto upload = [&](const MeshData& data, GpuMesh& g) {
-        glGenVertexArrays(1, &g.vao);
-        glBindVertexArray(g.vao);
-        glGenBuffers(1, &g.vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
-                     data.vertices.data(), GL_STATIC_DRAW);
-        glGenBuffers(1, &g.ibo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
-                     data.indices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<void*>(offsetof(Vertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<void*>(offsetof(Vertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<void*>(offsetof(Vertex, uv)));
-        // The per-instance attributes read the shared instance buffer; draws
-        // point them at their own run of it.
-        glBindBuffer(GL_ARRAY_BUFFER, im.instance_vbo);
-        for (GLuint a = 3; a <= 12; ++a) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribDivisor(a, 1);
-        }
-        point_instances(0);
-        glBindVertexArray(0);
-        g.index_count = static_cast<GLsizei>(data.indices.size());
-        g.centre = (data.bounds_min + data.bounds_max) * 0.5f;
-        g.radius = glm::length(data.bounds_max - data.bounds_min) * 0.5f;
+    im.batch.init();
+    auto keep = [](MeshData data, MeshShape& shape) {
+        shape.centre = (data.bounds_min + data.bounds_max) * 0.5f;
+        shape.radius = glm::length(data.bounds_max - data.bounds_min) * 0.5f;
+        shape.data = std::move(data);
     };
     for (int p = 0; p < engine::kPrimitiveCount; ++p) {
         const auto prim = static_cast<engine::Primitive>(p);
-        upload(build_primitive(prim), im.meshes[static_cast<std::size_t>(p)]);
+        keep(build_primitive(prim), im.meshes[static_cast<std::size_t>(p)]);
         if (is_round(prim))
-            upload(build_primitive(prim, kSmallSegments),
-                   im.small_meshes[static_cast<std::size_t>(p)]);
+            keep(build_primitive(prim, kSmallSegments),
+                 im.small_meshes[static_cast<std::size_t>(p)]);
     }
     glGenVertexArrays(1, &im.empty_vao);
     glGetIntegerv(GL_MAX_SAMPLES, &im.max_samples);
@@ -643,8 +630,8 @@ void Renderer::gather_meshes(const MeshView& v, FrameStats& stats) {
                                       o.path(), mr->shape));
                 continue;
             }
-            const GpuMesh* mesh_ptr = &im.meshes[static_cast<std::size_t>(*prim)];
-            const GpuMesh& mesh = *mesh_ptr;
+            const MeshShape* mesh_ptr = &im.meshes[static_cast<std::size_t>(*prim)];
+            const MeshShape& mesh = *mesh_ptr;
             const Mat4 model = o.transform().local_to_world();
             const Vec3 centre = Vec3(model * Vec4(mesh.centre, 1.0f));
             const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
@@ -675,7 +662,8 @@ void Renderer::gather_meshes(const MeshView& v, FrameStats& stats) {
                           Vec2(1.0f),
                           mr->cast_shadows,
                           distance,
-                          radius};
+                          radius,
+                          {}};
             bool transparent = mr->color.a < 0.999f;
             const std::string* texture = &mr->texture;
             if (!mr->material.empty()) {
@@ -722,6 +710,28 @@ void Renderer::gather_meshes(const MeshView& v, FrameStats& stats) {
     }
 }
 
+void Renderer::batch_meshes() {
+    Impl& im = *impl_;
+    // Opaque meshes of one texture are drawn in one call, near to far within it
+    // (what is in front still hides what is behind, the depth test decides;
+    // near first spares shading hidden pixels). Transparent ones blend far to
+    // near, and a call keeps its triangles' order, so neighbours of one texture
+    // still go in one call.
+    std::sort(im.opaque.begin(), im.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.texture != b.texture) return a.texture < b.texture;
+        return a.distance < b.distance;
+    });
+    std::sort(im.transparent.begin(), im.transparent.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    MeshBatchData& data = im.batch.data();
+    data.clear();
+    for (std::vector<DrawItem>* list : {&im.opaque, &im.transparent})
+        for (DrawItem& d : *list)
+            d.range =
+                data.add(d.mesh->data, d.model, d.normal_matrix, d.color, d.emissive, d.tiling);
+    im.batch.upload();
+}
+
 void Renderer::draw_opaque_meshes(const MeshLighting& l, FrameStats& stats) {
     Impl& im = *impl_;
     glEnable(GL_DEPTH_TEST);
@@ -738,9 +748,8 @@ void Renderer::draw_opaque_meshes(const MeshLighting& l, FrameStats& stats) {
         p.set("u_light_color", l.light_color);
         p.set("u_ambient", l.ambient);
         p.set("u_camera_pos", l.camera_pos);
-        p.set("u_fog", l.fog ? 1 : 0);
         p.set("u_fog_color", l.fog_color);
-        p.set("u_fog_density", l.fog_density);
+        p.set("u_fog_density2", l.fog ? l.fog_density * l.fog_density : 0.0f);
         p.set("u_texture", 0);
         p.set("u_shadow_map", 1);
     }
@@ -748,34 +757,13 @@ void Renderer::draw_opaque_meshes(const MeshLighting& l, FrameStats& stats) {
     glBindTexture(GL_TEXTURE_2D, im.shadow_tex);
     glActiveTexture(GL_TEXTURE0);
 
-    // Every mesh's instance attributes go up in one buffer: the opaque ones
-    // first, in drawing order, then the transparent ones far to near.
-    // Opaque meshes of one shape and texture are drawn in one call, near to
-    // far within it (what is in front still hides what is behind; the depth
-    // test decides, not the order). Transparent ones blend in order.
-    std::sort(im.opaque.begin(), im.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-        if (a.mesh != b.mesh) return a.mesh < b.mesh;
-        if (a.texture != b.texture) return a.texture < b.texture;
-        return a.distance < b.distance;
-    });
-    std::sort(im.transparent.begin(), im.transparent.end(),
-              [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
-    im.instances.clear();
-    for (const std::vector<DrawItem>* list : {&im.opaque, &im.transparent})
-        for (const DrawItem& d : *list)
-            im.instances.push_back({d.model, d.normal_matrix, d.color, d.emissive, d.tiling});
-    glBindBuffer(GL_ARRAY_BUFFER, im.instance_vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.instances.size() * sizeof(Instance)),
-                 im.instances.data(), GL_STREAM_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-
+    im.batch.bind();
     im.bound_texture = ~0u;
     for (std::size_t i = 0; i < im.opaque.size();) {
         std::size_t j = i + 1;
-        while (j < im.opaque.size() && im.opaque[j].mesh == im.opaque[i].mesh &&
-               im.opaque[j].texture == im.opaque[i].texture)
+        while (j < im.opaque.size() && im.opaque[j].texture == im.opaque[i].texture)
             ++j;
-        im.draw_run(im.opaque[i], i, j - i, l.shadows, stats);
+        im.draw_run(im.opaque, i, j, l.shadows, stats);
         i = j;
     }
 }
@@ -788,14 +776,12 @@ void Renderer::draw_transparent_meshes(bool shadows, FrameStats& stats) {
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     im.bound_texture = ~0u;  // another program may have run since the opaque ones
-    // Neighbours in the far-to-near order that share a shape and texture go in
-    // one call: instances are drawn in order, so they still blend far to near.
+    im.batch.bind();
     for (std::size_t i = 0; i < im.transparent.size();) {
         std::size_t j = i + 1;
-        while (j < im.transparent.size() && im.transparent[j].mesh == im.transparent[i].mesh &&
-               im.transparent[j].texture == im.transparent[i].texture)
+        while (j < im.transparent.size() && im.transparent[j].texture == im.transparent[i].texture)
             ++j;
-        im.draw_run(im.transparent[i], im.opaque.size() + i, j - i, shadows, stats);
+        im.draw_run(im.transparent, i, j, shadows, stats);
         i = j;
     }
     glDepthMask(GL_TRUE);
@@ -894,6 +880,7 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
     mv.pixels_per_unit = pixels_per_unit;
     mv.decorations = q.decorations;
     gather_meshes(mv, stats_);
+    batch_meshes();
 
     // Shadow map: an orthographic view from the light around the camera's
     // neighbourhood, refreshed every frame.
@@ -927,17 +914,23 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
         im.depth.use();
         im.depth.set("u_view_proj", light_vp);
         const Mat4 light_view = gl_view_matrix(light_pose);
+        im.caster_ranges.clear();
         for (const DrawItem& d : im.opaque) {
             if (!d.cast_shadows) continue;
             // Only casters whose bounds reach the shadow map's box.
             const Vec3 c =
                 Vec3(light_view * Vec4(Vec3(d.model * Vec4(d.mesh->centre, 1.0f)), 1.0f));
             if (std::abs(c.x) > extent + d.radius || std::abs(c.y) > extent + d.radius) continue;
-            im.depth.set("u_model", d.model);
-            glBindVertexArray(d.mesh->vao);
-            glDrawElements(GL_TRIANGLES, d.mesh->index_count, GL_UNSIGNED_INT, nullptr);
-            ++stats_.draw_calls;
+            // Neighbours in the batch join into one range.
+            if (!im.caster_ranges.empty() &&
+                im.caster_ranges.back().first + im.caster_ranges.back().count == d.range.first)
+                im.caster_ranges.back().count += d.range.count;
+            else
+                im.caster_ranges.push_back(d.range);
         }
+        im.batch.bind();
+        im.batch.draw_many(im.caster_ranges);
+        ++stats_.draw_calls;
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
         glViewport(0, 0, target.width, target.height);
@@ -1002,12 +995,10 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        im.overlay.use();
-        im.overlay.set("u_texture", 0);
         glActiveTexture(GL_TEXTURE0);
         glBindVertexArray(im.empty_vao);
         for (const WorldCanvas& w : world_ui) {
-            im.overlay.set("u_transform", view_proj * w.to_world);
+            im.begin_overlay(view_proj * w.to_world);
             for (const OverlayCommand& c : w.commands)
                 draw_command(c);
         }
@@ -1091,6 +1082,7 @@ void Renderer::draw_minimaps(MeshLighting lighting) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         FrameStats map_stats;
         gather_meshes(mv, map_stats);
+        batch_meshes();
         lighting.view_proj = mv.view_proj;
         lighting.camera_pos = mv.camera_pos;
         draw_opaque_meshes(lighting, map_stats);
@@ -1113,10 +1105,7 @@ void Renderer::draw_overlay(unsigned fbo, int width, int height,
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    im.overlay.use();
-    im.overlay.set("u_transform",
-                   glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height)));
-    im.overlay.set("u_texture", 0);
+    im.begin_overlay(glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height)));
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(im.empty_vao);
     for (const OverlayCommand& c : ui)
@@ -1271,15 +1260,24 @@ void Renderer::draw_command(const OverlayCommand& c) {
     } else {
         glDisable(GL_SCISSOR_TEST);
     }
-    auto draw_quad = [&](const PixelRect& r, const QuadStyle& s, GLuint tex) {
-        im.overlay.set("u_rect", Vec4(r.min, r.max));
-        im.overlay.set("u_uv", s.uv);
-        im.overlay.set("u_color", s.color);
-        im.overlay.set("u_has_texture", tex ? 1 : 0);
-        im.overlay.set("u_fill", static_cast<int>(s.fill));
-        im.overlay.set("u_amount", s.fill_amount);
-        im.overlay.set("u_origin", s.fill_origin);
-        im.overlay.set("u_clockwise", s.fill_clockwise ? 1 : 0);
+    auto draw_quad = [&](const PixelRect& rect, const QuadStyle& style, GLuint tex) {
+        const FilledQuad q = cut_to_fill(rect, style);
+        if (!q.visible) return;
+        const QuadStyle& s = q.style;
+        const bool radial = s.fill == Fill::Radial360;
+        const Program& p = im.overlay[(tex ? 1u : 0u) + (radial ? 2u : 0u)];
+        if (&p != im.overlay_in_use) {
+            p.use();
+            im.overlay_in_use = &p;
+        }
+        p.set("u_rect", Vec4(q.rect.min, q.rect.max));
+        p.set("u_uv", s.uv);
+        p.set("u_color", s.color);
+        if (radial) {
+            p.set("u_amount", s.fill_amount);
+            p.set("u_origin", s.fill_origin);
+            p.set("u_clockwise", s.fill_clockwise ? 1 : 0);
+        }
         glBindTexture(GL_TEXTURE_2D, tex);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         ++stats_.draw_calls;

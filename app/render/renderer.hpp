@@ -146,6 +146,8 @@ private:
     void scan_scene();
     // The visible MeshRenderers of `view` into the opaque and transparent lists.
     void gather_meshes(const MeshView& view, FrameStats& stats);
+    // Sorts the gathered meshes into drawing order and puts them in the batch.
+    void batch_meshes();
     void draw_opaque_meshes(const MeshLighting& lighting, FrameStats& stats);
     void draw_transparent_meshes(bool shadows, FrameStats& stats);
     // Top-down views of this frame's minimaps into their images' textures.

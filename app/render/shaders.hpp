@@ -7,20 +7,22 @@ namespace render::shaders {
 // Built in the same four variants as the fragment shader (SHADOWS and
 // TEXTURED defined after the version line): software GL pays for every
 // output of every vertex, so a variant only passes on what it uses.
+// Diffuse light is worked out per vertex (the fragment shader only picks
+// the side a pixel shows): software GL pays for every output of a vertex
+// shader at every triangle's set-up and every input of a fragment shader at
+// every pixel. Fog stays per pixel, as ground faces are hundreds of metres long.
 inline constexpr const char* kMeshVertex = R"(
+// The batch's vertices, already in world space (see mesh_batch.hpp).
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
-// Per instance: meshes of one shape and texture are drawn in one call.
-layout(location = 3) in mat4 i_model;  // locations 3 to 6
-layout(location = 7) in mat3 i_normal_matrix;  // 7 to 9
-layout(location = 10) in vec4 i_color;
-layout(location = 11) in vec3 i_emissive;
-layout(location = 12) in vec2 i_tiling;
+layout(location = 3) in vec4 a_color;
+layout(location = 4) in vec3 a_emissive;
 uniform mat4 u_view_proj;
 uniform mat4 u_shadow_matrix;
+uniform vec3 u_light_dir;  // the direction light travels, world space, unit
 out vec3 v_world;
-out vec3 v_normal;
+out float v_diffuse;  // cosine of the light on the front face; the back face's is -v_diffuse
 #if TEXTURED
 out vec2 v_uv;
 #endif
@@ -30,14 +32,14 @@ out vec4 v_shadow;
 flat out vec4 v_color;
 flat out vec3 v_emissive;
 void main() {
-    vec4 world = i_model * vec4(a_position, 1.0);
-    v_world = world.xyz;
-    v_normal = i_normal_matrix * a_normal;
+    vec4 world = vec4(a_position, 1.0);
+    v_world = a_position;
+    v_diffuse = dot(normalize(a_normal), -u_light_dir);
 #if TEXTURED
-    v_uv = a_uv * i_tiling;
+    v_uv = a_uv;
 #endif
-    v_color = i_color;
-    v_emissive = i_emissive;
+    v_color = a_color;
+    v_emissive = a_emissive;
 #if SHADOWS
     v_shadow = u_shadow_matrix * world;
 #endif
@@ -47,7 +49,7 @@ void main() {
 
 inline constexpr const char* kMeshFragment = R"(
 in vec3 v_world;
-in vec3 v_normal;
+in float v_diffuse;
 #if TEXTURED
 in vec2 v_uv;
 #endif
@@ -57,13 +59,11 @@ in vec4 v_shadow;
 flat in vec4 v_color;
 flat in vec3 v_emissive;
 uniform sampler2D u_texture;
-uniform vec3 u_light_dir;    // the direction light travels, world space, unit
 uniform vec3 u_light_color;  // colour * intensity; zero without a light
 uniform vec3 u_ambient;
 uniform vec3 u_camera_pos;
-uniform int u_fog;
 uniform vec3 u_fog_color;
-uniform float u_fog_density;
+uniform float u_fog_density2;  // density squared; zero without fog
 uniform sampler2DShadow u_shadow_map;
 out vec4 frag_color;
 
@@ -87,25 +87,20 @@ void main() {
 #if TEXTURED
     base *= texture(u_texture, v_uv);
 #endif
-    vec3 n = normalize(v_normal);
-    if (!gl_FrontFacing) n = -n;
-    float diffuse = max(dot(n, -u_light_dir), 0.0);
-    vec3 light = u_ambient + u_light_color * diffuse * lit_fraction();
+    float diffuse = max(gl_FrontFacing ? v_diffuse : -v_diffuse, 0.0);
+    vec3 light = u_ambient + u_light_color * (diffuse * lit_fraction());
     vec3 color = base.rgb * light + v_emissive;
-    if (u_fog != 0) {
-        float d = length(v_world - u_camera_pos) * u_fog_density;
-        float f = clamp(exp(-d * d), 0.0, 1.0);
-        color = mix(u_fog_color, color, f);
-    }
+    // exp(-(distance * density)^2), from the squared distance: no square root.
+    vec3 to_eye = v_world - u_camera_pos;
+    color = mix(u_fog_color, color, exp(-dot(to_eye, to_eye) * u_fog_density2));
     frag_color = vec4(color, base.a);
 }
 )";
 
 inline constexpr const char* kDepthVertex = R"(#version 330 core
-layout(location = 0) in vec3 a_position;
-uniform mat4 u_model;
+layout(location = 0) in vec3 a_position;  // world, from the mesh batch
 uniform mat4 u_view_proj;
-void main() { gl_Position = u_view_proj * u_model * vec4(a_position, 1.0); }
+void main() { gl_Position = u_view_proj * vec4(a_position, 1.0); }
 )";
 
 inline constexpr const char* kDepthFragment = R"(#version 330 core
@@ -184,36 +179,34 @@ void main() {
 }
 )";
 
-// Keep the fill rules in step with render::fill_covers.
-inline constexpr const char* kOverlayFragment = R"(#version 330 core
+// Built in four variants (TEXTURED and RADIAL defined after the version
+// line): software GL pays at every pixel for every branch a shader has, taken
+// or not. Horizontal and vertical fills never reach the shader (the quad is
+// cut to the filled part, render::cut_to_fill); the radial rule is kept in
+// step with render::fill_covers.
+inline constexpr const char* kOverlayFragment = R"(
 in vec2 v_local;
 in vec2 v_uv;
 uniform vec4 u_color;
-uniform int u_has_texture;
 uniform sampler2D u_texture;
-uniform int u_fill;  // 0 none, 1 horizontal, 2 vertical, 3 radial
-uniform float u_amount;
-uniform int u_origin;
+uniform float u_amount;  // radial: the shown part of the turn, 0..1
+uniform int u_origin;    // radial: 0 starts at the top, 1 at the bottom
 uniform int u_clockwise;
 out vec4 frag_color;
-const float TAU = 6.28318530718;
-bool covers(vec2 uv) {
-    if (u_fill == 0) return true;
-    if (u_amount <= 0.0) return false;
-    if (u_amount >= 1.0) return true;
-    if (u_fill == 1) return u_origin == 0 ? uv.x <= u_amount : uv.x >= 1.0 - u_amount;
-    if (u_fill == 2) return u_origin == 0 ? uv.y <= u_amount : uv.y >= 1.0 - u_amount;
-    vec2 d = uv - 0.5;
+void main() {
+#if RADIAL
+    const float TAU = 6.28318530718;
+    vec2 d = v_local - 0.5;
     if (u_origin != 0) d = -d;
     float a = atan(d.x, d.y);
     if (a < 0.0) a += TAU;
     if (u_clockwise == 0) a = TAU - a;
-    return a <= u_amount * TAU;
-}
-void main() {
-    if (!covers(v_local)) discard;
+    if (a > u_amount * TAU) discard;
+#endif
     vec4 c = u_color;
-    if (u_has_texture != 0) c *= texture(u_texture, v_uv);
+#if TEXTURED
+    c *= texture(u_texture, v_uv);
+#endif
     frag_color = c;
 }
 )";

@@ -1,9 +1,10 @@
 // Frame time of the shipped gameplay scene (Level1, chapter 1) at 1280x720
 // through SDL's offscreen driver (Mesa's software GL on a machine without a
 // GPU). The game runs headless for a few seconds so the level has started
-// (the objective answered, the car on the road under the HUD); then only the renderer's frames are
-// timed, on a frozen scene. The budget is a median of 8 ms at the level the game picks by device
-// memory (0 to 2; 2 on a 4 GB device).
+// (the objective answered, the car on the road under the HUD). BM_GameplayFrame then times only
+// the renderer's frames on a frozen scene, each finished before the next; BM_GameFrame times
+// whole game frames as the window runs them. The budget is a median of 8 ms at the level the
+// game picks by device memory (0 to 2; 2 on a 4 GB device).
 //
 //   SDL_VIDEODRIVER=offscreen ./gameplay_render_bench
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -91,17 +93,55 @@ void BM_GameplayFrame(benchmark::State& state) {
     // One frame to fill caches at this level.
     g.renderer->render();
     glFinish();
+    // CPU time of the whole process per frame, the driver's worker threads
+    // included: the work a frame costs, steadier on a shared machine than the
+    // wall-clock time the target is set in.
+    const auto process_cpu_ms = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+    };
+    const double cpu_start = process_cpu_ms();
     for (auto _ : state) {
         g.renderer->render();
         glFinish();
         g.win->swap();
     }
+    state.counters["all_threads_cpu_ms"] =
+        (process_cpu_ms() - cpu_start) / static_cast<double>(state.iterations());
     state.counters["drawn"] = g.renderer->stats().meshes_drawn;
     state.counters["culled"] = g.renderer->stats().meshes_culled;
     state.counters["draw_calls"] = g.renderer->stats().draw_calls;
     state.counters["triangles"] = static_cast<double>(g.renderer->stats().triangles);
     if (!g.renderer->stats().had_camera) state.SkipWithError("the level has no active camera");
 }
+// A whole frame as the windowed game runs it: the game's update with the
+// renderer as one of its systems, then the swap. There is no glFinish, as in
+// the game: the driver draws one frame while the next is updated, and the
+// time is the interval between frames once that settles.
+void BM_GameFrame(benchmark::State& state) {
+    Gameplay g;
+    if (!g.build()) {
+        state.SkipWithError(g.error.c_str());
+        return;
+    }
+    g.renderer->set_quality_level(static_cast<int>(state.range(0)));
+    g.game->run_frames(1);
+    for (auto _ : state) {
+        g.game->run_frames(1);
+        g.win->swap();
+    }
+    glFinish();
+    state.counters["drawn"] = g.renderer->stats().meshes_drawn;
+    if (g.renderer->stats().meshes_drawn == 0) state.SkipWithError("the frames drew no meshes");
+}
+BENCHMARK(BM_GameFrame)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 BENCHMARK(BM_GameplayFrame)
     ->Arg(0)
     ->Arg(2)

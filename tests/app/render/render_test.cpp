@@ -491,8 +491,21 @@ TEST(Renderer, OverlayQuadsTextAndFillsDrawOverThePicture) {
     t.size = 28;
     t.color = Vec4(1.0f, 1.0f, 0.0f, 1.0f);
     s.renderer->overlay().text({{160.0f, 120.0f}, {320.0f, 180.0f}}, "COINS 120", t);
+    // Cyan in the lower right, a quarter turn clockwise from the top: only its
+    // upper right quarter shows.
+    render::QuadStyle dial;
+    dial.color = Vec4(0.0f, 1.0f, 1.0f, 1.0f);
+    dial.fill = render::Fill::Radial360;
+    dial.fill_amount = 0.25f;
+    s.renderer->overlay().quad({{kW - 80.0f, 0.0f}, {kW - 0.0f, 80.0f}}, dial);
     s.step();
     const auto img = s.renderer->read_pixels();
+    // Image rows top first: the dial's upper half is rows kH-80..kH-40.
+    const Vec4 dial_shown = mean(img, kW - 30, kH - 70, kW - 10, kH - 50);
+    const Vec4 dial_hidden = mean(img, kW - 70, kH - 70, kW - 50, kH - 50);
+    EXPECT_GT(dial_shown.b, 0.9f);
+    EXPECT_LT(dial_shown.r, 0.1f);
+    EXPECT_GT(dial_hidden.r, 0.1f) << "the upper left quarter shows the scene";
     // Rows of the image are top first: the bottom 40 pixel rows are kH-40..kH.
     const Vec4 filled = mean(img, 5, kH - 35, 45, kH - 5);
     EXPECT_GT(filled.r, 0.9f);
@@ -822,6 +835,62 @@ TEST(OverlayFill, CoversTheExpectedPartOfTheQuad) {
             << static_cast<int>(c.fill) << " amount " << c.amount << " origin " << c.origin
             << " uv " << c.uv.x << "," << c.uv.y;
     }
+}
+
+// The renderer draws straight fills as a cut quad; what it cuts to must be
+// exactly what the fill rule shows, texture coordinates included.
+TEST(OverlayFill, StraightFillsCutTheQuadToTheShownPart) {
+    using render::Fill;
+    struct Case {
+        Fill fill;
+        float amount;
+        int origin;
+    };
+    const Case cases[] = {
+        {Fill::Horizontal, 0.3f, 0}, {Fill::Horizontal, 0.3f, 1}, {Fill::Vertical, 0.6f, 0},
+        {Fill::Vertical, 0.6f, 1},   {Fill::Horizontal, 1.0f, 0}, {Fill::Vertical, 1.0f, 1},
+    };
+    const render::PixelRect rect{{100.0f, 20.0f}, {300.0f, 60.0f}};
+    for (const Case& c : cases) {
+        render::QuadStyle s;
+        s.fill = c.fill;
+        s.fill_amount = c.amount;
+        s.fill_origin = c.origin;
+        s.uv = {0.25f, 0.0f, 0.75f, 0.5f};  // a sprite's part of a sheet
+        const render::FilledQuad q = render::cut_to_fill(rect, s);
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.fill) << " amount " << c.amount
+                                        << " origin " << c.origin);
+        ASSERT_TRUE(q.visible);
+        EXPECT_EQ(q.style.fill, Fill::None);  // nothing left for the shader
+        for (float fx = 0.05f; fx < 1.0f; fx += 0.1f) {
+            for (float fy = 0.05f; fy < 1.0f; fy += 0.1f) {
+                const engine::Vec2 p = glm::mix(rect.min, rect.max, engine::Vec2(fx, fy));
+                const bool inside = p.x >= q.rect.min.x && p.x <= q.rect.max.x &&
+                                    p.y >= q.rect.min.y && p.y <= q.rect.max.y;
+                EXPECT_EQ(inside, render::fill_covers(s, {fx, fy})) << fx << "," << fy;
+                if (!inside) continue;
+                // The point shows the same texel as in the whole quad.
+                const engine::Vec2 local = (p - q.rect.min) / (q.rect.max - q.rect.min);
+                const engine::Vec2 uv = glm::mix(engine::Vec2(q.style.uv.x, q.style.uv.y),
+                                                 engine::Vec2(q.style.uv.z, q.style.uv.w), local);
+                const engine::Vec2 whole =
+                    glm::mix(engine::Vec2(s.uv.x, s.uv.y), engine::Vec2(s.uv.z, s.uv.w),
+                             engine::Vec2(fx, fy));
+                EXPECT_NEAR(uv.x, whole.x, 1e-5f);
+                EXPECT_NEAR(uv.y, whole.y, 1e-5f);
+            }
+        }
+    }
+    render::QuadStyle empty;
+    empty.fill = Fill::Vertical;
+    empty.fill_amount = 0.0f;
+    EXPECT_FALSE(render::cut_to_fill(rect, empty).visible);
+    render::QuadStyle radial;
+    radial.fill = Fill::Radial360;
+    radial.fill_amount = 0.4f;
+    const render::FilledQuad r = render::cut_to_fill(rect, radial);
+    EXPECT_EQ(r.style.fill, Fill::Radial360);  // left to the shader, quad whole
+    EXPECT_EQ(r.rect.max.x, rect.max.x);
 }
 
 TEST(Renderer, ScreenshotIsAPngOfTheLastFrameAndResizeChangesIt) {

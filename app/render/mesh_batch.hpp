@@ -1,0 +1,76 @@
+#pragma once
+// Many meshes' vertices in world space in one vertex stream, drawn in as few
+// calls as their textures allow.
+//
+// Why not instancing: software GL runs its whole vertex pipeline (fetch,
+// shading, clipping, set-up) once per instance, so a city of 600 boxes costs
+// 600 small trips through it however few calls it takes. Transforming on the
+// CPU and handing the driver one long stream costs a few microseconds per
+// mesh here and lets the driver work in large chunks.
+#include <epoxy/gl.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "app/render/meshes.hpp"
+#include "engine/math/math.hpp"
+
+namespace render {
+
+// One vertex as the batched mesh shaders read it (locations 0 to 4).
+struct BatchVertex {
+    engine::Vec3 position;  // world
+    engine::Vec3 normal;    // world, not normalised (the fragment shader does)
+    engine::Vec2 uv;        // texture coordinates with the material's tiling applied
+    engine::Vec4 color;
+    engine::Vec3 emissive;
+};
+
+// A run of indices in the batch: [first, first + count).
+struct BatchRange {
+    std::size_t first = 0;
+    std::size_t count = 0;
+};
+
+// CPU side: filled per view, then uploaded at once. Testable without GL.
+class MeshBatchData {
+public:
+    void clear();
+    // Appends `mesh` placed by `model`; returns its index range.
+    BatchRange add(const MeshData& mesh, const engine::Mat4& model, const glm::mat3& normal_matrix,
+                   engine::Vec4 color, engine::Vec3 emissive, engine::Vec2 tiling);
+    const std::vector<BatchVertex>& vertices() const { return vertices_; }
+    const std::vector<std::uint32_t>& indices() const { return indices_; }
+
+private:
+    std::vector<BatchVertex> vertices_;
+    std::vector<std::uint32_t> indices_;
+};
+
+// GPU side: one vertex array whose buffers are respecified on each upload
+// (the driver keeps the old storage for draws still queued).
+class MeshBatch {
+public:
+    MeshBatch() = default;
+    ~MeshBatch();
+    MeshBatch(const MeshBatch&) = delete;
+    MeshBatch& operator=(const MeshBatch&) = delete;
+
+    void init();
+    MeshBatchData& data() { return data_; }
+    void upload();
+    // Binds the batch's vertex array; the caller draws ranges with draw().
+    void bind() const { glBindVertexArray(vao_); }
+    static void draw(BatchRange r);
+    // Several ranges in one call (for the shadow casters among the meshes).
+    void draw_many(const std::vector<BatchRange>& ranges);
+
+private:
+    MeshBatchData data_;
+    GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+    std::vector<GLsizei> counts_;
+    std::vector<const void*> offsets_;
+};
+
+}  // namespace render
