@@ -10,17 +10,45 @@ void MeshBatchData::clear() {
     indices_.clear();
 }
 
+namespace {
+constexpr std::uint32_t kUnused = ~0u;
+
+// Whether the triangle a, b, c shows its front to the view. Front faces run
+// counter-clockwise on screen (see meshes.hpp), which in world space makes
+// cross(b - a, c - a) point away from the eye. Faces seen edge-on, within
+// rounding, are kept: the driver's own culling settles them.
+bool faces_view(const FaceCulling& view, Vec3 a, Vec3 b, Vec3 c) {
+    const Vec3 n = glm::cross(b - a, c - a);
+    const Vec3 to_face = view.orthographic ? view.forward : a - view.eye;
+    return glm::dot(n, to_face) >= -1e-4f * glm::length(n) * glm::length(to_face);
+}
+}  // namespace
+
 BatchRange MeshBatchData::add(const MeshData& mesh, const engine::Mat4& model,
                               const glm::mat3& normal_matrix, Vec4 color, Vec3 emissive,
-                              engine::Vec2 tiling) {
-    const auto base = static_cast<std::uint32_t>(vertices_.size());
-    const BatchRange range{indices_.size(), mesh.indices.size()};
-    for (const Vertex& v : mesh.vertices)
-        vertices_.push_back({Vec3(model * Vec4(v.position, 1.0f)), normal_matrix * v.normal,
-                             v.uv * tiling, color, emissive});
-    for (std::uint32_t i : mesh.indices)
-        indices_.push_back(base + i);
-    return range;
+                              engine::Vec2 tiling, const FaceCulling& culling) {
+    const BatchRange none{indices_.size(), 0};
+    world_.resize(mesh.vertices.size());
+    for (std::size_t i = 0; i < mesh.vertices.size(); ++i)
+        world_[i] = Vec3(model * Vec4(mesh.vertices[i].position, 1.0f));
+    placed_.assign(mesh.vertices.size(), kUnused);
+    auto place = [&](std::uint32_t i) {
+        if (placed_[i] == kUnused) {
+            placed_[i] = static_cast<std::uint32_t>(vertices_.size());
+            const Vertex& v = mesh.vertices[i];
+            vertices_.push_back(
+                {world_[i], normal_matrix * v.normal, v.uv * tiling, color, emissive});
+        }
+        indices_.push_back(placed_[i]);
+    };
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const std::uint32_t a = mesh.indices[t], b = mesh.indices[t + 1], c = mesh.indices[t + 2];
+        if (culling.on && !faces_view(culling, world_[a], world_[b], world_[c])) continue;
+        place(a);
+        place(b);
+        place(c);
+    }
+    return {none.first, indices_.size() - none.first};
 }
 
 MeshBatch::~MeshBatch() {

@@ -33,19 +33,36 @@ struct BatchRange {
     std::size_t count = 0;
 };
 
+// Which triangles a view can see the front of. Faces turned away are left
+// out of the batch (and their vertices with them) instead of being shaded
+// and then culled by the driver: half of every box. Only for views that draw
+// with back faces culled and need no shadow casters from the batch.
+struct FaceCulling {
+    bool on = false;
+    bool orthographic = false;
+    engine::Vec3 eye{0.0f};      // perspective: the camera's position, world
+    engine::Vec3 forward{0.0f};  // orthographic: the direction it looks in, world
+};
+
 // CPU side: filled per view, then uploaded at once. Testable without GL.
 class MeshBatchData {
 public:
     void clear();
-    // Appends `mesh` placed by `model`; returns its index range.
+    // Appends `mesh` placed by `model`, less the faces `culling` finds turned
+    // away; returns its index range (empty when nothing faces the view).
     BatchRange add(const MeshData& mesh, const engine::Mat4& model, const glm::mat3& normal_matrix,
-                   engine::Vec4 color, engine::Vec3 emissive, engine::Vec2 tiling);
+                   engine::Vec4 color, engine::Vec3 emissive, engine::Vec2 tiling,
+                   const FaceCulling& culling = {});
     const std::vector<BatchVertex>& vertices() const { return vertices_; }
     const std::vector<std::uint32_t>& indices() const { return indices_; }
 
 private:
     std::vector<BatchVertex> vertices_;
     std::vector<std::uint32_t> indices_;
+    // Scratch for add(): the mesh's positions in world space, and where each
+    // of its vertices went in the batch (kUnused: not yet).
+    std::vector<engine::Vec3> world_;
+    std::vector<std::uint32_t> placed_;
 };
 
 // GPU side: one vertex array whose buffers are respecified on each upload

@@ -710,7 +710,7 @@ void Renderer::gather_meshes(const MeshView& v, FrameStats& stats) {
     }
 }
 
-void Renderer::batch_meshes() {
+void Renderer::batch_meshes(const FaceCulling& culling) {
     Impl& im = *impl_;
     // Opaque meshes of one texture are drawn in one call, near to far within it
     // (what is in front still hides what is behind, the depth test decides;
@@ -725,10 +725,13 @@ void Renderer::batch_meshes() {
               [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
     MeshBatchData& data = im.batch.data();
     data.clear();
-    for (std::vector<DrawItem>* list : {&im.opaque, &im.transparent})
-        for (DrawItem& d : *list)
-            d.range =
-                data.add(d.mesh->data, d.model, d.normal_matrix, d.color, d.emissive, d.tiling);
+    // Opaque meshes are drawn with back faces culled, see-through ones show
+    // both sides.
+    for (DrawItem& d : im.opaque)
+        d.range = data.add(d.mesh->data, d.model, d.normal_matrix, d.color, d.emissive, d.tiling,
+                           culling);
+    for (DrawItem& d : im.transparent)
+        d.range = data.add(d.mesh->data, d.model, d.normal_matrix, d.color, d.emissive, d.tiling);
     im.batch.upload();
 }
 
@@ -880,11 +883,16 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
     mv.pixels_per_unit = pixels_per_unit;
     mv.decorations = q.decorations;
     gather_meshes(mv, stats_);
-    batch_meshes();
 
     // Shadow map: an orthographic view from the light around the camera's
     // neighbourhood, refreshed every frame.
     const bool shadows = q.shadows && light && light->shadows && light_color != Vec3(0.0f);
+    // The shadow pass draws the casters from this batch, and a caster's
+    // faces turned from the camera still cast: those views keep every face.
+    FaceCulling culling;
+    culling.on = !shadows;
+    culling.eye = cam_pos;
+    batch_meshes(culling);
     Mat4 shadow_matrix(1.0f);
     if (shadows) {
         const float extent = 60.0f;
@@ -1082,7 +1090,11 @@ void Renderer::draw_minimaps(MeshLighting lighting) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         FrameStats map_stats;
         gather_meshes(mv, map_stats);
-        batch_meshes();
+        FaceCulling culling;
+        culling.on = true;
+        culling.orthographic = true;
+        culling.forward = m.transform().forward();
+        batch_meshes(culling);
         lighting.view_proj = mv.view_proj;
         lighting.camera_pos = mv.camera_pos;
         draw_opaque_meshes(lighting, map_stats);

@@ -32,6 +32,8 @@
 
 namespace render {
 
+struct FaceCulling;
+
 struct RendererOptions {
     // Holds textures/, sprites/ and fonts/ (missing folders only matter when
     // something names a file in them).
@@ -147,7 +149,7 @@ private:
     // The visible MeshRenderers of `view` into the opaque and transparent lists.
     void gather_meshes(const MeshView& view, FrameStats& stats);
     // Sorts the gathered meshes into drawing order and puts them in the batch.
-    void batch_meshes();
+    void batch_meshes(const FaceCulling& culling);
     void draw_opaque_meshes(const MeshLighting& lighting, FrameStats& stats);
     void draw_transparent_meshes(bool shadows, FrameStats& stats);
     // Top-down views of this frame's minimaps into their images' textures.
