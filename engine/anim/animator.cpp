@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/anim/report.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/report_once.hpp"
 
 namespace engine {
 
@@ -185,7 +185,7 @@ std::string Animator::check() const {
 
 void Animator::report_problems() {
     // Checked on every play: values may be set after the component was added.
-    anim_detail::report_once(*this, "Animator", check(), reported_);
+    report_once(*this, "Animator", check(), reported_);
 }
 
 void Animator::fields(Fields& f) {
@@ -267,7 +267,7 @@ std::string LegacyAnimation::check() const {
 
 void LegacyAnimation::report_problems() {
     // Checked on every play: values may be set after the component was added.
-    anim_detail::report_once(*this, "LegacyAnimation", check(), reported_);
+    report_once(*this, "LegacyAnimation", check(), reported_);
 }
 
 void LegacyAnimation::fields(Fields& f) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/anim/report.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/core/report_once.hpp"
 
 namespace engine {
 
@@ -50,7 +50,7 @@ std::string CameraRain::check() const {
 }
 
 void CameraRain::on_update() {
-    if (!anim_detail::report_once(*this, "CameraRain", check(), reported_, "; no rain is shown")) {
+    if (!report_once(*this, "CameraRain", check(), reported_, "; no rain is shown")) {
         streaks_.clear();
         return;
     }
@@ -138,8 +138,7 @@ std::string CameraShake::check() const {
 }
 
 void CameraShake::on_late_update() {
-    if (!anim_detail::report_once(*this, "CameraShake", check(), reported_,
-                                  "; the camera is not shaken")) {
+    if (!report_once(*this, "CameraShake", check(), reported_, "; the camera is not shaken")) {
         take_back();
         return;
     }

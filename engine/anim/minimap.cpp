@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/anim/report.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/core/report_once.hpp"
 
 namespace engine {
 
@@ -26,8 +26,7 @@ std::string Minimap::check() const {
 void Minimap::on_late_update() {
     GameObject* t = target.get();
     if (!t) return;
-    if (!anim_detail::report_once(*this, "Minimap", check(), reported_,
-                                  "; the minimap stays where it is"))
+    if (!report_once(*this, "Minimap", check(), reported_, "; the minimap stays where it is"))
         return;
     const Transform& tt = t->transform();
     // Yaw of the target's forward on the ground plane (pitch and roll ignored).

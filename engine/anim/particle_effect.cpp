@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/anim/report.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/core/report_once.hpp"
 
 namespace engine {
 
@@ -35,8 +35,7 @@ std::string ParticleEffect::check() const {
 
 void ParticleEffect::report_problems() {
     // Checked on every play: values may be set after the component was added.
-    valid_ = anim_detail::report_once(*this, "ParticleEffect", check(), reported_,
-                                      "; the effect emits nothing");
+    valid_ = report_once(*this, "ParticleEffect", check(), reported_, "; the effect emits nothing");
 }
 
 void ParticleEffect::on_enable() {

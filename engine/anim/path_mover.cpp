@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/anim/report.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/core/report_once.hpp"
 
 namespace engine {
 
@@ -48,8 +48,7 @@ std::string PathMover::check() const {
 }
 
 bool PathMover::report_problems() {
-    return anim_detail::report_once(*this, "PathMover", check(), reported_,
-                                    "; the object stays where it is");
+    return report_once(*this, "PathMover", check(), reported_, "; the object stays where it is");
 }
 
 void PathMover::on_start() {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/engine.hpp"
-#include "engine/core/log.hpp"
+#include "engine/core/report_once.hpp"
 #include "engine/input/input.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/ui/ui_system.hpp"
@@ -53,14 +53,7 @@ void Joystick::on_update() {
     Input* input = engine().get<Input>();
     UiSystem* ui = UiSystem::of(engine());
     if (!input || !ui) return;
-    if (const std::string problem = check(); !problem.empty()) {
-        if (!reported_)
-            log_line("Joystick on \"" + game_object().path() + "\": " + problem +
-                     "; the stick reads 0");
-        reported_ = true;
-        return;
-    }
-    reported_ = false;
+    if (!report_once(*this, "Joystick", check(), reported_, "; the stick reads 0")) return;
     if (finger_ < 0 && input->touches().empty()) return;  // let go, and nothing to take it
     const std::optional<UiElement> e = ui->frame_element(game_object());
     if (!e) {

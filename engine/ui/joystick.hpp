@@ -42,7 +42,7 @@ public:
     void fields(Fields& f) override;
 
 private:
-    bool reported_ = false;
+    std::string reported_;  // the problem last logged
     void apply(Vec2 v);
     void move_handle(Vec2 offset_pixels, Vec2 scale);
     Vec2 value_{0.0f};

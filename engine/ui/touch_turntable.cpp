@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/engine.hpp"
-#include "engine/core/log.hpp"
+#include "engine/core/report_once.hpp"
 #include "engine/input/input.hpp"
 #include "engine/ui/ui_system.hpp"
 
@@ -20,14 +20,7 @@ std::string TouchTurntable::check() const {
 }
 
 void TouchTurntable::on_update() {
-    if (const std::string problem = check(); !problem.empty()) {
-        if (!reported_)
-            log_line("TouchTurntable on \"" + game_object().path() + "\": " + problem +
-                     "; nothing turns");
-        reported_ = true;
-        return;
-    }
-    reported_ = false;
+    if (!report_once(*this, "TouchTurntable", check(), reported_, "; nothing turns")) return;
     Input* input = engine().get<Input>();
     UiSystem* ui = UiSystem::of(engine());
     const float dt = engine().time().unscaled_delta;

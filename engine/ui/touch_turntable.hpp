@@ -38,7 +38,7 @@ private:
     int finger_ = -1;
     float speed_ = 0.0f;
     float untouched_ = 0.0f;  // seconds since the last drag ended
-    bool reported_ = false;
+    std::string reported_;    // the problem last logged
 };
 
 }  // namespace engine

@@ -118,7 +118,7 @@ TEST_F(JoystickTest, ABrokenDeadZoneIsLoggedOnceAndReadsNothing) {
     touch(0, TouchPhase::Began, centre);
     touch(0, TouchPhase::Moved, centre + Vec2(100, 0));
     EXPECT_EQ(axes(), Vec2(0.0f));
-    EXPECT_EQ(lines_with(log, "Joystick on \"Canvas/Stick\": dead_zone"), 1);
+    EXPECT_EQ(lines_with(log, "Joystick on 'Canvas/Stick': dead_zone"), 1);
 }
 
 // A full-screen backdrop turning a car; a button drawn over part of it.
@@ -181,7 +181,7 @@ TEST_F(TurntableTest, ABrokenFrictionIsLoggedOnceAndTurnsNothing) {
     drag(0, {400, 400}, 10.0f, 3);
     run_for(2.0);
     EXPECT_NEAR(yaw(), 0.0f, 1e-3f);
-    EXPECT_EQ(lines_with(log, "TouchTurntable on \"Canvas/Backdrop\": friction"), 1);
+    EXPECT_EQ(lines_with(log, "TouchTurntable on 'Canvas/Backdrop': friction"), 1);
 }
 
 }  // namespace

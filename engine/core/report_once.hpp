@@ -1,17 +1,18 @@
 #pragma once
-// Logging of broken authored values, shared by the anim components: each
-// distinct problem of a component is logged once, naming the component type
-// and the object's path.
+// Logging of a component's broken authored values: each distinct problem is
+// logged once, naming the component type and the object's path, and logged
+// again only after it was fixed and broke anew.
 #include <string>
 
 #include "engine/core/component.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/log.hpp"
 
-namespace engine::anim_detail {
+namespace engine {
 
-// Logs `problem` unless it is empty or the last one logged for this component
-// (`last`). Returns true when there is no problem.
+// Logs "<type> on '<path>': <problem><consequence>" unless `problem` is empty
+// or the last one logged for this component (`last`, kept by the caller).
+// Returns true when there is no problem.
 inline bool report_once(const Component& c, const char* type, const std::string& problem,
                         std::string& last, const char* consequence = "") {
     if (problem.empty()) {
@@ -26,4 +27,4 @@ inline bool report_once(const Component& c, const char* type, const std::string&
     return false;
 }
 
-}  // namespace engine::anim_detail
+}  // namespace engine
