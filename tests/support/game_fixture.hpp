@@ -139,7 +139,6 @@ struct GameFixture {
         engine::register_vehicle_components(reg);
         engine::register_graphics_components(reg);
         game::register_game_components(reg);
-        if (!reg.find("Gameplay_Script_Handler")) game::register_level_components(reg);
 
         auto empty = [](engine::Scene&, std::string&) { return true; };
         eng.build_list().push_back({"FirstScene", empty});

@@ -39,6 +39,7 @@
 #include "game/level/register.hpp"
 #include "game/missions/register.hpp"
 #include "game/progress/GameConstants.hpp"
+#include "tests/support/game_fixture.hpp"
 
 namespace missions_test {
 
@@ -48,113 +49,10 @@ using engine::Vec3;
 // Where the trigger tests place the volume under test and drive vehicles into it.
 inline const Vec3 kVolumeAt(0, 0, 0);
 
-// Records every advert request: "show_interstitial 8", ...
-struct AdRecorder final : engine::AdService {
-    std::vector<std::string> calls;
-    int next_view = 1;
-
-    void initialize(bool) override {}
-    bool initialized() const override { return true; }
-    void load_interstitial() override { calls.push_back("load_interstitial"); }
-    bool is_interstitial_available(int) override { return true; }
-    void show_interstitial(int p) override {
-        calls.push_back("show_interstitial " + std::to_string(p));
-    }
-    engine::BannerView create_banner_view(int kind) override {
-        return {next_view++, static_cast<engine::BannerKind>(kind)};
-    }
-    void show_banner(const engine::BannerView&, int) override {}
-    void hide_banner(const engine::BannerView&) override {}
-    bool is_rewarded_available(int) override { return true; }
-    void show_rewarded(int p) override { calls.push_back("show_rewarded " + std::to_string(p)); }
-    void load_rewarded() override {}
-    std::string rate_us_url() const override { return "https://roadwing.example/rate"; }
-    std::string more_apps_url() const override { return "https://roadwing.example/more"; }
-    std::string support_address() const override { return "help@roadwing.example"; }
-
-    bool saw(std::string_view call) const {
-        return std::find(calls.begin(), calls.end(), call) != calls.end();
-    }
-};
-
-// An engine on a manual clock with the services and systems a gameplay run
-// has (memory store, test platform, advert recorder; physics, tweens, null
-// audio), every game static reset and the components registered. The build
-// list holds three empty scenes; the gameplay scene (2, "Level1") is loaded.
-struct SceneFixture {
-    engine::MemoryStore store;
-    engine::TestPlatform platform;
-    AdRecorder ads;
-    engine::ManualClock clock;
-    engine::Engine eng{{&clock}};
-    engine::TweenSystem tweens{eng};
-    engine::PhysicsWorld physics{eng};
-    engine::AudioSystem audio{eng};
-    double dt = 1.0 / 60.0;
-
-    SceneFixture() {
-        eng.events().set_recording(true);
-        eng.provide<engine::Store>(&store);
-        eng.provide<engine::Platform>(&platform);
-        eng.provide<engine::AdService>(&ads);
-        game::Runtime::engine = &eng;
-        game::reset_statics();
-        game::reset_level_statics();
-        game::reset_mission_statics();
-        game::AnalyticsWrapper::analyticsReady = false;
-
-        auto& reg = eng.registry();
-        engine::register_audio_components(reg);
-        engine::register_ui_components(reg);
-        engine::register_anim_components(reg);
-        engine::register_physics_components(reg);
-        engine::register_vehicle_components(reg);
-        engine::register_graphics_components(reg);
-        game::register_game_components(reg);
-        if (!reg.find("Gameplay_Script_Handler")) game::register_level_components(reg);
-        if (!reg.find("PickDropTrigger")) game::register_mission_components(reg);
-
-        auto empty = [](engine::Scene&, std::string&) { return true; };
-        eng.build_list().push_back({"FirstScene", empty});
-        eng.build_list().push_back({"MainMenu", empty});
-        eng.build_list().push_back({"Level1", empty});
-        eng.load_scene_now(2);
-    }
-    ~SceneFixture() { game::Runtime::engine = nullptr; }
-    SceneFixture(const SceneFixture&) = delete;
-    SceneFixture& operator=(const SceneFixture&) = delete;
-
-    void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            clock.advance(dt);
-            eng.frame();
-        }
-    }
-    // Frames until `seconds` of real time have passed (whole frames).
-    void run_real(double seconds) { step(static_cast<int>(seconds / dt + 0.5)); }
-
-    void add_clip(const std::string& name) {
-        engine::AudioClip c;
-        c.name = name;
-        c.sample_rate = 8000;
-        c.channels = 1;
-        c.samples.assign(80, 0.0f);
-        audio.add_clip(std::move(c));
-    }
-    std::vector<nlohmann::json> records(std::string_view kind) {
-        std::vector<nlohmann::json> out;
-        for (const auto& r : eng.events().records()) {
-            if (r.value("kind", "") == kind) out.push_back(r);
-        }
-        return out;
-    }
-    // How many times `clip` started playing.
-    int sounds_of(std::string_view clip) {
-        int n = 0;
-        for (const auto& r : records("sound"))
-            n += r.value("clip", "") == clip ? 1 : 0;
-        return n;
-    }
+// The shared game fixture, with analytics not yet ready (as at a level's
+// first frames).
+struct SceneFixture : testing_support::GameFixture {
+    SceneFixture() { game::AnalyticsWrapper::analyticsReady = false; }
 };
 
 struct Controller {
