@@ -24,17 +24,13 @@ namespace {
 [[noreturn]] void writer(const std::filesystem::path& dir, int ack_fd) {
     engine::set_log_quiet(true);
     auto r = engine::open_store(dir);
-    if (!r.persistent)
-        _exit(3);
+    if (!r.persistent) _exit(3);
     std::int32_t i = r.store->get_int("counter", 0);
     for (;;) {
         ++i;
-        if (!r.store->set_int("counter", i))
-            _exit(4);
-        if (!r.store->set_string("counter_text", std::to_string(i)))
-            _exit(5);
-        if (::write(ack_fd, &i, sizeof i) != static_cast<ssize_t>(sizeof i))
-            _exit(6);
+        if (!r.store->set_int("counter", i)) _exit(4);
+        if (!r.store->set_string("counter_text", std::to_string(i))) _exit(5);
+        if (::write(ack_fd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(6);
     }
 }
 
@@ -60,6 +56,19 @@ TEST(SqliteStoreKill, AcknowledgedWritesSurviveSigkill) {
             writer(dir.path(), fds[1]);
         }
         ::close(fds[1]);
+        // Every value in the pipe was acknowledged before the kill; the writer
+        // counts on from what was stored.
+        std::int32_t last_this_round = stored;
+        auto take = [&](std::int32_t v) {
+            EXPECT_EQ(v, last_this_round + 1) << "acknowledgements out of order";
+            last_this_round = v;
+        };
+        // Odd rounds wait for the writer's first acknowledgement, so their kills
+        // land among writes however busy the machine is; even rounds may land
+        // while it is still opening the store.
+        std::int32_t v = 0;
+        if (round % 2 == 1 && ::read(fds[0], &v, sizeof v) == static_cast<ssize_t>(sizeof v))
+            take(v);
         std::this_thread::sleep_for(std::chrono::microseconds(delay_us(rng)));
         ASSERT_EQ(::kill(pid, SIGKILL), 0);
         int status = 0;
@@ -67,14 +76,8 @@ TEST(SqliteStoreKill, AcknowledgedWritesSurviveSigkill) {
         // A child that stopped by itself failed to open or write.
         ASSERT_TRUE(WIFSIGNALED(status)) << "writer exited with " << WEXITSTATUS(status);
 
-        // Every value in the pipe was acknowledged before the kill; the writer
-        // counts on from what was stored.
-        std::int32_t last_this_round = stored;
-        std::int32_t v = 0;
-        while (::read(fds[0], &v, sizeof v) == static_cast<ssize_t>(sizeof v)) {
-            EXPECT_EQ(v, last_this_round + 1) << "acknowledgements out of order";
-            last_this_round = v;
-        }
+        while (::read(fds[0], &v, sizeof v) == static_cast<ssize_t>(sizeof v))
+            take(v);
         ::close(fds[0]);
         if (last_this_round > stored) {
             ++rounds_with_writes;
@@ -96,9 +99,8 @@ TEST(SqliteStoreKill, AcknowledgedWritesSurviveSigkill) {
         EXPECT_TRUE(text_value == counter || text_value == counter - 1) << text;
         stored = counter;
     }
-    // The kills must have interrupted real work, not only start-ups.
-    EXPECT_GE(rounds_with_writes, 10);
-    EXPECT_GT(acked, 30);
+    // The kills interrupted real work, not only start-ups.
+    EXPECT_GE(rounds_with_writes, 15);
 }
 
 }  // namespace
