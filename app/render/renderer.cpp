@@ -285,6 +285,7 @@ struct Renderer::Impl {
     bool ttf_ready = false;
     std::vector<DrawItem> opaque, transparent;
     MeshBatch batch;  // the current view's meshes, opaque then transparent
+    StepClock clock;  // this frame's steps, into stats_.steps
     std::vector<BatchRange> caster_ranges;
     std::string texture_key;
     GLuint bound_texture = ~0u;  // of the last draw_run, ~0u: none yet
@@ -539,6 +540,7 @@ void Renderer::render() {
         overlay_.clear();
         return;
     }
+    im.clock.start();
     im.screen_ui.clear();
     im.world_ui.clear();
     im.map_jobs.clear();
@@ -549,11 +551,14 @@ void Renderer::render() {
             im.map_jobs.push_back({m, view});
     }
     queue_ui(im.screen_ui, im.world_ui);
+    im.clock.lap(stats_.steps.prepare);
     draw_scene(im.world_ui);
     // The picture is composed straight in the default framebuffer: the 3D
     // image copied (scaled, resolved) once, the UI drawn over it.
     present(0);
+    im.clock.lap(stats_.steps.copy);
     draw_overlay(0, width_, height_, im.screen_ui, overlay_.commands());
+    im.clock.lap(stats_.steps.ui);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     im.shown_ui.swap(im.screen_ui);
     overlay_.take(im.shown_overlay);
@@ -882,6 +887,7 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
     mv.draw_distance = draw_distance;
     mv.pixels_per_unit = pixels_per_unit;
     mv.decorations = q.decorations;
+    im.clock.lap(stats_.steps.meshes);  // the camera, the light and the clear
     gather_meshes(mv, stats_);
 
     // Shadow map: an orthographic view from the light around the camera's
@@ -893,6 +899,7 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
     culling.on = !shadows;
     culling.eye = cam_pos;
     batch_meshes(culling);
+    im.clock.lap(stats_.steps.gather);
     Mat4 shadow_matrix(1.0f);
     if (shadows) {
         const float extent = 60.0f;
@@ -1023,7 +1030,9 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
     }
     lighting.fog = false;
     lighting.shadows = false;
+    im.clock.lap(stats_.steps.meshes);
     draw_minimaps(lighting);
+    im.clock.lap(stats_.steps.maps);
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);

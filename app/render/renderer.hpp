@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/render/overlay.hpp"
+#include "app/render/step_clock.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/graphics/graphics.hpp"
 #include "engine/graphics/material.hpp"
@@ -53,6 +54,15 @@ struct FrameStats {
     int rain_streaks = 0;  // of the active camera's rain
     int map_meshes = 0;    // meshes drawn into minimaps this frame (0 when reused)
     bool had_camera = false;
+    // The calling thread's time in each step of the frame (see step_clock.hpp).
+    struct Steps {
+        StepTime prepare;  // the walk over the objects and the UI's layout
+        StepTime gather;   // the visible meshes gathered and batched
+        StepTime meshes;   // the 3D view handed to the driver: shadows, meshes, sky, effects
+        StepTime maps;     // the minimaps' views
+        StepTime copy;     // the 3D image copied to the window (waits for it to be finished)
+        StepTime ui;       // the UI over it
+    } steps;
 };
 
 struct RgbaImage {

@@ -102,10 +102,31 @@ void BM_GameplayFrame(benchmark::State& state) {
         return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
     };
     const double cpu_start = process_cpu_ms();
+    // The calling thread's time in each step, summed over the frames: its
+    // CPU time, and the wall-clock time that includes waiting for the driver.
+    struct Sum {
+        const char* name;
+        render::StepTime render::FrameStats::Steps::*step;
+        double cpu = 0.0, wall = 0.0;
+    };
+    using Steps = render::FrameStats::Steps;
+    Sum sums[] = {{"prepare", &Steps::prepare}, {"gather", &Steps::gather},
+                  {"meshes", &Steps::meshes},   {"maps", &Steps::maps},
+                  {"copy", &Steps::copy},       {"ui", &Steps::ui}};
     for (auto _ : state) {
         g.renderer->render();
         glFinish();
         g.win->swap();
+        for (Sum& s : sums) {
+            const render::StepTime& t = g.renderer->stats().steps.*s.step;
+            s.cpu += t.cpu_ms;
+            s.wall += t.wall_ms;
+        }
+    }
+    const auto frames = static_cast<double>(state.iterations());
+    for (const Sum& s : sums) {
+        state.counters[std::string(s.name) + "_cpu_ms"] = s.cpu / frames;
+        state.counters[std::string(s.name) + "_wall_ms"] = s.wall / frames;
     }
     state.counters["all_threads_cpu_ms"] =
         (process_cpu_ms() - cpu_start) / static_cast<double>(state.iterations());

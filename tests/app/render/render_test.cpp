@@ -2,7 +2,9 @@
 // software GL). The checks read coarse properties of the picture (where the
 // sky, the ground and coloured boxes are), never exact pixels.
 #include <epoxy/gl.h>
+
 #include <gtest/gtest.h>
+#include <chrono>
 
 #include <cstdlib>
 #include <filesystem>
@@ -891,6 +893,31 @@ TEST(OverlayFill, StraightFillsCutTheQuadToTheShownPart) {
     const render::FilledQuad r = render::cut_to_fill(rect, radial);
     EXPECT_EQ(r.style.fill, Fill::Radial360);  // left to the shader, quad whole
     EXPECT_EQ(r.rect.max.x, rect.max.x);
+}
+
+// The frame's steps add up to no more than the frame, each is its own (CPU
+// time within wall time), and the steps that ran took some time.
+TEST(Renderer, FrameStepsAccountForTheFramesTime) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    s.build_street();
+    s.box("Crate", Vec3(0.0f, 1.0f, 0.0f), Vec3(2.0f), Vec4(0.8f, 0.6f, 0.2f, 1.0f));
+    s.step();
+    const auto start = std::chrono::steady_clock::now();
+    s.renderer->render();
+    const double frame_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const render::FrameStats::Steps& t = s.renderer->stats().steps;
+    double wall = 0.0;
+    for (const render::StepTime* step :
+         {&t.prepare, &t.gather, &t.meshes, &t.maps, &t.copy, &t.ui}) {
+        EXPECT_GE(step->cpu_ms, 0.0f);
+        EXPECT_LE(step->cpu_ms, step->wall_ms + 0.5f);  // clock granularity
+        wall += step->wall_ms;
+    }
+    EXPECT_LE(wall, frame_ms + 0.01);
+    for (const render::StepTime* step : {&t.prepare, &t.gather, &t.meshes, &t.copy})
+        EXPECT_GT(step->wall_ms, 0.0f);
 }
 
 TEST(Renderer, ScreenshotIsAPngOfTheLastFrameAndResizeChangesIt) {
