@@ -42,8 +42,9 @@ TEST(SqliteStoreKill, AcknowledgedWritesSurviveSigkill) {
     // Mostly short runs, so some kills land while the child is still opening.
     std::uniform_int_distribution<int> delay_us(0, 40000);
 
-    std::int32_t acked = 0;   // the last value any writer acknowledged
-    std::int32_t stored = 0;  // "counter" as the last open found it
+    std::int32_t acked = 0;        // the last value any writer acknowledged
+    std::int32_t stored = 0;       // "counter" as the last open found it
+    std::int32_t stored_text = 0;  // "counter_text" likewise
     int rounds_with_writes = 0;
     for (int round = 0; round < 30; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -96,8 +97,21 @@ TEST(SqliteStoreKill, AcknowledgedWritesSurviveSigkill) {
         const std::string text = r.store->get_string("counter_text", "0");
         const std::int32_t text_value = std::stoi(text);
         EXPECT_GE(text_value, acked);
-        EXPECT_TRUE(text_value == counter || text_value == counter - 1) << text;
+        // The writer sets the counter, then its text. Killed between the two,
+        // the text still holds the previous value: the one before this
+        // round's last counter when it wrote twice or more, else the text it
+        // started from (which may itself lag, from a kill in the same place
+        // last round).
+        if (counter >= stored + 2)
+            EXPECT_TRUE(text_value == counter || text_value == counter - 1)
+                << "counter " << counter << ", text " << text;
+        else if (counter == stored + 1)
+            EXPECT_TRUE(text_value == counter || text_value == stored_text)
+                << "counter " << counter << ", text " << text << ", before " << stored_text;
+        else
+            EXPECT_EQ(text_value, stored_text);
         stored = counter;
+        stored_text = text_value;
     }
     // The kills interrupted real work, not only start-ups.
     EXPECT_GE(rounds_with_writes, 15);
