@@ -95,7 +95,8 @@ private:
 };
 
 // Whether the fill shows a point at `uv` (0..1 within the quad), for the fill
-// rules above. The shader does the same sum; this one is for tests and
+// rules above. What is drawn follows the same rules (straight fills through
+// cut_to_fill, radial ones in the overlay shader); this one is for tests and
 // hit-testing.
 bool fill_covers(const QuadStyle& style, engine::Vec2 uv);
 
