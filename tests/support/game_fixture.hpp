@@ -46,7 +46,6 @@
 #include "game/core/analytics.hpp"
 #include "game/core/runtime.hpp"
 #include "game/game.hpp"
-#include "game/level/register.hpp"
 
 namespace testing_support {
 
@@ -128,7 +127,6 @@ struct GameFixture {
         eng.provide<engine::AnalyticsGate>(&gate);
         game::Runtime::engine = &eng;
         game::reset_statics();
-        game::reset_level_statics();
         game::AnalyticsWrapper::analyticsReady = true;
 
         auto& reg = eng.registry();

@@ -7,37 +7,25 @@
 //
 // The controller sits on an inactive holder, so its own level start never runs:
 // these tests exercise the triggers, which reach it only through `_instance`.
-#include <algorithm>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/anim/anim.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/anim/camera_effects.hpp"
-#include "engine/audio/audio_clip.hpp"
 #include "engine/audio/audio_source.hpp"
-#include "engine/audio/audio_system.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/graphics/graphics.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
-#include "engine/platform/platform.hpp"
-#include "engine/services/ad_service.hpp"
-#include "engine/store/store.hpp"
-#include "engine/tween/tween.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/vehicle/car_controller.hpp"
 #include "game/core/analytics.hpp"
-#include "game/core/runtime.hpp"
 #include "game/game.hpp"
 #include "game/level/Gameplay_Script_Handler.hpp"
 #include "game/level/LevelHandler.hpp"
-#include "game/level/register.hpp"
-#include "game/missions/register.hpp"
 #include "game/progress/GameConstants.hpp"
 #include "tests/support/game_fixture.hpp"
 
