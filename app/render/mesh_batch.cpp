@@ -27,7 +27,7 @@ bool faces_view(const FaceCulling& view, Vec3 a, Vec3 b, Vec3 c) {
 BatchRange MeshBatchData::add(const MeshData& mesh, const engine::Mat4& model,
                               const glm::mat3& normal_matrix, Vec4 color, Vec3 emissive,
                               engine::Vec2 tiling, const FaceCulling& culling) {
-    const BatchRange none{indices_.size(), 0};
+    const std::size_t first = indices_.size();
     world_.resize(mesh.vertices.size());
     for (std::size_t i = 0; i < mesh.vertices.size(); ++i)
         world_[i] = Vec3(model * Vec4(mesh.vertices[i].position, 1.0f));
@@ -48,7 +48,7 @@ BatchRange MeshBatchData::add(const MeshData& mesh, const engine::Mat4& model,
         place(b);
         place(c);
     }
-    return {none.first, indices_.size() - none.first};
+    return {first, indices_.size() - first};
 }
 
 MeshBatch::~MeshBatch() {

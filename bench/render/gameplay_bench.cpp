@@ -128,8 +128,7 @@ void BM_GameplayFrame(benchmark::State& state) {
         state.counters[std::string(s.name) + "_cpu_ms"] = s.cpu / frames;
         state.counters[std::string(s.name) + "_wall_ms"] = s.wall / frames;
     }
-    state.counters["all_threads_cpu_ms"] =
-        (process_cpu_ms() - cpu_start) / static_cast<double>(state.iterations());
+    state.counters["all_threads_cpu_ms"] = (process_cpu_ms() - cpu_start) / frames;
     state.counters["drawn"] = g.renderer->stats().meshes_drawn;
     state.counters["culled"] = g.renderer->stats().meshes_culled;
     state.counters["draw_calls"] = g.renderer->stats().draw_calls;
