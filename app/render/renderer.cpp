@@ -18,6 +18,7 @@
 #include "app/render/image_io.hpp"
 #include "app/render/mesh_batch.hpp"
 #include "app/render/meshes.hpp"
+#include "app/render/occlusion.hpp"
 #include "app/render/shaders.hpp"
 #include "engine/anim/camera_effects.hpp"
 #include "engine/anim/minimap.hpp"
@@ -210,6 +211,14 @@ bool plain_name(const std::string& name) {
 constexpr int kSmallSegments = 12;
 constexpr float kSmallOnScreen = 12.0f;
 
+// Occlusion: the boxes of at least kOccluderOnScreen pixels' bounding radius
+// are occluders, at most kMaxOccluders of the largest (buildings and walls;
+// drawing a box into the coarse image costs about as much as testing a
+// hundred meshes against it). The image is kOcclusionWidth pixels wide.
+constexpr float kOccluderOnScreen = 32.0f;
+constexpr std::size_t kMaxOccluders = 48;
+constexpr int kOcclusionWidth = 160;
+
 bool is_round(engine::Primitive p) {
     return p == engine::Primitive::Sphere || p == engine::Primitive::Cylinder ||
            p == engine::Primitive::Capsule || p == engine::Primitive::Dome;
@@ -232,6 +241,7 @@ struct DrawItem {
     bool cast_shadows;
     float distance;
     float radius;
+    float on_screen;   // bounding radius, pixels
     BatchRange range;  // in this view's batch, once built
 };
 
@@ -284,8 +294,10 @@ struct Renderer::Impl {
     std::unordered_map<std::string, Vec2> sprite_sizes;  // zero: not loadable
     bool ttf_ready = false;
     std::vector<DrawItem> opaque, transparent;
-    MeshBatch batch;  // the current view's meshes, opaque then transparent
-    StepClock clock;  // this frame's steps, into stats_.steps
+    OcclusionBuffer occlusion;
+    std::vector<std::size_t> occluders;  // indices into opaque
+    MeshBatch batch;                     // the current view's meshes, opaque then transparent
+    StepClock clock;                     // this frame's steps, into stats_.steps
     std::vector<BatchRange> caster_ranges;
     std::string texture_key;
     GLuint bound_texture = ~0u;  // of the last draw_run, ~0u: none yet
@@ -308,8 +320,10 @@ struct Renderer::Impl {
         std::vector<const engine::ParticleEffect*> particles;
         std::vector<const engine::Minimap*> minimaps;
     } scan;
-    std::vector<Target> map_targets;       // one per job, kept between frames
-    std::vector<std::uint64_t> map_drawn;  // the frame each target was last drawn in
+    std::vector<Target> map_targets;  // one per job, kept between frames
+    // The frame each target was last drawn in; 0: not drawn since it was made
+    // (frames count from 1).
+    std::vector<std::uint64_t> map_drawn;
 
     // Draws the batched meshes list[first, last), which share a texture and
     // lie one after another in the batch.
@@ -668,6 +682,7 @@ void Renderer::gather_meshes(const MeshView& v, FrameStats& stats) {
                           mr->cast_shadows,
                           distance,
                           radius,
+                          on_screen,
                           {}};
             bool transparent = mr->color.a < 0.999f;
             const std::string* texture = &mr->texture;
@@ -713,6 +728,49 @@ void Renderer::gather_meshes(const MeshView& v, FrameStats& stats) {
             (transparent ? im.transparent : im.opaque).push_back(item);
         }
     }
+    if (v.occlusion_width > 0 && v.occlusion_height > 0 && !v.orthographic) hide_occluded(v, stats);
+}
+
+void Renderer::hide_occluded(const MeshView& v, FrameStats& stats) {
+    Impl& im = *impl_;
+    // The occluders: the opaque boxes that cover the most of the view.
+    const MeshShape* box = &im.meshes[static_cast<std::size_t>(engine::Primitive::Box)];
+    im.occluders.clear();
+    for (std::size_t i = 0; i < im.opaque.size(); ++i)
+        if (im.opaque[i].mesh == box && im.opaque[i].on_screen >= kOccluderOnScreen)
+            im.occluders.push_back(i);
+    const std::size_t n = std::min(im.occluders.size(), kMaxOccluders);
+    std::partial_sort(im.occluders.begin(), im.occluders.begin() + static_cast<std::ptrdiff_t>(n),
+                      im.occluders.end(), [&](std::size_t a, std::size_t b) {
+                          return im.opaque[a].on_screen > im.opaque[b].on_screen;
+                      });
+    im.occluders.resize(n);
+    if (im.occluders.empty()) return;
+    im.occlusion.reset(v.view_proj, v.occlusion_width, v.occlusion_height);
+    for (std::size_t i : im.occluders) {
+        const DrawItem& d = im.opaque[i];
+        im.occlusion.add_box(d.model, d.mesh->data.bounds_min, d.mesh->data.bounds_max);
+    }
+    // An occluder is never hidden by the others: they may only cover it in
+    // part, and it is drawn anyway.
+    std::sort(im.occluders.begin(), im.occluders.end());
+    auto hidden = [&](const DrawItem& d) {
+        return !im.occlusion.may_be_visible(d.model, d.mesh->data.bounds_min,
+                                            d.mesh->data.bounds_max);
+    };
+    std::size_t kept = 0, next_occluder = 0;
+    for (std::size_t i = 0; i < im.opaque.size(); ++i) {
+        const bool occluder =
+            next_occluder < im.occluders.size() && im.occluders[next_occluder] == i;
+        if (occluder) ++next_occluder;
+        if (!occluder && hidden(im.opaque[i])) continue;
+        im.opaque[kept++] = im.opaque[i];
+    }
+    stats.meshes_occluded += static_cast<int>(im.opaque.size() - kept);
+    im.opaque.resize(kept);
+    const std::size_t before = im.transparent.size();
+    std::erase_if(im.transparent, hidden);
+    stats.meshes_occluded += static_cast<int>(before - im.transparent.size());
 }
 
 void Renderer::batch_meshes(const FaceCulling& culling) {
@@ -887,12 +945,19 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
     mv.draw_distance = draw_distance;
     mv.pixels_per_unit = pixels_per_unit;
     mv.decorations = q.decorations;
-    im.clock.lap(stats_.steps.meshes);  // the camera, the light and the clear
-    gather_meshes(mv, stats_);
-
     // Shadow map: an orthographic view from the light around the camera's
     // neighbourhood, refreshed every frame.
     const bool shadows = q.shadows && light && light->shadows && light_color != Vec3(0.0f);
+    // What the view's boxes hide is left out, unless it may cast a shadow
+    // into the view.
+    if (!shadows && occlusion_culling_) {
+        mv.occlusion_width = kOcclusionWidth;
+        mv.occlusion_height =
+            std::max(1, kOcclusionWidth * target.height / std::max(target.width, 1));
+    }
+    im.clock.lap(stats_.steps.meshes);  // the camera, the light and the clear
+    gather_meshes(mv, stats_);
+
     // The shadow pass draws the casters from this batch, and a caster's
     // faces turned from the camera still cast: those views keep every face.
     FaceCulling culling;
@@ -1071,7 +1136,7 @@ void Renderer::draw_minimaps(MeshLighting lighting) {
         // The cheaper levels redraw a map every other frame: a map moves slowly
         // on screen, and software GL pays for each view's vertices on the
         // calling thread.
-        if (!q.shadows && im.map_drawn[k] + 1 == frame_) {
+        if (!q.shadows && im.map_drawn[k] != 0 && im.map_drawn[k] + 1 == frame_) {
             show();
             continue;
         }

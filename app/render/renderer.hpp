@@ -48,7 +48,8 @@ struct RendererOptions {
 struct FrameStats {
     int draw_calls = 0;
     int meshes_drawn = 0;
-    int meshes_culled = 0;  // outside the view or beyond the draw distance
+    int meshes_culled = 0;    // outside the view or beyond the draw distance
+    int meshes_occluded = 0;  // hidden behind large boxes (see occlusion.hpp)
     std::int64_t triangles = 0;
     int particles = 0;     // billboards of the active particle effects
     int rain_streaks = 0;  // of the active camera's rain
@@ -97,6 +98,10 @@ public:
     // goes back to the level's own.
     void set_anti_aliasing(int samples);
     void set_materials(const engine::MaterialLibrary* materials) { materials_ = materials; }
+    // Whether meshes hidden behind the view's largest boxes are left out
+    // (on by default; levels with shadows never leave them out). Off shows
+    // what the occlusion test costs or saves.
+    void set_occlusion_culling(bool on) { occlusion_culling_ = on; }
 
     // Drawn over the UI canvases, then emptied, each frame.
     Overlay& overlay() { return overlay_; }
@@ -136,6 +141,8 @@ private:
         // Meshes whose bounding radius spans fewer pixels are not drawn.
         float min_on_screen = 0.5f;
         bool decorations = true;
+        // Perspective views: the size of the occlusion image, 0 for none.
+        int occlusion_width = 0, occlusion_height = 0;
     };
     // How the gathered meshes are lit and fogged.
     struct MeshLighting {
@@ -158,6 +165,8 @@ private:
     void scan_scene();
     // The visible MeshRenderers of `view` into the opaque and transparent lists.
     void gather_meshes(const MeshView& view, FrameStats& stats);
+    // Leaves out of the gathered lists what the largest boxes among them hide.
+    void hide_occluded(const MeshView& view, FrameStats& stats);
     // Sorts the gathered meshes into drawing order and puts them in the batch.
     void batch_meshes(const FaceCulling& culling);
     void draw_opaque_meshes(const MeshLighting& lighting, FrameStats& stats);
@@ -182,6 +191,7 @@ private:
     int height_;
     int quality_level_;
     int aa_override_ = -1;
+    bool occlusion_culling_ = true;
     Overlay overlay_;
     FrameStats stats_;
     std::unique_ptr<Impl> impl_;

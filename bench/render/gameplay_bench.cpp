@@ -131,6 +131,7 @@ void BM_GameplayFrame(benchmark::State& state) {
     state.counters["all_threads_cpu_ms"] = (process_cpu_ms() - cpu_start) / frames;
     state.counters["drawn"] = g.renderer->stats().meshes_drawn;
     state.counters["culled"] = g.renderer->stats().meshes_culled;
+    state.counters["occluded"] = g.renderer->stats().meshes_occluded;
     state.counters["draw_calls"] = g.renderer->stats().draw_calls;
     state.counters["triangles"] = static_cast<double>(g.renderer->stats().triangles);
     if (!g.renderer->stats().had_camera) state.SkipWithError("the level has no active camera");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "app/game_app.hpp"
@@ -133,6 +134,42 @@ TEST_F(ScenePictures, ALevelShowsSkyAboveAndStreetBelow) {
     EXPECT_GT(sky.b, 0.45f);
     EXPECT_LT(ground.b - ground.r, 0.15f) << "grey or brown ground at the bottom, not sky";
     EXPECT_GT(colour_count(img), 40) << "a city, not a flat picture";
+}
+
+// Leaving out what the street's buildings hide must not change a pixel:
+// the same frames drawn with and without it, along a drive through the
+// level with turns.
+TEST_F(ScenePictures, WhatBuildingsHideIsLeftOutWithoutChangingTheLevelsPicture) {
+    std::string why;
+    if (!open(2, 1, why)) GTEST_SKIP() << why;
+    game->engine().remove_system(*renderer);
+    game->run_frames(130);
+    ASSERT_EQ(game->console().execute("press Ok_dailoug_pressed").status, 0);
+    game->run_frames(60 * 14);
+    int occluded = 0;
+    ASSERT_EQ(game->console().execute("axis Vertical 1").status, 0);
+    for (const char* leg : {"axis Horizontal 0", "axis Horizontal 0.8", "axis Horizontal 0",
+                            "axis Horizontal -0.8", "axis Horizontal 0"}) {
+        SCOPED_TRACE(leg);
+        ASSERT_EQ(game->console().execute(leg).status, 0);
+        game->run_frames(75);
+        // This level redraws the minimap every other frame: one frame first,
+        // so that both pictures show a map of this moment.
+        renderer->render();
+        renderer->set_occlusion_culling(true);
+        renderer->render();
+        occluded += renderer->stats().meshes_occluded;
+        const render::RgbaImage with = renderer->read_pixels();
+        renderer->set_occlusion_culling(false);
+        renderer->render();
+        const render::RgbaImage without = renderer->read_pixels();
+        ASSERT_EQ(with.pixels.size(), without.pixels.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < with.pixels.size(); i += 4)
+            if (std::memcmp(&with.pixels[i], &without.pixels[i], 4) != 0) ++differing;
+        EXPECT_EQ(differing, 0u);
+    }
+    EXPECT_GT(occluded, 100) << "the street's buildings hide much of the city";
 }
 
 }  // namespace

@@ -253,6 +253,33 @@ TEST(Renderer, FarMeshesBeyondTheDrawDistanceOfTheQualityLevelAreSkipped) {
     EXPECT_EQ(s.renderer->read_pixels().width, kW);
 }
 
+TEST(Renderer, MeshesHiddenBehindALargeBoxAreLeftOutWithoutChangingThePicture) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    s.build_street();
+    s.box("Wall", Vec3(0.0f, 6.0f, 0.0f), Vec3(20.0f, 12.0f, 1.0f), Vec4(0.7f, 0.7f, 0.7f, 1.0f));
+    const Vec4 red(0.9f, 0.05f, 0.05f, 1.0f);
+    s.box("Behind", Vec3(0.0f, 2.0f, 15.0f), Vec3(2.0f), red);
+    s.box("Glass behind", Vec3(-3.0f, 2.0f, 12.0f), Vec3(2.0f), Vec4(0.1f, 0.1f, 0.9f, 0.5f));
+    s.box("Past its end", Vec3(25.0f, 2.0f, 15.0f), Vec3(2.0f), red);
+    s.renderer->set_quality_level(2);
+    s.step();
+    EXPECT_EQ(s.renderer->stats().meshes_occluded, 2);
+    const render::RgbaImage with = s.renderer->read_pixels();
+    EXPECT_GT(dominated(with, 0, kW / 2, 0, kW, kH), 20) << "the box past the wall's end shows";
+
+    s.renderer->set_occlusion_culling(false);
+    s.step();
+    EXPECT_EQ(s.renderer->stats().meshes_occluded, 0);
+    EXPECT_EQ(s.renderer->read_pixels().pixels, with.pixels);
+
+    // With shadows, a hidden box may still cast one into the view.
+    s.renderer->set_occlusion_culling(true);
+    s.renderer->set_quality_level(5);
+    s.step();
+    EXPECT_EQ(s.renderer->stats().meshes_occluded, 0);
+}
+
 // A pebble far away spans less than a pixel and is skipped; a crate beside
 // it is drawn.
 TEST(Renderer, MeshesSmallerThanAPixelOnScreenAreSkipped) {
@@ -546,16 +573,19 @@ engine::GameObject& ui_element(engine::Engine& eng, engine::GameObject& parent, 
 
 // A minimap over a red crate shows the crate from above in its HUD image,
 // which otherwise keeps its own flat colour.
-TEST(Renderer, MinimapShowsTheViewFromAboveInItsImage) {
-    RenderScene s;
-    REQUIRE_GL(s);
+// A red crate on grass under a top-down minimap camera whose image (not yet
+// named as its view) is 80 x 80 pixels in the upper left, over the sky:
+// x 10..90, rows 5..85.
+struct MinimapStreet {
+    engine::GameObject& view;
+    engine::Minimap& map;
+};
+MinimapStreet build_minimap_street(RenderScene& s) {
     engine::register_ui_components(s.eng.registry());
-    engine::UiSystem ui(s.eng);
     s.build_street();
     s.box("Crate", Vec3(0.0f, 1.0f, 0.0f), Vec3(4.0f), Vec4(0.9f, 0.05f, 0.05f, 1.0f));
     auto& root = s.eng.create_object("Hud");
     root.add_component<engine::Canvas>().reference_resolution = {1280.0f, 720.0f};
-    // 80 x 80 pixels in the upper left, over the sky: x 10..90, rows 5..85.
     auto& view = ui_element(s.eng, root, "MapView", {320.0f, 320.0f}, {-440.0f, 180.0f});
     view.add_component<engine::Image>().color = Vec4(0.2f, 0.2f, 0.2f, 1.0f);
     auto& rig = s.eng.create_object("MinimapCamera");
@@ -564,11 +594,20 @@ TEST(Renderer, MinimapShowsTheViewFromAboveInItsImage) {
     auto& map = rig.add_component<engine::Minimap>();
     map.height = 60.0f;
     map.orthographic_size = 10.0f;
+    return {view, map};
+}
+// The mean colours of the map's centre and of its rim.
+std::pair<Vec4, Vec4> map_centre_and_rim(const RenderScene& s) {
+    const render::RgbaImage img = s.renderer->read_pixels();
+    return std::pair{mean(img, 42, 37, 58, 53), mean(img, 12, 7, 20, 15)};
+}
 
-    auto centre_and_rim = [&] {
-        const render::RgbaImage img = s.renderer->read_pixels();
-        return std::pair{mean(img, 42, 37, 58, 53), mean(img, 12, 7, 20, 15)};
-    };
+TEST(Renderer, MinimapShowsTheViewFromAboveInItsImage) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    engine::UiSystem ui(s.eng);
+    auto [view, map] = build_minimap_street(s);
+    auto centre_and_rim = [&] { return map_centre_and_rim(s); };
     s.step();
     EXPECT_EQ(s.renderer->stats().map_meshes, 0) << "no view named: no map drawn";
     auto [plain_centre, plain_rim] = centre_and_rim();
@@ -596,6 +635,20 @@ TEST(Renderer, MinimapShowsTheViewFromAboveInItsImage) {
     view.set_active(false);
     s.step();
     EXPECT_EQ(s.renderer->stats().map_meshes, 0) << "a hidden view costs no map";
+}
+
+// The cheaper levels show the last frame's map every other frame; the
+// renderer's very first frame has no last one.
+TEST(Renderer, TheFirstFrameDrawsTheMapAtLevelsThatRedrawItEveryOtherFrame) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    engine::UiSystem ui(s.eng);
+    auto [view, map] = build_minimap_street(s);
+    map.view = &view;
+    s.renderer->set_quality_level(2);
+    s.step();
+    EXPECT_GE(s.renderer->stats().map_meshes, 2);
+    EXPECT_GT(map_centre_and_rim(s).first.r, 0.5f) << "the crate in the middle of the map";
 }
 
 TEST(Renderer, UiCanvasesDrawImagesWithFillAndAlphaAndTextOverTheScene) {
