@@ -39,8 +39,17 @@ float near_distance(const Vec4& c) {
 
 }  // namespace
 
-void OcclusionBuffer::reset(const Mat4& view_proj, int width, int height) {
+void OcclusionBuffer::reset(const Mat4& view_proj, Vec3 eye, int width, int height) {
     view_proj_ = view_proj;
+    eye_ = eye;
+    // How far the near plane's corners lie from the eye.
+    const Mat4 to_world = glm::inverse(view_proj);
+    near_reach_ = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+        const Vec4 c = to_world * Vec4((i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, -1.0f, 1.0f);
+        if (std::abs(c.w) > 1e-12f)
+            near_reach_ = std::max(near_reach_, glm::length(Vec3(c) / c.w - eye));
+    }
     width_ = std::max(width, 1);
     height_ = std::max(height, 1);
     inverse_depth_.assign(static_cast<std::size_t>(width_ * height_), 0.0f);
@@ -48,6 +57,21 @@ void OcclusionBuffer::reset(const Mat4& view_proj, int width, int height) {
 
 void OcclusionBuffer::add_box(const Mat4& model, Vec3 local_min, Vec3 local_max) {
     const std::array<Vec4, 8> corners = clip_corners(view_proj_ * model, local_min, local_max);
+    // A box the view starts in or at (the eye or its near plane inside it)
+    // hides nothing: the driver cuts its faces open there and the view sees
+    // out through them. Its local frame may be scaled: the reach is grown
+    // per axis.
+    const Vec3 eye = Vec3(glm::inverse(model) * Vec4(eye_, 1.0f));
+    bool around_eye = true;
+    for (int a = 0; a < 3 && around_eye; ++a) {
+        const float grow = near_reach_ / std::max(glm::length(Vec3(model[a])), 1e-6f);
+        around_eye = eye[a] >= local_min[a] - grow && eye[a] <= local_max[a] + grow;
+    }
+    if (around_eye) return;
+    // Every face, the far ones too: each face is taken only where it covers
+    // whole pixels, so the near faces leave a seam of pixels along the edges
+    // where they meet, and the far faces (farther, still in front of what the
+    // box hides) fill it.
     for (const auto& face : kFaces) {
         // The face cut at the near plane (one plane: the polygon stays convex).
         clipped_.clear();
@@ -139,14 +163,25 @@ void OcclusionBuffer::fill_polygon(const std::vector<ScreenPoint>& poly) {
     const int y1 = static_cast<int>(std::min(static_cast<double>(height_), std::ceil(max_y)));
     for (int y = y0; y < y1; ++y) {
         const double cy = y + 0.5;
+        // The row's pixel centres inside every edge form one span (the
+        // polygon is convex): each edge bounds it on one side.
+        double lo = x0 + 0.5, hi = x1 - 0.5;
+        for (std::size_t i = 0; i < n && lo <= hi; ++i) {
+            const Edge& e = edges[i];
+            const double rest = e.reach - e.b * cy - e.c;  // needs a * x >= rest
+            if (e.a > 0.0)
+                lo = std::max(lo, rest / e.a);
+            else if (e.a < 0.0)
+                hi = std::min(hi, rest / e.a);
+            else if (rest > 0.0)
+                hi = lo - 1.0;  // a level edge the row is outside of
+        }
+        if (lo > hi) continue;
+        const int first = std::max(x0, static_cast<int>(std::ceil(lo - 0.5)));
+        const int last = std::min(x1 - 1, static_cast<int>(std::floor(hi - 0.5)));
         float* row = &inverse_depth_[static_cast<std::size_t>(y * width_)];
-        for (int x = x0; x < x1; ++x) {
-            const double cx = x + 0.5;
-            bool inside = true;
-            for (std::size_t i = 0; i < n && inside; ++i)
-                inside = edges[i].a * cx + edges[i].b * cy + edges[i].c >= edges[i].reach;
-            if (!inside) continue;
-            const double far = ga * cx + gb * cy + gc - depth_reach;
+        for (int x = first; x <= last; ++x) {
+            const double far = ga * (x + 0.5) + gb * cy + gc - depth_reach;
             if (far > 0.0) row[x] = std::max(row[x], static_cast<float>(far));
         }
     }

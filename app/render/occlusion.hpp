@@ -21,9 +21,10 @@ namespace render {
 
 class OcclusionBuffer {
 public:
-    // Starts over for one view: `view_proj` maps the world to OpenGL's clip
-    // space; the image is width x height pixels over the whole view (>= 1).
-    void reset(const engine::Mat4& view_proj, int width, int height);
+    // Starts over for one perspective view from `eye` (world): `view_proj`
+    // maps the world to OpenGL's clip space; the image is width x height
+    // pixels over the whole view (>= 1).
+    void reset(const engine::Mat4& view_proj, engine::Vec3 eye, int width, int height);
 
     // A solid box: the local box [local_min, local_max] placed by `model`.
     void add_box(const engine::Mat4& model, engine::Vec3 local_min, engine::Vec3 local_max);
@@ -46,6 +47,8 @@ private:
     void fill_polygon(const std::vector<ScreenPoint>& polygon);
 
     engine::Mat4 view_proj_{1.0f};
+    engine::Vec3 eye_{0.0f};
+    float near_reach_ = 0.0f;  // metres from the eye to the near plane's corners
     int width_ = 0, height_ = 0;
     std::vector<float> inverse_depth_;
     // Scratch space, kept between calls.

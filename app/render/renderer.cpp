@@ -746,7 +746,7 @@ void Renderer::hide_occluded(const MeshView& v, FrameStats& stats) {
                       });
     im.occluders.resize(n);
     if (im.occluders.empty()) return;
-    im.occlusion.reset(v.view_proj, v.occlusion_width, v.occlusion_height);
+    im.occlusion.reset(v.view_proj, v.camera_pos, v.occlusion_width, v.occlusion_height);
     for (std::size_t i : im.occluders) {
         const DrawItem& d = im.opaque[i];
         im.occlusion.add_box(d.model, d.mesh->data.bounds_min, d.mesh->data.bounds_max);

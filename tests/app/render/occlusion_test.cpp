@@ -29,7 +29,7 @@ const Vec3 kUnitLo(-0.5f), kUnitHi(0.5f);
 
 OcclusionBuffer buffer_with(const std::vector<Box>& occluders) {
     OcclusionBuffer ob;
-    ob.reset(view_proj(), kWidth, kHeight);
+    ob.reset(view_proj(), Vec3(0.0f), kWidth, kHeight);
     for (const Box& b : occluders)
         ob.add_box(place(b), kUnitLo, kUnitHi);
     return ob;
@@ -60,6 +60,20 @@ TEST(Occlusion, AWallHidesWhatIsBehindItAndNothingElse) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(visible(ob, c.box), c.visible) << c.what;
+}
+
+TEST(Occlusion, ABoxTheViewStartsInOrAtHidesNothing) {
+    // The eye inside a box (a camera in a car's body) and the near plane
+    // poking into a wall (a camera backed against it): the driver shows what
+    // is outside through the cut faces.
+    const Box behind{{-1.0f, 0.0f, -21.0f}, {1.0f, 2.0f, -19.0f}};
+    for (const Box& around : {Box{{-2.0f, -1.0f, -3.0f}, {2.0f, 2.0f, 1.0f}},
+                              Box{{-5.0f, -1.0f, -10.0f}, {5.0f, 4.0f, -0.1f}}}) {
+        const OcclusionBuffer ob = buffer_with({around});
+        EXPECT_TRUE(visible(ob, behind));
+    }
+    // Nearly as close but clear of the near plane, the wall hides again.
+    EXPECT_FALSE(visible(buffer_with({{{-5.0f, -1.0f, -10.0f}, {5.0f, 4.0f, -0.6f}}}), behind));
 }
 
 TEST(Occlusion, NothingIsHiddenWithoutOccluders) {
