@@ -294,6 +294,9 @@ struct Renderer::Impl {
     std::unordered_map<std::string, Vec2> sprite_sizes;  // zero: not loadable
     bool ttf_ready = false;
     std::vector<DrawItem> opaque, transparent;
+    // Opaque meshes hidden from the view that still cast a shadow into it:
+    // batched after the opaque ones and drawn by the shadow pass only.
+    std::vector<DrawItem> shadow_only;
     OcclusionBuffer occlusion;
     std::vector<std::size_t> occluders;  // indices into opaque
     MeshBatch batch;                     // the current view's meshes, opaque then transparent
@@ -636,6 +639,7 @@ void Renderer::gather_meshes(const MeshView& v, FrameStats& stats) {
     const auto planes = frustum_planes(v.view_proj);
     im.opaque.clear();
     im.transparent.clear();
+    im.shadow_only.clear();
     for (engine::MeshRenderer* mr : im.scan.meshes) {
         {
             if (!mr->is_active_and_enabled()) continue;
@@ -763,7 +767,11 @@ void Renderer::hide_occluded(const MeshView& v, FrameStats& stats) {
         const bool occluder =
             next_occluder < im.occluders.size() && im.occluders[next_occluder] == i;
         if (occluder) ++next_occluder;
-        if (!occluder && hidden(im.opaque[i])) continue;
+        if (!occluder && hidden(im.opaque[i])) {
+            if (v.keep_hidden_casters && im.opaque[i].cast_shadows)
+                im.shadow_only.push_back(im.opaque[i]);
+            continue;
+        }
         im.opaque[kept++] = im.opaque[i];
     }
     stats.meshes_occluded += static_cast<int>(im.opaque.size() - kept);
@@ -791,6 +799,9 @@ void Renderer::batch_meshes(const FaceCulling& culling) {
     // Opaque meshes are drawn with back faces culled, see-through ones show
     // both sides.
     for (DrawItem& d : im.opaque)
+        d.range = data.add(d.mesh->data, d.model, d.normal_matrix, d.color, d.emissive, d.tiling,
+                           culling);
+    for (DrawItem& d : im.shadow_only)
         d.range = data.add(d.mesh->data, d.model, d.normal_matrix, d.color, d.emissive, d.tiling,
                            culling);
     for (DrawItem& d : im.transparent)
@@ -948,12 +959,13 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
     // Shadow map: an orthographic view from the light around the camera's
     // neighbourhood, refreshed every frame.
     const bool shadows = q.shadows && light && light->shadows && light_color != Vec3(0.0f);
-    // What the view's boxes hide is left out, unless it may cast a shadow
-    // into the view.
-    if (!shadows && occlusion_culling_) {
+    // What the view's boxes hide is left out; with shadows, what of it
+    // casts one is kept for the shadow pass.
+    if (occlusion_culling_) {
         mv.occlusion_width = kOcclusionWidth;
         mv.occlusion_height =
             std::max(1, kOcclusionWidth * target.height / std::max(target.width, 1));
+        mv.keep_hidden_casters = shadows;
     }
     im.clock.lap(stats_.steps.meshes);  // the camera, the light and the clear
     gather_meshes(mv, stats_);
@@ -995,19 +1007,23 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
         im.depth.set("u_view_proj", light_vp);
         const Mat4 light_view = gl_view_matrix(light_pose);
         im.caster_ranges.clear();
-        for (const DrawItem& d : im.opaque) {
-            if (!d.cast_shadows) continue;
+        auto add_caster = [&](const DrawItem& d) {
+            if (!d.cast_shadows) return;
             // Only casters whose bounds reach the shadow map's box.
             const Vec3 c =
                 Vec3(light_view * Vec4(Vec3(d.model * Vec4(d.mesh->centre, 1.0f)), 1.0f));
-            if (std::abs(c.x) > extent + d.radius || std::abs(c.y) > extent + d.radius) continue;
+            if (std::abs(c.x) > extent + d.radius || std::abs(c.y) > extent + d.radius) return;
             // Neighbours in the batch join into one range.
             if (!im.caster_ranges.empty() &&
                 im.caster_ranges.back().first + im.caster_ranges.back().count == d.range.first)
                 im.caster_ranges.back().count += d.range.count;
             else
                 im.caster_ranges.push_back(d.range);
-        }
+        };
+        for (const DrawItem& d : im.opaque)
+            add_caster(d);
+        for (const DrawItem& d : im.shadow_only)
+            add_caster(d);
         im.batch.bind();
         im.batch.draw_many(im.caster_ranges);
         ++stats_.draw_calls;

@@ -98,8 +98,8 @@ public:
     // goes back to the level's own.
     void set_anti_aliasing(int samples);
     void set_materials(const engine::MaterialLibrary* materials) { materials_ = materials; }
-    // Whether meshes hidden behind the view's largest boxes are left out
-    // (on by default; levels with shadows never leave them out). Off shows
+    // Whether meshes hidden behind the view's largest boxes are left out of
+    // the view (on by default; they still cast their shadows). Off shows
     // what the occlusion test costs or saves.
     void set_occlusion_culling(bool on) { occlusion_culling_ = on; }
 
@@ -143,6 +143,8 @@ private:
         bool decorations = true;
         // Perspective views: the size of the occlusion image, 0 for none.
         int occlusion_width = 0, occlusion_height = 0;
+        // Hidden opaque meshes that cast shadows go to the shadow pass.
+        bool keep_hidden_casters = false;
     };
     // How the gathered meshes are lit and fogged.
     struct MeshLighting {

@@ -253,6 +253,14 @@ TEST(Renderer, FarMeshesBeyondTheDrawDistanceOfTheQualityLevelAreSkipped) {
     EXPECT_EQ(s.renderer->read_pixels().width, kW);
 }
 
+int differing_pixels(const render::RgbaImage& a, const render::RgbaImage& b) {
+    if (a.width != b.width || a.height != b.height) return a.width * a.height;
+    int n = 0;
+    for (std::size_t i = 0; i + 3 < a.pixels.size(); i += 4)
+        if (!std::equal(&a.pixels[i], &a.pixels[i] + 4, &b.pixels[i])) ++n;
+    return n;
+}
+
 TEST(Renderer, MeshesHiddenBehindALargeBoxAreLeftOutWithoutChangingThePicture) {
     RenderScene s;
     REQUIRE_GL(s);
@@ -271,13 +279,40 @@ TEST(Renderer, MeshesHiddenBehindALargeBoxAreLeftOutWithoutChangingThePicture) {
     s.renderer->set_occlusion_culling(false);
     s.step();
     EXPECT_EQ(s.renderer->stats().meshes_occluded, 0);
-    EXPECT_EQ(s.renderer->read_pixels().pixels, with.pixels);
+    EXPECT_EQ(differing_pixels(s.renderer->read_pixels(), with), 0);
+}
 
-    // With shadows, a hidden box may still cast one into the view.
-    s.renderer->set_occlusion_culling(true);
+// A block hidden behind a wall, in a low sun from the side: its shadow falls
+// past the wall's end, in view. Left out of the view, it still casts it.
+TEST(Renderer, MeshesHiddenBehindALargeBoxStillCastTheirShadows) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    s.build_street();
+    s.eng.find("Ground")->transform().set_local_scale(Vec3(200.0f, 1.0f, 200.0f));
+    s.eng.find("Sun")->transform().set_euler_angles(Vec3(20.0f, -90.0f, 0.0f));
+    engine::Transform& eye = s.eng.find("Camera")->transform();
+    eye.set_position(Vec3(0.0f, 12.0f, -20.0f));
+    eye.set_euler_angles(Vec3(25.0f, 0.0f, 0.0f));
+    s.box("Wall", Vec3(0.0f, 10.0f, 0.0f), Vec3(20.0f, 20.0f, 1.0f), Vec4(0.7f, 0.7f, 0.7f, 1.0f));
+    // 6 m long, so its shadow is a broad band on the ground.
+    auto& block = s.box("Block", Vec3(-8.0f, 3.0f, 15.0f), Vec3(1.0f, 6.0f, 6.0f),
+                        Vec4(0.7f, 0.7f, 0.7f, 1.0f));
     s.renderer->set_quality_level(5);
     s.step();
-    EXPECT_EQ(s.renderer->stats().meshes_occluded, 0);
+    EXPECT_EQ(s.renderer->stats().meshes_occluded, 1);
+    const render::RgbaImage with = s.renderer->read_pixels();
+    s.renderer->set_occlusion_culling(false);
+    s.step();
+    EXPECT_EQ(differing_pixels(s.renderer->read_pixels(), with), 0);
+
+    block.set_active(false);
+    s.step();
+    const render::RgbaImage no_block = s.renderer->read_pixels();
+    int darker = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (with.at(x, y).g < no_block.at(x, y).g - 0.1f) ++darker;
+    EXPECT_GT(darker, 100) << "the block's shadow shows";
 }
 
 // A pebble far away spans less than a pixel and is skipped; a crate beside
