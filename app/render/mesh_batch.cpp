@@ -15,12 +15,16 @@ constexpr std::uint32_t kUnused = ~0u;
 
 // Whether the triangle a, b, c shows its front to the view. Front faces run
 // counter-clockwise on screen (see meshes.hpp), which in world space makes
-// cross(b - a, c - a) point away from the eye. Faces seen edge-on, within
-// rounding, are kept: the driver's own culling settles them.
+// cross(b - a, c - a) point away from the eye. In perspective, faces seen
+// edge-on within rounding are kept (the driver's own culling settles them);
+// in an orthographic view they cover nothing at all (a map looking straight
+// down sees every wall edge-on) and are left out.
 bool faces_view(const FaceCulling& view, Vec3 a, Vec3 b, Vec3 c) {
     const Vec3 n = glm::cross(b - a, c - a);
     const Vec3 to_face = view.orthographic ? view.forward : a - view.eye;
-    return glm::dot(n, to_face) >= -1e-4f * glm::length(n) * glm::length(to_face);
+    const float rounding = 1e-4f * glm::length(n) * glm::length(to_face);
+    const float facing = glm::dot(n, to_face);
+    return view.orthographic ? facing > rounding : facing >= -rounding;
 }
 }  // namespace
 

@@ -66,10 +66,10 @@ TEST(MeshBatch, FacesTurnedAwayFromTheViewAreLeftOut) {
     above.on = true;
     above.orthographic = true;
     above.forward = glm::normalize(Vec3(0.1f, -1.0f, 0.2f));
-    FaceCulling down = above;  // straight down: the sides are edge-on, left to the driver
+    FaceCulling down = above;  // straight down: only the top, the sides are edge-on
     down.forward = Vec3(0.0f, -1.0f, 0.0f);
     const Case cases[] = {
-        {"front", front, 1}, {"corner", corner, 3}, {"above", above, 3}, {"down", down, 5}};
+        {"front", front, 1}, {"corner", corner, 3}, {"above", above, 3}, {"down", down, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MeshBatchData b;
