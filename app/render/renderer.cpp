@@ -945,9 +945,13 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
         else
             sky = &*m->sky;
     }
+    // Where the sky is drawn it covers every pixel nothing else did (on the
+    // far plane, after the opaque meshes), so only depth needs clearing:
+    // software GL pays a pass over the image for the colour.
+    const bool sky_fills = sky && cam->clear_with_sky;
     const Vec4 clear = cam->clear_color;
     glClearColor(clear.r, clear.g, clear.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(sky_fills ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     // Gather meshes.
     MeshView mv;
@@ -1048,7 +1052,7 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
 
     // The sky after the opaque meshes, on the far plane: only pixels nothing
     // covered are shaded (software GL pays for every pixel).
-    if (sky && cam->clear_with_sky) {
+    if (sky_fills) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_CULL_FACE);

@@ -183,6 +183,26 @@ TEST(Renderer, StreetSceneShowsSkyAboveGroundBelowAndBoxesOnTheirSides) {
     }
 }
 
+// The sky is all that covers the pixels nothing stands in (the colour is not
+// cleared first): a box gone from one frame to the next leaves no trace.
+TEST(Renderer, WhereNothingStandsTheSkyReplacesTheLastFramesPicture) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    s.build_street();
+    auto& wall = s.box("Wall", Vec3(0.0f, 10.0f, 0.0f), Vec3(60.0f, 30.0f, 1.0f),
+                       Vec4(0.9f, 0.05f, 0.05f, 1.0f));
+    for (int level : {2, 5}) {
+        SCOPED_TRACE("quality level " + std::to_string(level));
+        s.renderer->set_quality_level(level);
+        wall.set_active(true);
+        s.step();
+        EXPECT_GT(dominated(s.renderer->read_pixels(), 0, 0, 0, kW, kH / 2), kW * kH / 4);
+        wall.set_active(false);
+        s.step();
+        EXPECT_EQ(dominated(s.renderer->read_pixels(), 0, 0, 0, kW, kH), 0);
+    }
+}
+
 TEST(Renderer, LightSideOfABoxIsBrighterThanItsShadedSide) {
     RenderScene s;
     REQUIRE_GL(s);
