@@ -421,18 +421,25 @@ GameObject& Engine::instantiate_impl(const GameObject& original, Transform* pare
     return copy;
 }
 
+namespace {
+// Depth first; children are read by index at each step, so a callback that
+// adds or removes children sees the list as it is then. A plain function,
+// not a recursive std::function: this walk runs over every object several
+// times a frame.
+bool walk_active(GameObject& o, const std::function<bool(GameObject&)>& fn) {
+    if (!o.active_self() || o.destroy_requested()) return true;
+    if (!fn(o)) return false;
+    for (std::size_t i = 0; i < o.children().size(); ++i) {
+        if (!walk_active(*o.children()[i], fn)) return false;
+    }
+    return true;
+}
+}  // namespace
+
 void Engine::for_each_active_object(const std::function<bool(GameObject&)>& fn) const {
-    std::function<bool(GameObject&)> walk = [&](GameObject& o) {
-        if (!o.active_self() || o.destroy_requested()) return true;
-        if (!fn(o)) return false;
-        for (std::size_t i = 0; i < o.children().size(); ++i) {
-            if (!walk(*o.children()[i])) return false;
-        }
-        return true;
-    };
     for (Scene* s : loaded_scenes()) {
         for (std::size_t i = 0; i < s->roots().size(); ++i) {
-            if (!walk(*s->roots()[i])) return;
+            if (!walk_active(*s->roots()[i], fn)) return;
         }
     }
 }
