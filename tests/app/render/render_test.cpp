@@ -626,8 +626,6 @@ engine::GameObject& ui_element(engine::Engine& eng, engine::GameObject& parent, 
     return o;
 }
 
-// A minimap over a red crate shows the crate from above in its HUD image,
-// which otherwise keeps its own flat colour.
 // A red crate on grass under a top-down minimap camera whose image (not yet
 // named as its view) is 80 x 80 pixels in the upper left, over the sky:
 // x 10..90, rows 5..85.
@@ -657,6 +655,8 @@ std::pair<Vec4, Vec4> map_centre_and_rim(const RenderScene& s) {
     return std::pair{mean(img, 42, 37, 58, 53), mean(img, 12, 7, 20, 15)};
 }
 
+// A minimap over a red crate shows the crate from above in its HUD image,
+// which otherwise keeps its own flat colour.
 TEST(Renderer, MinimapShowsTheViewFromAboveInItsImage) {
     RenderScene s;
     REQUIRE_GL(s);
