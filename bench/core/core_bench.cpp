@@ -117,6 +117,28 @@ void BM_FrameWithWaitingRoutines(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithWaitingRoutines);
 
+// Looking a component type up on every object, as the UI does each frame for
+// canvases and scroll views: a final type is matched by its exact type, any
+// other by a cast that searches the class tree. One object in a hundred has it.
+struct Plain : engine::Component {};
+struct FinalMark final : engine::Component {};
+struct OpenMark : engine::Component {};
+template <class T>
+void BM_FindObjectsOfType(benchmark::State& state) {
+    Setup s;
+    for (int i = 0; i < kCount; ++i) {
+        auto& o = s.eng.create_object("o");
+        o.add_component<Plain>();
+        o.add_component<Mover>();
+        if (i % 100 == 0) o.add_component<T>();
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.eng.find_objects_of_type<T>());
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_FindObjectsOfType<FinalMark>);
+BENCHMARK(BM_FindObjectsOfType<OpenMark>);
+
 // The empty frame, to subtract from the two above.
 void BM_EmptyFrame(benchmark::State& state) {
     Setup s;

@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -159,13 +161,25 @@ T* Component::get_component() const {
     return object_->get_component<T>();
 }
 
+// `c` as a T, or nullptr. Nothing derives from a final type, so its exact
+// type decides, which is much cheaper than a cast searching the class tree
+// (layout and the renderer look for canvases and scroll views on every
+// object every frame).
+namespace detail {
+template <class T>
+T* as_component(Component* c) {
+    if constexpr (std::is_final_v<T>)
+        return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
+}  // namespace detail
+
 template <class T>
 T* GameObject::get_component() const {
     for (auto& c : components_) {
-        if (c->destroying_)
-            continue;
-        if (auto* t = dynamic_cast<T*>(c.get()))
-            return t;
+        if (c->destroying_) continue;
+        if (auto* t = detail::as_component<T>(c.get())) return t;
     }
     return nullptr;
 }
@@ -174,23 +188,18 @@ template <class T>
 std::vector<T*> GameObject::get_components() const {
     std::vector<T*> out;
     for (auto& c : components_) {
-        if (c->destroying_)
-            continue;
-        if (auto* t = dynamic_cast<T*>(c.get()))
-            out.push_back(t);
+        if (c->destroying_) continue;
+        if (auto* t = detail::as_component<T>(c.get())) out.push_back(t);
     }
     return out;
 }
 
 template <class T>
 T* GameObject::get_component_in_children(bool include_inactive) const {
-    if (!include_inactive && !active_in_hierarchy())
-        return nullptr;
-    if (auto* t = get_component<T>())
-        return t;
+    if (!include_inactive && !active_in_hierarchy()) return nullptr;
+    if (auto* t = get_component<T>()) return t;
     for (auto& ch : children_) {
-        if (auto* t = ch->get_component_in_children<T>(include_inactive))
-            return t;
+        if (auto* t = ch->get_component_in_children<T>(include_inactive)) return t;
     }
     return nullptr;
 }
@@ -198,8 +207,7 @@ T* GameObject::get_component_in_children(bool include_inactive) const {
 template <class T>
 std::vector<T*> GameObject::get_components_in_children(bool include_inactive) const {
     std::vector<T*> out;
-    if (!include_inactive && !active_in_hierarchy())
-        return out;
+    if (!include_inactive && !active_in_hierarchy()) return out;
     for (T* t : get_components<T>())
         out.push_back(t);
     for (auto& ch : children_) {
@@ -212,8 +220,7 @@ std::vector<T*> GameObject::get_components_in_children(bool include_inactive) co
 template <class T>
 T* GameObject::get_component_in_parent() const {
     for (const GameObject* o = this; o; o = o->parent_) {
-        if (auto* t = o->get_component<T>())
-            return t;
+        if (auto* t = o->get_component<T>()) return t;
     }
     return nullptr;
 }
@@ -222,8 +229,7 @@ namespace detail {
 template <class T>
 GameObject* TypedRefSlot<T>::target_object() const {
     T* t = ref_.get();
-    if (!t)
-        return nullptr;
+    if (!t) return nullptr;
     if constexpr (std::is_same_v<T, GameObject>) {
         return t;
     } else {

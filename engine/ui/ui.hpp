@@ -74,7 +74,7 @@ enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
 
 // The root of a tree of UI elements. Canvases draw in ascending sort order; at
 // equal sort order, in scene order.
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     RenderMode render_mode = RenderMode::ScreenOverlay;
     // ScreenCamera: the object with the Camera that shows the canvas, and the
@@ -114,7 +114,7 @@ float canvas_scale(const Canvas& canvas, Vec2 screen);
 // re-parenting with the world position kept, a copy made at a point) moves the
 // anchored position to match at the next layout. Before its first layout an
 // element whose Transform has a non-zero local x or y is placed by it.
-class RectTransform : public Component {
+class RectTransform final : public Component {
 public:
     Vec2 anchor_min{0.5f};
     Vec2 anchor_max{0.5f};
@@ -149,7 +149,7 @@ UiRect place_rect(const RectTransform& rect, const UiRect& parent);
 enum class ImageType { Simple = 0, Sliced = 1, Filled = 2 };
 enum class FillMethod { Horizontal = 0, Vertical = 1, Radial360 = 2 };
 
-class Image : public Component {
+class Image final : public Component {
 public:
     SpriteName sprite;
     Vec4 color{1.0f};
@@ -188,7 +188,7 @@ enum class TextAlignment {
 };
 
 // A text label.
-class Text : public Component {
+class Text final : public Component {
 public:
     std::string text;
     FontName font;
@@ -325,7 +325,7 @@ public:
 // A viewport onto a larger content rectangle. The normalised positions are the
 // truth: 0 shows the left (bottom) end of the content, 1 the right (top) end;
 // the UiSystem moves the content to match before each layout.
-class ScrollView : public Component {
+class ScrollView final : public Component {
 public:
     Ref<RectTransform> content;
     // The visible area (nullptr: this object's own RectTransform).
