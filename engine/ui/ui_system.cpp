@@ -556,28 +556,35 @@ void UiSystem::input() {
 }
 
 void UiSystem::animate() {
+    // Transforms follow the layout every frame, so game code reading an element's
+    // world position sees where it is drawn. The layout also finds the scroll
+    // views (UI elements like any other) without a walk over every object.
+    const std::vector<UiElement> elements = layout();
     // Elastic scroll views pulled past an end spring back, on real time so they
-    // settle while the game is paused.
+    // settle while the game is paused; the layout is made again after a move.
     const float dt = engine_.time().unscaled_delta;
-    for (ScrollView* view : engine_.find_objects_of_type<ScrollView>()) {
-        if (view->elasticity <= 0.0f || !view->enabled()) continue;
-        bool held = false;
-        for (auto& [finger, g] : gestures_) {
-            if (g.scroll.get() == view && g.scrolling) held = true;
-        }
-        if (held) continue;
-        float* pos[2] = {&view->horizontal_normalized_position,
-                         &view->vertical_normalized_position};
-        for (float* p : pos) {
-            const float end = std::clamp(*p, 0.0f, 1.0f);
-            if (*p == end) continue;
-            *p = end + (*p - end) * std::exp(-12.0f * dt);
-            if (std::abs(*p - end) < 1e-3f) *p = end;
+    bool moved = false;
+    for (const UiElement& e : elements) {
+        if (!e.object) continue;
+        for (ScrollView* view : e.object->get_components<ScrollView>()) {
+            if (view->elasticity <= 0.0f || !view->enabled()) continue;
+            bool held = false;
+            for (auto& [finger, g] : gestures_) {
+                if (g.scroll.get() == view && g.scrolling) held = true;
+            }
+            if (held) continue;
+            float* pos[2] = {&view->horizontal_normalized_position,
+                             &view->vertical_normalized_position};
+            for (float* p : pos) {
+                const float end = std::clamp(*p, 0.0f, 1.0f);
+                if (*p == end) continue;
+                *p = end + (*p - end) * std::exp(-12.0f * dt);
+                if (std::abs(*p - end) < 1e-3f) *p = end;
+                moved = true;
+            }
         }
     }
-    // Transforms follow the layout every frame, so game code reading an element's
-    // world position sees where it is drawn.
-    layout();
+    if (moved) layout();
 }
 
 }  // namespace engine
