@@ -233,7 +233,6 @@ struct TextEntry {
 struct DrawItem {
     const MeshShape* mesh;
     Mat4 model;
-    glm::mat3 normal_matrix;
     Vec4 color;
     Vec3 emissive;
     GLuint texture;
@@ -676,18 +675,8 @@ void Renderer::gather_meshes(const MeshView& v, FrameStats& stats) {
             }
             if (is_round(*prim) && on_screen < kSmallOnScreen)
                 mesh_ptr = &im.small_meshes[static_cast<std::size_t>(*prim)];
-            DrawItem item{mesh_ptr,
-                          model,
-                          glm::transpose(glm::inverse(glm::mat3(model))),
-                          mr->color,
-                          Vec3(0.0f),
-                          0,
-                          Vec2(1.0f),
-                          mr->cast_shadows,
-                          distance,
-                          radius,
-                          on_screen,
-                          {}};
+            DrawItem item{mesh_ptr,         model,    mr->color, Vec3(0.0f), 0, Vec2(1.0f),
+                          mr->cast_shadows, distance, radius,    on_screen,  {}};
             bool transparent = mr->color.a < 0.999f;
             const std::string* texture = &mr->texture;
             if (!mr->material.empty()) {
@@ -796,16 +785,20 @@ void Renderer::batch_meshes(const FaceCulling& culling) {
               [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
     MeshBatchData& data = im.batch.data();
     data.clear();
+    // The normal matrix is worked out here, only for the meshes that reach the
+    // batch (not for those the occlusion test left out).
+    auto add = [&](DrawItem& d, const FaceCulling& faces) {
+        d.range = data.add(d.mesh->data, d.model, glm::transpose(glm::inverse(glm::mat3(d.model))),
+                           d.color, d.emissive, d.tiling, faces);
+    };
     // Opaque meshes are drawn with back faces culled, see-through ones show
     // both sides.
     for (DrawItem& d : im.opaque)
-        d.range = data.add(d.mesh->data, d.model, d.normal_matrix, d.color, d.emissive, d.tiling,
-                           culling);
+        add(d, culling);
     for (DrawItem& d : im.shadow_only)
-        d.range = data.add(d.mesh->data, d.model, d.normal_matrix, d.color, d.emissive, d.tiling,
-                           culling);
+        add(d, culling);
     for (DrawItem& d : im.transparent)
-        d.range = data.add(d.mesh->data, d.model, d.normal_matrix, d.color, d.emissive, d.tiling);
+        add(d, FaceCulling{});
     im.batch.upload();
 }
 
