@@ -81,15 +81,22 @@ struct Gameplay {
             [this](std::string_view s) { return renderer->sprite_size(s); });
         return true;
     }
+
+    // The level started and drawn at the benchmark's quality level (its
+    // argument); false, with the benchmark skipped, when it cannot be.
+    bool start(benchmark::State& state) {
+        if (!build()) {
+            state.SkipWithError(error.c_str());
+            return false;
+        }
+        renderer->set_quality_level(static_cast<int>(state.range(0)));
+        return true;
+    }
 };
 
 void BM_GameplayFrame(benchmark::State& state) {
     Gameplay g;
-    if (!g.build()) {
-        state.SkipWithError(g.error.c_str());
-        return;
-    }
-    g.renderer->set_quality_level(static_cast<int>(state.range(0)));
+    if (!g.start(state)) return;
     // One frame to fill caches at this level.
     g.renderer->render();
     glFinish();
@@ -142,11 +149,7 @@ void BM_GameplayFrame(benchmark::State& state) {
 // time is the interval between frames once that settles.
 void BM_GameFrame(benchmark::State& state) {
     Gameplay g;
-    if (!g.build()) {
-        state.SkipWithError(g.error.c_str());
-        return;
-    }
-    g.renderer->set_quality_level(static_cast<int>(state.range(0)));
+    if (!g.start(state)) return;
     g.game->run_frames(1);
     for (auto _ : state) {
         g.game->run_frames(1);
