@@ -83,6 +83,7 @@ const std::string* Engine::intern_type_name(std::string_view name) {
 }
 
 void Engine::component_enabled(Component& c) {
+    structure_changed();
     if (!c.started_) {
         if (!c.start_queued_) {
             c.start_queued_ = true;
@@ -96,6 +97,7 @@ void Engine::component_enabled(Component& c) {
 }
 
 void Engine::component_disabled(Component& c) {
+    structure_changed();
     updates_.remove(c);
     fixed_updates_.remove(c);
     late_updates_.remove(c);
@@ -181,12 +183,14 @@ void Engine::end_of_frame() {
 
 void Engine::destroy(GameObject& object, float delay) {
     if (object.destroy_requested_) return;
+    structure_changed();
     if (delay <= 0.0f) object.destroy_requested_ = true;
     destroys_.push_back({Ref<GameObject>(&object), {}, time_.time + std::max(0.0f, delay)});
 }
 
 void Engine::destroy(Component& component) {
     component.destroying_ = true;
+    structure_changed();
     destroys_.push_back({{}, Ref<Component>(&component), time_.time});
 }
 
@@ -253,6 +257,7 @@ void Engine::destroy_component_now(Component& c) {
     auto& list = o.components_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
     if (it != list.end()) list.erase(it);
+    structure_changed();
 }
 
 // --- Scenes ------------------------------------------------------------------------
@@ -301,6 +306,7 @@ bool Engine::perform_scene_load(int index) {
     // A destroy callback may have made new roots in the old scene; they go too.
     active_ = std::move(next);
     active_->inert_ = false;
+    structure_changed();
     // A root may leave the scene while it activates (keep_across_loads): walk a
     // snapshot.
     std::vector<Ref<GameObject>> roots;
@@ -348,6 +354,7 @@ GameObject& Engine::clone_tree(const GameObject& src, Scene& scene, GameObject* 
         dst = owned.get();
         dst->parent_ = parent;
         parent->children_.push_back(std::move(owned));
+        structure_changed();
     } else {
         dst = &scene.create_object(src.name);
     }
@@ -417,6 +424,7 @@ GameObject& Engine::instantiate_impl(const GameObject& original, Transform* pare
     if (position) copy.transform().set_position(*position);
     if (rotation) copy.transform().set_rotation(*rotation);
     copy.active_self_ = original.active_self();
+    structure_changed();
     if (copy.active_in_hierarchy()) copy.activate_tree(true);
     return copy;
 }

@@ -47,12 +47,10 @@ public:
         ++iterating_;
         const std::size_t n = items_.size();
         for (std::size_t i = 0; i < n; ++i) {
-            if (Component* c = items_[i])
-                fn(*c);
+            if (Component* c = items_[i]) fn(*c);
         }
         --iterating_;
-        if (iterating_ == 0 && holes_ > 0)
-            compact();
+        if (iterating_ == 0 && holes_ > 0) compact();
     }
     std::size_t size() const { return items_.size() - holes_; }
 
@@ -140,6 +138,13 @@ public:
     template <class T>
     std::vector<T*> find_objects_of_type() const;
     void for_each_active_object(const std::function<bool(GameObject&)>& fn) const;
+    // Changes whenever what a walk over the loaded scenes' active objects
+    // finds may have changed: a component added, enabled, disabled or
+    // destroyed, an object made, activated, deactivated, moved in the
+    // hierarchy or destroyed, a scene loaded. Systems that look objects up
+    // by type every frame keep what they found until it changes. Field
+    // values (a camera's depth, a canvas's sort order) are not part of it.
+    std::uint64_t structure_revision() const { return structure_revision_; }
 
     // One frame, in the fixed order documented in docs/architecture.md.
     void frame();
@@ -150,6 +155,7 @@ public:
     void component_enabled(Component& c);
     void component_disabled(Component& c);
     const std::string* intern_type_name(std::string_view name);
+    void structure_changed() { ++structure_revision_; }
 
 private:
     void advance_time();
@@ -196,6 +202,18 @@ private:
     std::vector<PendingDestroy> destroys_;
     std::vector<std::unique_ptr<std::string>> type_names_;
     bool quit_requested_ = false;
+    std::uint64_t structure_revision_ = 0;
+    // What a walk found of each type looked up by type, and the structure
+    // revision it was made at: games look their managers up by type every
+    // frame, and a walk visits every object.
+    struct TypeLookup {
+        bool made = false;
+        std::uint64_t revision = 0;
+        std::vector<Component*> found;
+    };
+    mutable std::unordered_map<std::type_index, TypeLookup> type_lookups_;
+    template <class T>
+    const std::vector<Component*>& objects_of_type() const;
 };
 
 // ---------------------------------------------------------------------------
@@ -210,23 +228,35 @@ T& GameObject::add_component() {
 }
 
 template <class T>
+const std::vector<Component*>& Engine::objects_of_type() const {
+    TypeLookup& lookup = type_lookups_[std::type_index(typeid(T))];
+    if (!lookup.made || lookup.revision != structure_revision_) {
+        lookup.found.clear();
+        for_each_active_object([&](GameObject& o) {
+            for (T* t : o.get_components<T>())
+                lookup.found.push_back(t);
+            return true;
+        });
+        lookup.made = true;
+        lookup.revision = structure_revision_;
+    }
+    return lookup.found;
+}
+
+template <class T>
 T* Engine::find_object_of_type() const {
-    T* found = nullptr;
-    for_each_active_object([&](GameObject& o) {
-        found = o.get_component<T>();
-        return found == nullptr;
-    });
-    return found;
+    const std::vector<Component*>& found = objects_of_type<T>();
+    return found.empty() ? nullptr : static_cast<T*>(found.front());
 }
 
 template <class T>
 std::vector<T*> Engine::find_objects_of_type() const {
+    // Copied: a caller may change the structure while it goes through them.
+    const std::vector<Component*>& found = objects_of_type<T>();
     std::vector<T*> out;
-    for_each_active_object([&](GameObject& o) {
-        for (T* t : o.get_components<T>())
-            out.push_back(t);
-        return true;
-    });
+    out.reserve(found.size());
+    for (Component* c : found)
+        out.push_back(static_cast<T*>(c));
     return out;
 }
 

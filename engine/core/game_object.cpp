@@ -30,8 +30,7 @@ Transform* Transform::parent() const {
 
 Mat4 Transform::local_to_world() const {
     Mat4 local = trs(local_position_, local_rotation_, local_scale_);
-    if (Transform* p = parent())
-        return p->local_to_world() * local;
+    if (Transform* p = parent()) return p->local_to_world() * local;
     return local;
 }
 
@@ -40,20 +39,17 @@ Mat4 Transform::world_to_local() const {
 }
 
 Vec3 Transform::position() const {
-    if (Transform* p = parent())
-        return p->transform_point(local_position_);
+    if (Transform* p = parent()) return p->transform_point(local_position_);
     return local_position_;
 }
 
 Quat Transform::rotation() const {
-    if (Transform* p = parent())
-        return glm::normalize(p->rotation() * local_rotation_);
+    if (Transform* p = parent()) return glm::normalize(p->rotation() * local_rotation_);
     return local_rotation_;
 }
 
 Vec3 Transform::lossy_scale() const {
-    if (Transform* p = parent())
-        return p->lossy_scale() * local_scale_;
+    if (Transform* p = parent()) return p->lossy_scale() * local_scale_;
     return local_scale_;
 }
 
@@ -113,8 +109,7 @@ Transform& Transform::child(std::size_t index) const {
 std::size_t Transform::sibling_index() const {
     const auto& list = owner_.parent_ ? owner_.parent_->children_ : owner_.scene_->roots_;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (list[i].get() == &owner_)
-            return i;
+        if (list[i].get() == &owner_) return i;
     }
     return 0;
 }
@@ -123,20 +118,16 @@ Transform* Transform::find(std::string_view path) const {
     const auto slash = path.find('/');
     const std::string_view first = path.substr(0, slash);
     for (auto& c : owner_.children_) {
-        if (c->name != first)
-            continue;
-        if (slash == std::string_view::npos)
-            return &c->transform();
-        if (Transform* t = c->transform().find(path.substr(slash + 1)))
-            return t;
+        if (c->name != first) continue;
+        if (slash == std::string_view::npos) return &c->transform();
+        if (Transform* t = c->transform().find(path.substr(slash + 1))) return t;
     }
     return nullptr;
 }
 
 bool Transform::is_child_of(const Transform& other) const {
     for (const Transform* t = this; t; t = t->parent()) {
-        if (t == &other)
-            return true;
+        if (t == &other) return true;
     }
     return false;
 }
@@ -158,8 +149,7 @@ std::uint64_t Transform::revision() const {
 void Transform::set_parent(Transform* new_parent, bool keep_world) {
     GameObject& me = owner_;
     GameObject* np = new_parent ? &new_parent->game_object() : nullptr;
-    if (np == me.parent_)
-        return;
+    if (np == me.parent_) return;
     if (np && new_parent->is_child_of(*this)) {
         log_line("cannot parent '" + me.name + "' under its own descendant '" + np->name + "'");
         return;
@@ -195,8 +185,7 @@ void Transform::set_parent(Transform* new_parent, bool keep_world) {
     }
     touch();
     const bool now_active = me.active_in_hierarchy();
-    if (was_active != now_active)
-        me.activate_tree(now_active);
+    if (was_active != now_active) me.activate_tree(now_active);
 }
 
 // --- GameObject --------------------------------------------------------------
@@ -211,28 +200,24 @@ GameObject::~GameObject() {
 }
 
 bool GameObject::active_in_hierarchy() const {
-    if (scene_->inert())
-        return false;
+    if (scene_->inert()) return false;
     for (const GameObject* o = this; o; o = o->parent_) {
-        if (!o->active_self_)
-            return false;
+        if (!o->active_self_) return false;
     }
     return true;
 }
 
 void GameObject::set_active(bool active) {
-    if (active_self_ == active)
-        return;
+    if (active_self_ == active) return;
     const bool was = active_in_hierarchy();
     active_self_ = active;
+    engine_.structure_changed();
     const bool now = active_in_hierarchy();
-    if (was != now)
-        activate_tree(now);
+    if (was != now) activate_tree(now);
 }
 
 std::string GameObject::path() const {
-    if (!parent_)
-        return name;
+    if (!parent_) return name;
     return parent_->path() + "/" + name;
 }
 
@@ -244,34 +229,31 @@ Component& GameObject::add_component(std::unique_ptr<Component> component,
     c.type_name_ = type_name ? type_name : &unnamed;
     c.callbacks_ = callbacks;
     components_.push_back(std::move(component));
+    engine_.structure_changed();
     if (active_in_hierarchy() && !destroy_requested_) {
         c.created_ = true;
         c.on_create();
-        if (c.enabled_ && active_in_hierarchy() && !c.destroying_)
-            enable_component(c);
+        if (c.enabled_ && active_in_hierarchy() && !c.destroying_) enable_component(c);
     }
     return c;
 }
 
 Component* GameObject::get_component(std::string_view type_name) const {
     for (auto& c : components_) {
-        if (!c->destroying_ && c->type_name() == type_name)
-            return c.get();
+        if (!c->destroying_ && c->type_name() == type_name) return c.get();
     }
     return nullptr;
 }
 
 void GameObject::enable_component(Component& c) {
-    if (c.live_enabled_)
-        return;
+    if (c.live_enabled_) return;
     c.live_enabled_ = true;
     c.on_enable();
     engine_.component_enabled(c);
 }
 
 void GameObject::disable_component(Component& c) {
-    if (!c.live_enabled_)
-        return;
+    if (!c.live_enabled_) return;
     c.live_enabled_ = false;
     engine_.component_disabled(c);
     c.on_disable();
@@ -283,23 +265,18 @@ void GameObject::activate_tree(bool becoming_active) {
     if (becoming_active) {
         for (std::size_t i = 0; i < components_.size(); ++i) {
             Component& c = *components_[i];
-            if (c.destroying_)
-                continue;
+            if (c.destroying_) continue;
             if (!c.created_) {
                 c.created_ = true;
                 c.on_create();
-                if (!self)
-                    return;
+                if (!self) return;
             }
-            if (c.enabled_ && active_in_hierarchy())
-                enable_component(c);
-            if (!self || !active_in_hierarchy())
-                return;
+            if (c.enabled_ && active_in_hierarchy()) enable_component(c);
+            if (!self || !active_in_hierarchy()) return;
         }
         for (std::size_t i = 0; i < children_.size(); ++i) {
             GameObject& ch = *children_[i];
-            if (ch.active_self_ && active_in_hierarchy())
-                ch.activate_tree(true);
+            if (ch.active_self_ && active_in_hierarchy()) ch.activate_tree(true);
         }
     } else {
         for (std::size_t i = 0; i < components_.size(); ++i) {
@@ -309,8 +286,7 @@ void GameObject::activate_tree(bool becoming_active) {
         }
         for (std::size_t i = 0; i < children_.size(); ++i) {
             GameObject& ch = *children_[i];
-            if (ch.active_self_)
-                ch.activate_tree(false);
+            if (ch.active_self_) ch.activate_tree(false);
         }
     }
 }
@@ -320,6 +296,7 @@ std::unique_ptr<GameObject> GameObject::detach_from_owner() {
     auto it = std::find_if(list.begin(), list.end(), [this](auto& p) { return p.get() == this; });
     std::unique_ptr<GameObject> self = std::move(*it);
     list.erase(it);
+    engine_.structure_changed();
     return self;
 }
 

@@ -12,6 +12,7 @@ Scene::~Scene() = default;
 
 GameObject& Scene::create_object(std::string name) {
     roots_.push_back(std::make_unique<GameObject>(engine_, *this, std::move(name)));
+    engine_.structure_changed();
     return *roots_.back();
 }
 
@@ -19,12 +20,9 @@ GameObject* Scene::find_path(std::string_view path) const {
     const auto slash = path.find('/');
     const std::string_view first = path.substr(0, slash);
     for (auto& r : roots_) {
-        if (r->name != first)
-            continue;
-        if (slash == std::string_view::npos)
-            return r.get();
-        if (Transform* t = r->transform().find(path.substr(slash + 1)))
-            return &t->game_object();
+        if (r->name != first) continue;
+        if (slash == std::string_view::npos) return r.get();
+        if (Transform* t = r->transform().find(path.substr(slash + 1))) return &t->game_object();
     }
     return nullptr;
 }
@@ -40,6 +38,7 @@ void Scene::take_roots_from(Scene& other) {
         roots_.push_back(std::move(r));
     }
     other.roots_.clear();
+    engine_.structure_changed();
 }
 
 namespace {

@@ -1,0 +1,133 @@
+// Lookups by type keep what a walk found until the structure changes: after
+// every kind of change they must find what a fresh walk over the objects does.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/engine_fixture.hpp"
+
+namespace {
+
+using testing_support::EngineFixture;
+
+struct Mark : engine::Component {
+    int id = 0;
+    void fields(engine::Fields& f) override { f("id", id); }
+};
+struct Other : engine::Component {};
+// Turns itself off as it is made: no enable runs for it.
+struct ShyMark : Mark {
+    void on_create() override { set_enabled(false); }
+};
+
+// What a walk finds now, without the engine's kept lookups.
+std::vector<Mark*> walked(const engine::Engine& eng) {
+    std::vector<Mark*> out;
+    eng.for_each_active_object([&](engine::GameObject& o) {
+        for (Mark* m : o.get_components<Mark>())
+            out.push_back(m);
+        return true;
+    });
+    return out;
+}
+
+// A root "a" with a Mark and children "b" (a Mark) and "c" (none); an
+// inactive root "off" with a Mark; a root "d" with a Mark.
+struct Tree {
+    engine::GameObject* a = nullptr;
+    engine::GameObject* b = nullptr;
+    engine::GameObject* c = nullptr;
+    engine::GameObject* off = nullptr;
+    engine::GameObject* d = nullptr;
+    explicit Tree(engine::Engine& eng) {
+        a = &eng.create_object("a");
+        a->add_component<Mark>().id = 1;
+        b = &eng.create_object("b");
+        b->transform().set_parent(&a->transform(), false);
+        b->add_component<Mark>().id = 2;
+        c = &eng.create_object("c");
+        c->transform().set_parent(&a->transform(), false);
+        off = &eng.create_object("off");
+        off->add_component<Mark>().id = 3;
+        off->set_active(false);
+        d = &eng.create_object("d");
+        d->add_component<Mark>().id = 4;
+    }
+};
+
+struct LookupCase {
+    const char* name;
+    std::function<void(EngineFixture&, Tree&)> change;
+};
+
+void PrintTo(const LookupCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TypeLookup : public ::testing::TestWithParam<LookupCase> {};
+
+TEST_P(TypeLookup, FindsWhatAWalkFindsAfterTheChange) {
+    EngineFixture f;
+    f.eng.registry().add<Mark>("Mark");
+    f.eng.registry().add<Other>("Other");
+    f.eng.registry().add<ShyMark>("ShyMark");
+    Tree tree(f.eng);
+    f.step();
+    // Looked up once before the change, so a kept answer would be stale.
+    ASSERT_EQ(f.eng.find_objects_of_type<Mark>(), walked(f.eng));
+    GetParam().change(f, tree);
+    EXPECT_EQ(f.eng.find_objects_of_type<Mark>(), walked(f.eng));
+    const std::vector<Mark*> now = walked(f.eng);
+    EXPECT_EQ(f.eng.find_object_of_type<Mark>(), now.empty() ? nullptr : now.front());
+    f.step();
+    EXPECT_EQ(f.eng.find_objects_of_type<Mark>(), walked(f.eng)) << "after the frame's end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, TypeLookup,
+    ::testing::Values(
+        LookupCase{"AddedToAnActiveObject",
+                   [](EngineFixture&, Tree& t) { t.c->add_component<Mark>(); }},
+        LookupCase{"AddedTurningItselfOff",
+                   [](EngineFixture&, Tree& t) { t.c->add_component<ShyMark>(); }},
+        LookupCase{"ComponentDestroyed",
+                   [](EngineFixture& f, Tree& t) { f.eng.destroy(*t.b->get_component<Mark>()); }},
+        LookupCase{"ObjectDestroyed", [](EngineFixture& f, Tree& t) { f.eng.destroy(*t.b); }},
+        LookupCase{"ParentDeactivated", [](EngineFixture&, Tree& t) { t.a->set_active(false); }},
+        LookupCase{"InactiveRootActivated",
+                   [](EngineFixture&, Tree& t) { t.off->set_active(true); }},
+        LookupCase{"MovedUnderAnInactiveParent",
+                   [](EngineFixture&, Tree& t) {
+                       t.b->transform().set_parent(&t.off->transform(), false);
+                   }},
+        LookupCase{"MovedToTheEnd",
+                   [](EngineFixture&, Tree& t) {
+                       // Walk order changes: "b" now comes after "d".
+                       t.b->transform().set_parent(nullptr, false);
+                   }},
+        LookupCase{"ActiveCopyMade", [](EngineFixture& f, Tree& t) { f.eng.instantiate(*t.a); }},
+        LookupCase{"CopyOfDisabledComponentsMade",
+                   [](EngineFixture& f, Tree& t) {
+                       t.off->get_component<Mark>()->set_enabled(false);
+                       engine::GameObject& copy = f.eng.instantiate(*t.off);
+                       copy.set_active(true);
+                   }},
+        LookupCase{"KeptAcrossLoadsThenSceneLoaded",
+                   [](EngineFixture& f, Tree& t) {
+                       f.eng.keep_across_loads(*t.b);
+                       ASSERT_EQ(f.eng.find_objects_of_type<Mark>(), walked(f.eng));
+                       ASSERT_TRUE(f.eng.load_scene_now(0));
+                   }},
+        LookupCase{"OtherTypeLookedUpMeanwhile",
+                   [](EngineFixture& f, Tree& t) {
+                       // A lookup of another type must not answer for Mark.
+                       t.c->add_component<Other>();
+                       EXPECT_EQ(f.eng.find_objects_of_type<Other>().size(), 1u);
+                       t.c->add_component<Mark>();
+                   }}),
+    [](const ::testing::TestParamInfo<LookupCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
