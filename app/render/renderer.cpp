@@ -321,6 +321,14 @@ struct Renderer::Impl {
         std::vector<engine::MeshRenderer*> meshes;
         std::vector<const engine::ParticleEffect*> particles;
         std::vector<const engine::Minimap*> minimaps;
+        // What the walk found, kept while the engine's structure revision
+        // stays: the choices above are made again from them every frame, as
+        // they depend on plain fields (a camera's depth).
+        std::vector<engine::Camera*> cameras;
+        std::vector<engine::Light*> lights;
+        std::vector<engine::RenderSettings*> all_settings;
+        bool found = false;
+        std::uint64_t revision = 0;
     } scan;
     std::vector<Target> map_targets;  // one per job, kept between frames
     // The frame each target was last drawn in; 0: not drawn since it was made
@@ -598,39 +606,52 @@ void Renderer::render() {
 
 void Renderer::scan_scene() {
     Impl::Scan& scan = impl_->scan;
-    scan.camera = nullptr;
-    scan.settings = nullptr;
-    scan.light = nullptr;
-    scan.meshes.clear();
-    scan.particles.clear();
-    scan.minimaps.clear();
-    // The same choices as engine::find_active_camera, find_render_settings and
-    // find_main_light. The types are final, so typeid matches what a cast would.
-    engine_.for_each_active_object([&](engine::GameObject& o) {
-        for (const auto& owned : o.components()) {
-            engine::Component* c = owned.get();
-            const std::type_info& type = typeid(*c);
-            if (type == typeid(engine::MeshRenderer)) {
-                scan.meshes.push_back(static_cast<engine::MeshRenderer*>(c));
-            } else if (type == typeid(engine::ParticleEffect)) {
-                scan.particles.push_back(static_cast<engine::ParticleEffect*>(c));
-            } else if (type == typeid(engine::Camera)) {
-                auto* cam = static_cast<engine::Camera*>(c);
-                if (cam->draw_world && cam->is_active_and_enabled() &&
-                    (!scan.camera || cam->depth > scan.camera->depth))
-                    scan.camera = cam;
-            } else if (type == typeid(engine::Minimap)) {
-                scan.minimaps.push_back(static_cast<engine::Minimap*>(c));
-            } else if (type == typeid(engine::Light)) {
-                if (!scan.light && c->is_active_and_enabled())
-                    scan.light = static_cast<engine::Light*>(c);
-            } else if (type == typeid(engine::RenderSettings)) {
-                if (!scan.settings && c->is_active_and_enabled())
-                    scan.settings = static_cast<engine::RenderSettings*>(c);
+    if (!scan.found || scan.revision != engine_.structure_revision()) {
+        scan.meshes.clear();
+        scan.particles.clear();
+        scan.minimaps.clear();
+        scan.cameras.clear();
+        scan.lights.clear();
+        scan.all_settings.clear();
+        // One walk for all of them. The types are final, so typeid matches
+        // what a cast would.
+        engine_.for_each_active_object([&](engine::GameObject& o) {
+            for (const auto& owned : o.components()) {
+                engine::Component* c = owned.get();
+                const std::type_info& type = typeid(*c);
+                if (type == typeid(engine::MeshRenderer))
+                    scan.meshes.push_back(static_cast<engine::MeshRenderer*>(c));
+                else if (type == typeid(engine::ParticleEffect))
+                    scan.particles.push_back(static_cast<engine::ParticleEffect*>(c));
+                else if (type == typeid(engine::Camera))
+                    scan.cameras.push_back(static_cast<engine::Camera*>(c));
+                else if (type == typeid(engine::Minimap))
+                    scan.minimaps.push_back(static_cast<engine::Minimap*>(c));
+                else if (type == typeid(engine::Light))
+                    scan.lights.push_back(static_cast<engine::Light*>(c));
+                else if (type == typeid(engine::RenderSettings))
+                    scan.all_settings.push_back(static_cast<engine::RenderSettings*>(c));
             }
-        }
-        return true;
-    });
+            return true;
+        });
+        scan.found = true;
+        scan.revision = engine_.structure_revision();
+    }
+    // The same choices as engine::find_active_camera, find_render_settings and
+    // find_main_light.
+    scan.camera = nullptr;
+    for (engine::Camera* cam : scan.cameras) {
+        if (cam->draw_world && cam->is_active_and_enabled() &&
+            (!scan.camera || cam->depth > scan.camera->depth))
+            scan.camera = cam;
+    }
+    const auto first_live = [](const auto& list) {
+        for (auto* c : list)
+            if (c->is_active_and_enabled()) return c;
+        return static_cast<std::decay_t<decltype(list.front())>>(nullptr);
+    };
+    scan.light = first_live(scan.lights);
+    scan.settings = first_live(scan.all_settings);
 }
 
 void Renderer::gather_meshes(const MeshView& v, FrameStats& stats) {
