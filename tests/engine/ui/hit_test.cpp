@@ -109,6 +109,26 @@ TEST(HitTest, CanvasSortOrderBeatsSceneOrder) {
     }
 }
 
+// The UI keeps the canvases it found between layouts: what changes in
+// between must still decide the next one.
+TEST(HitTest, CanvasChangesBetweenLayoutsDecideTheNext) {
+    UiFixture f;
+    auto& first = f.canvas("First", 1);
+    auto& second = f.canvas("Second", 0);
+    auto& a = f.button(first.game_object(), "A", {400, 400});
+    auto& b = f.button(second.game_object(), "B", {400, 400});
+    ASSERT_EQ(f.ui.control_at({640, 360}), &a);
+    second.sort_order = 2;  // a field, not a change of structure
+    EXPECT_EQ(f.ui.control_at({640, 360}), &b);
+    second.set_enabled(false);
+    EXPECT_EQ(f.ui.control_at({640, 360}), &a);
+    auto& third = f.canvas("Third", 3);
+    auto& c = f.button(third.game_object(), "C", {400, 400});
+    EXPECT_EQ(f.ui.control_at({640, 360}), &c);
+    f.eng.destroy(third.game_object());
+    EXPECT_EQ(f.ui.control_at({640, 360}), &a) << "a canvas asked to go is gone at once";
+}
+
 TEST(HitTest, ScaledWindowAndClippedScrollContent) {
     UiFixture f;
     auto& root = f.canvas("Canvas");
