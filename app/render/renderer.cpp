@@ -318,7 +318,7 @@ struct Renderer::Impl {
         engine::Camera* camera = nullptr;  // the drawing camera: highest depth
         engine::RenderSettings* settings = nullptr;
         engine::Light* light = nullptr;
-        std::vector<engine::MeshRenderer*> meshes;
+        std::vector<engine::MeshRenderer*> meshes;  // active and enabled ones
         std::vector<const engine::ParticleEffect*> particles;
         std::vector<const engine::Minimap*> minimaps;
         // What the walk found, kept while the engine's structure revision
@@ -614,14 +614,17 @@ void Renderer::scan_scene() {
         scan.lights.clear();
         scan.all_settings.clear();
         // One walk for all of them. The types are final, so typeid matches
-        // what a cast would.
+        // what a cast would. Meshes are kept only when shown: turning one on
+        // or off changes the revision, and asking each of them every frame
+        // whether it is still active walks its parents through memory.
         engine_.for_each_active_object([&](engine::GameObject& o) {
             for (const auto& owned : o.components()) {
                 engine::Component* c = owned.get();
                 const std::type_info& type = typeid(*c);
-                if (type == typeid(engine::MeshRenderer))
-                    scan.meshes.push_back(static_cast<engine::MeshRenderer*>(c));
-                else if (type == typeid(engine::ParticleEffect))
+                if (type == typeid(engine::MeshRenderer)) {
+                    if (c->is_active_and_enabled())
+                        scan.meshes.push_back(static_cast<engine::MeshRenderer*>(c));
+                } else if (type == typeid(engine::ParticleEffect))
                     scan.particles.push_back(static_cast<engine::ParticleEffect*>(c));
                 else if (type == typeid(engine::Camera))
                     scan.cameras.push_back(static_cast<engine::Camera*>(c));
@@ -662,7 +665,6 @@ void Renderer::gather_meshes(const MeshView& v, FrameStats& stats) {
     im.shadow_only.clear();
     for (engine::MeshRenderer* mr : im.scan.meshes) {
         {
-            if (!mr->is_active_and_enabled()) continue;
             const engine::GameObject& o = mr->game_object();
             if (mr->decorative && !v.decorations) continue;
             const auto prim = mr->primitive();

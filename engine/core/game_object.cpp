@@ -28,10 +28,28 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
+namespace {
+std::uint64_t g_world_stamps = 0;
+}  // namespace
+
+const Mat4& Transform::world_matrix() const {
+    const Transform* p = parent();
+    const Mat4* parent_world = p ? &p->world_matrix() : nullptr;
+    const std::uint64_t parent_stamp = p ? p->world_stamp_ : 0;
+    if (world_stamp_ == 0 || world_revision_ != revision_ || world_parent_ != p ||
+        world_parent_stamp_ != parent_stamp) {
+        const Mat4 local = trs(local_position_, local_rotation_, local_scale_);
+        world_ = parent_world ? *parent_world * local : local;
+        world_revision_ = revision_;
+        world_parent_ = p;
+        world_parent_stamp_ = parent_stamp;
+        world_stamp_ = ++g_world_stamps;
+    }
+    return world_;
+}
+
 Mat4 Transform::local_to_world() const {
-    Mat4 local = trs(local_position_, local_rotation_, local_scale_);
-    if (Transform* p = parent()) return p->local_to_world() * local;
-    return local;
+    return world_matrix();
 }
 
 Mat4 Transform::world_to_local() const {

@@ -19,7 +19,9 @@ class Scene;
 class GameObject;
 
 // Position, rotation and scale relative to the parent, plus the tree links.
-// World values are derived on demand from the chain of parents.
+// World values are derived on demand from the chain of parents; the world
+// matrix is kept until this transform or one above it changes (the renderer
+// and physics ask for thousands a frame, most of them standing still).
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
@@ -83,6 +85,16 @@ private:
     Quat local_rotation_ = identity_rotation();
     Vec3 local_scale_{1.0f};
     std::uint64_t revision_ = 0;
+    // The kept world matrix and what it was made from: this transform's
+    // revision, the parent and the stamp of the parent's kept matrix. Each
+    // matrix made gets a new stamp (0: none made yet), so a child sees any
+    // change above it. Transforms are used from one thread.
+    mutable Mat4 world_{1.0f};
+    mutable std::uint64_t world_stamp_ = 0;
+    mutable std::uint64_t world_revision_ = 0;
+    mutable std::uint64_t world_parent_stamp_ = 0;
+    mutable const Transform* world_parent_ = nullptr;
+    const Mat4& world_matrix() const;
 };
 
 class GameObject : public Object {

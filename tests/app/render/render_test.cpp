@@ -335,6 +335,35 @@ TEST(Renderer, MeshesHiddenBehindALargeBoxStillCastTheirShadows) {
     EXPECT_GT(darker, 100) << "the block's shadow shows";
 }
 
+// The renderer keeps the meshes it found while nothing is made, destroyed,
+// turned on or off: each of those between frames must show in the next one.
+TEST(Renderer, MeshesTurnedOnAndOffBetweenFramesShowAsTheyAreNow) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    s.eng.create_object("Camera").add_component<engine::Camera>();
+    auto& left = s.box("Left", Vec3(-2.0f, 0.0f, 10.0f), Vec3(1.0f), Vec4(1.0f));
+    auto& right = s.box("Right", Vec3(2.0f, 0.0f, 10.0f), Vec3(1.0f), Vec4(1.0f));
+    auto& holder = s.eng.create_object("Holder");
+    right.transform().set_parent(&holder.transform(), true);
+    const auto drawn_after = [&](auto&& change) {
+        change();
+        s.step();
+        return s.renderer->stats().meshes_drawn;
+    };
+    EXPECT_EQ(drawn_after([] {}), 2);
+    EXPECT_EQ(drawn_after([&] { left.get_component<engine::MeshRenderer>()->set_enabled(false); }),
+              1);
+    EXPECT_EQ(drawn_after([&] { holder.set_active(false); }), 0);
+    EXPECT_EQ(drawn_after([&] {
+                  holder.set_active(true);
+                  left.get_component<engine::MeshRenderer>()->set_enabled(true);
+              }),
+              2);
+    EXPECT_EQ(drawn_after([&] { s.box("Third", Vec3(0.0f, 0.0f, 10.0f), Vec3(1.0f), Vec4(1.0f)); }),
+              3);
+    EXPECT_EQ(drawn_after([&] { s.eng.destroy(left); }), 2);
+}
+
 // A pebble far away spans less than a pixel and is skipped; a crate beside
 // it is drawn.
 TEST(Renderer, MeshesSmallerThanAPixelOnScreenAreSkipped) {

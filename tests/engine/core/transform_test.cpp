@@ -108,3 +108,70 @@ TEST(Transform, ReparentUnderInactiveParentDeactivatesInHierarchy) {
 }
 
 }  // namespace
+
+namespace {
+
+// The world matrix made afresh from the chain of local values.
+engine::Mat4 chain_matrix(const engine::Transform& t) {
+    const engine::Mat4 local = engine::trs(t.local_position(), t.local_rotation(), t.local_scale());
+    return t.parent() ? chain_matrix(*t.parent()) * local : local;
+}
+
+}  // namespace
+
+// The kept world matrix follows every change at or above the transform,
+// once it has been asked for (so a stale one would show).
+TEST(Transform, KeptWorldMatrixFollowsChangesAboveIt) {
+    struct Case {
+        const char* name;
+        void (*change)(engine::GameObject& top, engine::GameObject& mid, engine::GameObject& other,
+                       engine::GameObject& leaf);
+    };
+    const Case cases[] = {
+        {"top moved",
+         [](auto& top, auto&, auto&, auto&) {
+             top.transform().set_position({5, 0, 0});
+         }},
+        {"middle turned",
+         [](auto&, auto& mid, auto&, auto&) {
+             mid.transform().set_local_euler_angles({0, 90, 0});
+         }},
+        {"middle scaled",
+         [](auto&, auto& mid, auto&, auto&) {
+             mid.transform().set_local_scale({2, 2, 2});
+         }},
+        {"leaf moved",
+         [](auto&, auto&, auto&, auto& leaf) {
+             leaf.transform().set_local_position({0, 0, 3});
+         }},
+        {"leaf moved under another parent",
+         [](auto&, auto&, auto& other, auto& leaf) {
+             leaf.transform().set_parent(&other.transform(), false);
+         }},
+        {"leaf made a root",
+         [](auto&, auto&, auto&, auto& leaf) { leaf.transform().set_parent(nullptr, false); }},
+        {"middle moved under the other",
+         [](auto&, auto& mid, auto& other, auto&) {
+             mid.transform().set_parent(&other.transform(), true);
+             other.transform().set_position({0, -4, 1});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineFixture f;
+        auto& top = f.eng.create_object("top");
+        auto& mid = f.eng.create_object("mid");
+        auto& other = f.eng.create_object("other");
+        auto& leaf = f.eng.create_object("leaf");
+        mid.transform().set_parent(&top.transform(), false);
+        leaf.transform().set_parent(&mid.transform(), false);
+        top.transform().set_position({1, 2, 3});
+        mid.transform().set_local_position({0, 1, 0});
+        other.transform().set_local_euler_angles({0, 0, 45});
+        leaf.transform().set_local_position({1, 0, 0});
+        ASSERT_EQ(leaf.transform().local_to_world(), chain_matrix(leaf.transform()));
+        c.change(top, mid, other, leaf);
+        EXPECT_EQ(leaf.transform().local_to_world(), chain_matrix(leaf.transform()));
+        EXPECT_EQ(mid.transform().local_to_world(), chain_matrix(mid.transform()));
+    }
+}
