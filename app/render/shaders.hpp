@@ -107,20 +107,24 @@ inline constexpr const char* kDepthFragment = R"(#version 330 core
 void main() {}
 )";
 
-// A triangle covering the screen; each pixel looks up its world ray.
+// A triangle covering the screen; each pixel gets its world ray. The ray to
+// the far plane is worked out at the corners and interpolated: a projection's
+// w on the far plane is the same everywhere, so the far point is an affine
+// function of the screen position and the interpolation is exact.
 inline constexpr const char* kSkyVertex = R"(#version 330 core
-out vec2 v_ndc;
+uniform mat4 u_inverse_view_proj;
+uniform vec3 u_camera_pos;
+out vec3 v_ray;
 void main() {
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-    v_ndc = p;
+    vec4 far = u_inverse_view_proj * vec4(p, 1.0, 1.0);
+    v_ray = far.xyz / far.w - u_camera_pos;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(#version 330 core
-in vec2 v_ndc;
-uniform mat4 u_inverse_view_proj;
-uniform vec3 u_camera_pos;
+in vec3 v_ray;
 uniform vec3 u_top;
 uniform vec3 u_horizon;
 uniform vec3 u_bottom;
@@ -128,8 +132,7 @@ uniform vec3 u_sun;
 uniform vec3 u_light_dir;
 out vec4 frag_color;
 void main() {
-    vec4 far = u_inverse_view_proj * vec4(v_ndc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - u_camera_pos);
+    vec3 dir = normalize(v_ray);
     // Square roots and repeated squaring instead of pow: software GL pays
     // for every transcendental at every sky pixel.
     float h = dir.y;
