@@ -278,6 +278,7 @@ struct Renderer::Impl {
     // undefined after a swap). The 3D image itself stays in `scene`/`resolve`.
     std::vector<OverlayCommand> shown_ui, shown_overlay;
     int shown_width = 0, shown_height = 0;
+    bool shown_direct = false;  // its 3D view went straight to the window
     bool shown = false;
     // Per-frame scratch lists, kept to reuse their storage.
     std::vector<OverlayCommand> screen_ui;
@@ -285,6 +286,7 @@ struct Renderer::Impl {
     GLuint shadow_fbo = 0, shadow_tex = 0;
     int shadow_size = 1024;
     int max_samples = 0;
+    GLint window_depth_bits = 0;  // of the default framebuffer
     float render_scale = 0.0f;
     std::unordered_map<std::string, GLuint>
         textures;  // "textures/x" or "sprites/x" -> id (0: failed)
@@ -451,6 +453,12 @@ bool Renderer::init(std::string& error) {
     }
     glGenVertexArrays(1, &im.empty_vao);
     glGetIntegerv(GL_MAX_SAMPLES, &im.max_samples);
+    // The 3D view can only go straight into the window if it has a depth
+    // buffer (the window asks for one; a driver may give none).
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(
+        GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &im.window_depth_bits);
+    if (glGetError() != GL_NO_ERROR) im.window_depth_bits = 0;
 
     glGenTextures(1, &im.shadow_tex);
     glBindTexture(GL_TEXTURE_2D, im.shadow_tex);
@@ -527,6 +535,13 @@ void Renderer::ensure_targets() {
     }
 }
 
+bool Renderer::draws_to_window() const {
+    const Impl& im = *impl_;
+    const engine::QualitySettings& q = engine::quality_settings(quality_level_);
+    return direct_to_window_ && im.window_depth_bits >= 16 && im.scene.samples == 0 &&
+           im.scene.width == width_ && im.scene.height == height_ && q.render_scale >= 1.0f;
+}
+
 std::size_t Renderer::cached_text_count() const {
     return impl_ ? impl_->text_cache.size() : 0;
 }
@@ -576,10 +591,16 @@ void Renderer::render() {
     }
     queue_ui(im.screen_ui, im.world_ui);
     im.clock.lap(stats_.steps.prepare);
-    draw_scene(im.world_ui);
     // The picture is composed straight in the default framebuffer: the 3D
-    // image copied (scaled, resolved) once, the UI drawn over it.
-    present(0);
+    // view drawn there, or drawn offscreen and copied (scaled, resolved)
+    // once; the UI over it.
+    stats_.direct_to_window = draws_to_window();
+    if (stats_.direct_to_window) {
+        draw_scene(im.world_ui, Output{0, width_, height_}, true);
+    } else {
+        draw_scene(im.world_ui, Output{im.scene.fbo, im.scene.width, im.scene.height}, true);
+        present(0);
+    }
     im.clock.lap(stats_.steps.copy);
     draw_overlay(0, width_, height_, im.screen_ui, overlay_.commands());
     im.clock.lap(stats_.steps.ui);
@@ -588,6 +609,7 @@ void Renderer::render() {
     overlay_.take(im.shown_overlay);
     im.shown_width = width_;
     im.shown_height = height_;
+    im.shown_direct = stats_.direct_to_window;
     im.shown = true;
     // Text unused for a few seconds leaves the cache.
     for (auto it = im.text_cache.begin(); it != im.text_cache.end();) {
@@ -881,7 +903,7 @@ void Renderer::draw_transparent_meshes(bool shadows, FrameStats& stats) {
     glDisable(GL_BLEND);
 }
 
-void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
+void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui, Output target, bool maps) {
     Impl& im = *impl_;
     const engine::QualitySettings& q = engine::quality_settings(quality_level_);
     engine::Camera* cam = im.scan.camera;
@@ -890,7 +912,6 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
     const engine::RenderSettings defaults;
     const engine::RenderSettings& rs = settings ? *settings : defaults;
 
-    const Target& target = im.scene;
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     glViewport(0, 0, target.width, target.height);
     glDepthMask(GL_TRUE);
@@ -1132,7 +1153,7 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui) {
     lighting.fog = false;
     lighting.shadows = false;
     im.clock.lap(stats_.steps.meshes);
-    draw_minimaps(lighting);
+    if (maps) draw_minimaps(lighting);
     im.clock.lap(stats_.steps.maps);
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
@@ -1505,6 +1526,20 @@ RgbaImage Renderer::read_pixels() {
         }
     }
     const FrameStats stats = stats_;  // the frame's figures, not the copy's
+    if (im.shown_direct) {
+        // That frame's 3D view went straight to the window, whose pixels
+        // are undefined after the swap: it is drawn again into the offscreen
+        // target (full scale at such levels) from the scene, which only
+        // frames change. The minimaps' images are still that frame's.
+        const int out_w = width_, out_h = height_;
+        width_ = w;
+        height_ = h;
+        ensure_targets();
+        scan_scene();
+        draw_scene(im.world_ui, Output{im.scene.fbo, im.scene.width, im.scene.height}, false);
+        width_ = out_w;
+        height_ = out_h;
+    }
     const Target* src = im.scene.samples > 0 && im.resolve.fbo ? &im.resolve : &im.scene;
     draw_3d_image(im.copy, im.empty_vao, *src, im.final.fbo, w, h);
     draw_overlay(im.final.fbo, w, h, im.shown_ui, im.shown_overlay);

@@ -55,13 +55,17 @@ struct FrameStats {
     int rain_streaks = 0;  // of the active camera's rain
     int map_meshes = 0;    // meshes drawn into minimaps this frame (0 when reused)
     bool had_camera = false;
+    // The 3D view was drawn straight into the window (full scale, no
+    // multisampling, a window with a depth buffer): no copy.
+    bool direct_to_window = false;
     // The calling thread's time in each step of the frame (see step_clock.hpp).
     struct Steps {
         StepTime prepare;  // the walk over the objects and the UI's layout
         StepTime gather;   // the visible meshes gathered and batched
         StepTime meshes;   // the 3D view handed to the driver: shadows, meshes, sky, effects
         StepTime maps;     // the minimaps' views
-        StepTime copy;     // the 3D image copied to the window (waits for it to be finished)
+        StepTime copy;     // the 3D image copied to the window (waits for it to be finished;
+                           // nothing when it was drawn there straight)
         StepTime ui;       // the UI over it
     } steps;
 };
@@ -102,6 +106,10 @@ public:
     // the view (on by default; they still cast their shadows). Off shows
     // what the occlusion test costs or saves.
     void set_occlusion_culling(bool on) { occlusion_culling_ = on; }
+    // Whether the 3D view goes straight into the window where it has the
+    // window's size (on by default; off always draws it offscreen and
+    // copies it, as the scaled and multisampled levels do).
+    void set_direct_to_window(bool on) { direct_to_window_ = on; }
 
     // Drawn over the UI canvases, then emptied, each frame.
     Overlay& overlay() { return overlay_; }
@@ -162,7 +170,15 @@ private:
     Renderer(engine::Engine& engine, RendererOptions options);
     bool init(std::string& error);
     void ensure_targets();
-    void draw_scene(const std::vector<WorldCanvas>& world_ui);
+    // A framebuffer the 3D view is drawn into (0: the window's).
+    struct Output {
+        unsigned fbo = 0;
+        int width = 0, height = 0;
+    };
+    // The 3D view into `target`; the minimaps' views too with `maps`.
+    void draw_scene(const std::vector<WorldCanvas>& world_ui, Output target, bool maps);
+    // Whether this frame's 3D view can go straight into the window.
+    bool draws_to_window() const;
     // The frame's cameras, settings, light, meshes, particles and minimaps.
     void scan_scene();
     // The visible MeshRenderers of `view` into the opaque and transparent lists.
@@ -194,6 +210,7 @@ private:
     int quality_level_;
     int aa_override_ = -1;
     bool occlusion_culling_ = true;
+    bool direct_to_window_ = true;
     Overlay overlay_;
     FrameStats stats_;
     std::unique_ptr<Impl> impl_;

@@ -29,11 +29,12 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the renderer draws into its own images
+    // Depth for the 3D view drawn straight into the window at full scale;
+    // scaled and multisampled levels draw it into images of their own.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.resizable)
-        flags |= SDL_WINDOW_RESIZABLE;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     SDL_Window* w =
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -72,10 +73,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
 }
 
 Window::~Window() {
-    if (context_)
-        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
-    if (window_)
-        SDL_DestroyWindow(sdl(window_));
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) SDL_DestroyWindow(sdl(window_));
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -93,8 +92,7 @@ void Window::refresh_size() {
     drawable_h_ = std::max(h, 1);
     mapper_.set_sizes({static_cast<float>(drawable_w_), static_cast<float>(drawable_h_)},
                       {static_cast<float>(std::max(ww, 1)), static_cast<float>(std::max(wh, 1))});
-    if (changed && on_resize_)
-        on_resize_(drawable_w_, drawable_h_);
+    if (changed && on_resize_) on_resize_(drawable_w_, drawable_h_);
 }
 
 bool Window::pump(engine::Input& input) {
@@ -112,20 +110,16 @@ bool Window::pump(engine::Input& input) {
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     mapper_.release_all(input);
-                    if (on_lifecycle_)
-                        on_lifecycle_(Lifecycle::FocusLost);
+                    if (on_lifecycle_) on_lifecycle_(Lifecycle::FocusLost);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    if (on_lifecycle_)
-                        on_lifecycle_(Lifecycle::FocusGained);
+                    if (on_lifecycle_) on_lifecycle_(Lifecycle::FocusGained);
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
-                    if (on_lifecycle_)
-                        on_lifecycle_(Lifecycle::Minimized);
+                    if (on_lifecycle_) on_lifecycle_(Lifecycle::Minimized);
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
-                    if (on_lifecycle_)
-                        on_lifecycle_(Lifecycle::Restored);
+                    if (on_lifecycle_) on_lifecycle_(Lifecycle::Restored);
                     break;
                 case SDL_WINDOWEVENT_CLOSE:
                     closed_ = true;
@@ -147,8 +141,7 @@ void Window::swap() {
 
 bool Window::set_vsync(int count) {
     const int interval = count < 0 ? -1 : (count == 0 ? 0 : 1);
-    if (SDL_GL_SetSwapInterval(interval) == 0)
-        return true;
+    if (SDL_GL_SetSwapInterval(interval) == 0) return true;
     // Adaptive sync is not everywhere; fall back to plain sync.
     return interval == -1 && SDL_GL_SetSwapInterval(1) == 0;
 }

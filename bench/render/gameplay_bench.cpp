@@ -140,6 +140,7 @@ void BM_GameplayFrame(benchmark::State& state) {
     state.counters["culled"] = g.renderer->stats().meshes_culled;
     state.counters["occluded"] = g.renderer->stats().meshes_occluded;
     state.counters["draw_calls"] = g.renderer->stats().draw_calls;
+    state.counters["direct"] = g.renderer->stats().direct_to_window ? 1 : 0;
     state.counters["triangles"] = static_cast<double>(g.renderer->stats().triangles);
     if (!g.renderer->stats().had_camera) state.SkipWithError("the level has no active camera");
 }
@@ -169,6 +170,7 @@ BENCHMARK(BM_GameFrame)
 BENCHMARK(BM_GameplayFrame)
     ->Arg(0)
     ->Arg(2)
+    ->Arg(3)
     ->Arg(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -273,11 +273,18 @@ TEST(Renderer, FarMeshesBeyondTheDrawDistanceOfTheQualityLevelAreSkipped) {
     EXPECT_EQ(s.renderer->read_pixels().width, kW);
 }
 
-int differing_pixels(const render::RgbaImage& a, const render::RgbaImage& b) {
+// Pixels where a channel differs by more than `tolerance` levels.
+int differing_pixels(const render::RgbaImage& a, const render::RgbaImage& b, int tolerance = 0) {
     if (a.width != b.width || a.height != b.height) return a.width * a.height;
     int n = 0;
-    for (std::size_t i = 0; i + 3 < a.pixels.size(); i += 4)
-        if (!std::equal(&a.pixels[i], &a.pixels[i] + 4, &b.pixels[i])) ++n;
+    for (std::size_t i = 0; i + 3 < a.pixels.size(); i += 4) {
+        for (std::size_t c = 0; c < 4; ++c) {
+            if (std::abs(int{a.pixels[i + c]} - int{b.pixels[i + c]}) > tolerance) {
+                ++n;
+                break;
+            }
+        }
+    }
     return n;
 }
 
@@ -1197,3 +1204,61 @@ TEST(GlView, ConvertsTheLeftHandedWorldIntoGlEyeSpace) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the window's back buffer holds now (before the swap), rows top first.
+render::RgbaImage window_pixels() {
+    render::RgbaImage img;
+    img.width = kW;
+    img.height = kH;
+    std::vector<std::uint8_t> bottom_up(static_cast<std::size_t>(kW * kH * 4));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+    img.pixels.resize(bottom_up.size());
+    const std::size_t row = static_cast<std::size_t>(kW) * 4;
+    for (int y = 0; y < kH; ++y)
+        std::copy_n(bottom_up.begin() + static_cast<std::ptrdiff_t>(row * (kH - 1 - y)), row,
+                    img.pixels.begin() + static_cast<std::ptrdiff_t>(row * y));
+    for (std::size_t i = 3; i < img.pixels.size(); i += 4)
+        img.pixels[i] = 255;
+    return img;
+}
+
+}  // namespace
+
+// At full scale without multisampling the 3D view goes straight into the
+// window; the screenshot, which cannot read the window after the swap, draws
+// it again and must show what the window showed, and what the offscreen path
+// shows. Scaled or multisampled levels keep the copy. The window's pixel
+// format is not the offscreen image's: the driver may round a channel the
+// other way at a rare pixel (one level of one pixel here).
+TEST(Renderer, AtFullScaleTheViewGoesStraightToTheWindowAndScreenshotsShowTheSame) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    engine::UiSystem ui(s.eng);
+    auto [view, map] = build_minimap_street(s);
+    map.view = &view;
+    for (int level : {0, 2, 4, 5}) {
+        s.renderer->set_quality_level(level);
+        s.step();
+        EXPECT_FALSE(s.renderer->stats().direct_to_window) << "level " << level;
+    }
+    s.renderer->set_quality_level(3);
+    s.step();
+    ASSERT_TRUE(s.renderer->stats().direct_to_window);
+    const render::RgbaImage shown = window_pixels();
+    EXPECT_EQ(differing_pixels(s.renderer->read_pixels(), shown, 1), 0);
+    EXPECT_GT(map_centre_and_rim(s).first.r, 0.5f) << "the map's crate in the screenshot";
+    s.step();
+    EXPECT_EQ(differing_pixels(window_pixels(), shown), 0) << "the next frame, the same";
+
+    s.renderer->set_direct_to_window(false);
+    s.step();
+    EXPECT_FALSE(s.renderer->stats().direct_to_window);
+    const render::RgbaImage copied = window_pixels();
+    EXPECT_EQ(differing_pixels(copied, shown, 1), 0);
+    EXPECT_EQ(differing_pixels(s.renderer->read_pixels(), copied), 0);
+}
