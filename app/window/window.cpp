@@ -29,34 +29,38 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // Depth for the 3D view drawn straight into the window at full scale;
-    // scaled and multisampled levels draw it into images of their own.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    SDL_Window* w =
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         std::max(options.width, 1), std::max(options.height, 1), flags);
-    if (!w) {
-        error = fmt::format(
-            "cannot open a window ({}); run with --headless to play without a "
-            "window",
-            SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
-    }
-    SDL_GLContext ctx = SDL_GL_CreateContext(w);
-    if (!ctx) {
+    SDL_Window* w = nullptr;
+    SDL_GLContext ctx = nullptr;
+    // A depth buffer lets the 3D view be drawn straight into the window at
+    // full scale; without one (a display that offers none) the renderer
+    // draws it into an image of its own at every level and copies it.
+    for (const int depth_bits : {24, 0}) {
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth_bits);
+        w = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             std::max(options.width, 1), std::max(options.height, 1), flags);
+        if (!w) {
+            error = fmt::format(
+                "cannot open a window ({}); run with --headless to play without a "
+                "window",
+                SDL_GetError());
+            continue;
+        }
+        ctx = SDL_GL_CreateContext(w);
+        if (ctx) break;
         error = fmt::format("cannot make an OpenGL 3.3 core context ({}); run with --headless",
                             SDL_GetError());
         SDL_DestroyWindow(w);
+        w = nullptr;
+    }
+    if (!ctx) {
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    error.clear();
     std::unique_ptr<Window> win(new Window());
     win->window_ = w;
     win->context_ = ctx;
