@@ -329,8 +329,7 @@ struct Renderer::Impl {
         std::vector<engine::Camera*> cameras;
         std::vector<engine::Light*> lights;
         std::vector<engine::RenderSettings*> all_settings;
-        bool found = false;
-        std::uint64_t revision = 0;
+        engine::StructureStamp stamp;
     } scan;
     std::vector<Target> map_targets;  // one per job, kept between frames
     // The frame each target was last drawn in; 0: not drawn since it was made
@@ -628,7 +627,7 @@ void Renderer::render() {
 
 void Renderer::scan_scene() {
     Impl::Scan& scan = impl_->scan;
-    if (!scan.found || scan.revision != engine_.structure_revision()) {
+    if (!scan.stamp.current(engine_.structure_revision())) {
         scan.meshes.clear();
         scan.particles.clear();
         scan.minimaps.clear();
@@ -659,8 +658,7 @@ void Renderer::scan_scene() {
             }
             return true;
         });
-        scan.found = true;
-        scan.revision = engine_.structure_revision();
+        scan.stamp.mark(engine_.structure_revision());
     }
     // The same choices as engine::find_active_camera, find_render_settings and
     // find_main_light.

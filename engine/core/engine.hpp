@@ -62,6 +62,22 @@ private:
     int iterating_ = 0;
 };
 
+// Marks what a walk over the objects found with the engine's structure
+// revision at the time (Engine::structure_revision): it stays current until
+// the revision moves on.
+class StructureStamp {
+public:
+    bool current(std::uint64_t revision) const { return made_ && revision_ == revision; }
+    void mark(std::uint64_t revision) {
+        made_ = true;
+        revision_ = revision;
+    }
+
+private:
+    bool made_ = false;
+    std::uint64_t revision_ = 0;
+};
+
 struct EngineConfig {
     Clock* clock = nullptr;  // nullptr: the system clock
     std::uint64_t seed = 0x5eed;
@@ -207,8 +223,7 @@ private:
     // revision it was made at: games look their managers up by type every
     // frame, and a walk visits every object.
     struct TypeLookup {
-        bool made = false;
-        std::uint64_t revision = 0;
+        StructureStamp stamp;
         std::vector<Component*> found;
     };
     mutable std::unordered_map<std::type_index, TypeLookup> type_lookups_;
@@ -230,15 +245,14 @@ T& GameObject::add_component() {
 template <class T>
 const std::vector<Component*>& Engine::objects_of_type() const {
     TypeLookup& lookup = type_lookups_[std::type_index(typeid(T))];
-    if (!lookup.made || lookup.revision != structure_revision_) {
+    if (!lookup.stamp.current(structure_revision_)) {
         lookup.found.clear();
         for_each_active_object([&](GameObject& o) {
             for (T* t : o.get_components<T>())
                 lookup.found.push_back(t);
             return true;
         });
-        lookup.made = true;
-        lookup.revision = structure_revision_;
+        lookup.stamp.mark(structure_revision_);
     }
     return lookup.found;
 }

@@ -161,15 +161,14 @@ void UiSystem::visit(GameObject& object, Canvas& canvas, const Frame& parent, in
 
 void UiSystem::lay_out(std::vector<UiElement>& out, bool take_moves) {
     out.clear();
-    if (!canvases_found_ || canvases_revision_ != engine_.structure_revision()) {
+    if (!canvases_stamp_.current(engine_.structure_revision())) {
         canvases_.clear();
         for (Scene* scene : engine_.loaded_scenes()) {
             if (!scene) continue;
             for (auto& root : scene->roots())
                 collect_canvases(*root, canvases_);
         }
-        canvases_found_ = true;
-        canvases_revision_ = engine_.structure_revision();
+        canvases_stamp_.mark(engine_.structure_revision());
     }
     // Sorted each time: the sort order is a plain field.
     std::vector<Canvas*> canvases = canvases_;

@@ -158,8 +158,7 @@ private:
     // The outermost enabled canvases in walk order, and the structure
     // revision they were found at: finding them walks every object.
     std::vector<Canvas*> canvases_;
-    std::uint64_t canvases_revision_ = 0;
-    bool canvases_found_ = false;
+    StructureStamp canvases_stamp_;
     std::vector<UiElement> frame_layout_;  // made this frame, see frame_element()
     std::int64_t frame_layout_frame_ = -1;
     Vec2 frame_layout_screen_{0.0f};
