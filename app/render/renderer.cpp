@@ -323,12 +323,9 @@ struct Renderer::Impl {
         std::vector<engine::MeshRenderer*> meshes;  // active and enabled ones
         std::vector<const engine::ParticleEffect*> particles;
         std::vector<const engine::Minimap*> minimaps;
-        // What the walk found, kept while the engine's structure revision
-        // stays: the choices above are made again from them every frame, as
-        // they depend on plain fields (a camera's depth).
-        std::vector<engine::Camera*> cameras;
-        std::vector<engine::Light*> lights;
-        std::vector<engine::RenderSettings*> all_settings;
+        // The lists above are kept while the engine's structure revision
+        // stays; the camera, settings and light are chosen anew each frame
+        // (a camera's depth is a plain field).
         engine::StructureStamp stamp;
     } scan;
     std::vector<Target> map_targets;  // one per job, kept between frames
@@ -631,9 +628,6 @@ void Renderer::scan_scene() {
         scan.meshes.clear();
         scan.particles.clear();
         scan.minimaps.clear();
-        scan.cameras.clear();
-        scan.lights.clear();
-        scan.all_settings.clear();
         // One walk for all of them. The types are final, so typeid matches
         // what a cast would. Meshes are kept only when shown: turning one on
         // or off changes the revision, and asking each of them every frame
@@ -645,36 +639,19 @@ void Renderer::scan_scene() {
                 if (type == typeid(engine::MeshRenderer)) {
                     if (c->is_active_and_enabled())
                         scan.meshes.push_back(static_cast<engine::MeshRenderer*>(c));
-                } else if (type == typeid(engine::ParticleEffect))
+                } else if (type == typeid(engine::ParticleEffect)) {
                     scan.particles.push_back(static_cast<engine::ParticleEffect*>(c));
-                else if (type == typeid(engine::Camera))
-                    scan.cameras.push_back(static_cast<engine::Camera*>(c));
-                else if (type == typeid(engine::Minimap))
+                } else if (type == typeid(engine::Minimap)) {
                     scan.minimaps.push_back(static_cast<engine::Minimap*>(c));
-                else if (type == typeid(engine::Light))
-                    scan.lights.push_back(static_cast<engine::Light*>(c));
-                else if (type == typeid(engine::RenderSettings))
-                    scan.all_settings.push_back(static_cast<engine::RenderSettings*>(c));
+                }
             }
             return true;
         });
         scan.stamp.mark(engine_.structure_revision());
     }
-    // The same choices as engine::find_active_camera, find_render_settings and
-    // find_main_light.
-    scan.camera = nullptr;
-    for (engine::Camera* cam : scan.cameras) {
-        if (cam->draw_world && cam->is_active_and_enabled() &&
-            (!scan.camera || cam->depth > scan.camera->depth))
-            scan.camera = cam;
-    }
-    const auto first_live = [](const auto& list) {
-        for (auto* c : list)
-            if (c->is_active_and_enabled()) return c;
-        return static_cast<std::decay_t<decltype(list.front())>>(nullptr);
-    };
-    scan.light = first_live(scan.lights);
-    scan.settings = first_live(scan.all_settings);
+    scan.camera = engine::find_active_camera(engine_);
+    scan.settings = engine::find_render_settings(engine_);
+    scan.light = engine::find_main_light(engine_);
 }
 
 void Renderer::gather_meshes(const MeshView& v, FrameStats& stats) {

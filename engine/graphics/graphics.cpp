@@ -85,32 +85,23 @@ Ray screen_to_world_ray(const Camera& camera, Vec2 pixel, Vec2 screen) {
     return {t.position(), glm::normalize(t.rotation() * local)};
 }
 
+// From the engine's kept lookups: the renderer asks every frame.
 namespace {
 template <class T>
 T* first_active(const Engine& engine) {
-    T* found = nullptr;
-    engine.for_each_active_object([&](GameObject& o) {
-        for (T* t : o.get_components<T>()) {
-            if (t->is_active_and_enabled()) {
-                found = t;
-                return false;
-            }
-        }
-        return true;
-    });
-    return found;
+    for (T* t : engine.find_objects_of_type<T>()) {
+        if (t->is_active_and_enabled()) return t;
+    }
+    return nullptr;
 }
 }  // namespace
 
 Camera* find_active_camera(const Engine& engine) {
     Camera* best = nullptr;
-    engine.for_each_active_object([&](GameObject& o) {
-        for (Camera* c : o.get_components<Camera>()) {
-            if (c->draw_world && c->is_active_and_enabled() && (!best || c->depth > best->depth))
-                best = c;
-        }
-        return true;
-    });
+    for (Camera* c : engine.find_objects_of_type<Camera>()) {
+        if (c->draw_world && c->is_active_and_enabled() && (!best || c->depth > best->depth))
+            best = c;
+    }
     return best;
 }
 
