@@ -1,5 +1,7 @@
 #include "app/render/image_io.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 // The stb single-file libraries, kept private to this file.
@@ -39,6 +41,16 @@ bool write_png(const std::filesystem::path& file, int width, int height, const s
         return false;
     }
     return true;
+}
+
+std::vector<std::uint8_t> flip_rows(const std::uint8_t* rgba, int width, int height) {
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> out(row * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        std::copy_n(rgba + row * static_cast<std::size_t>(y), row,
+                    out.begin() + static_cast<std::ptrdiff_t>(
+                                      row * static_cast<std::size_t>(height - 1 - y)));
+    return out;
 }
 
 }  // namespace render

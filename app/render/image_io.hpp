@@ -15,6 +15,9 @@ struct PngImage {
 
 // False with `error` naming the file and the reason.
 bool load_png(const std::filesystem::path& file, PngImage& out, std::string& error);
+// The same RGBA8 image with its rows in the other order (top first <->
+// bottom first, as OpenGL keeps them).
+std::vector<std::uint8_t> flip_rows(const std::uint8_t* rgba, int width, int height);
 // `rgba` holds rows top first.
 bool write_png(const std::filesystem::path& file, int width, int height, const std::uint8_t* rgba,
                std::string& error);

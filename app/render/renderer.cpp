@@ -186,14 +186,7 @@ void draw_3d_image(const Program& copy, GLuint vao, const Target& src, GLuint fb
 GLuint load_texture(const std::filesystem::path& file, bool repeat_and_mipmaps, std::string& why) {
     PngImage img;
     if (!load_png(file, img, why)) return 0;
-    const std::size_t row = static_cast<std::size_t>(img.width) * 4;
-    std::vector<std::uint8_t> flipped(img.pixels.size());
-    for (int y = 0; y < img.height; ++y)
-        std::copy_n(
-            img.pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)),
-            row,
-            flipped.begin() +
-                static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(img.height - 1 - y)));
+    const std::vector<std::uint8_t> flipped = flip_rows(img.pixels.data(), img.width, img.height);
     return make_texture(img.width, img.height, flipped.data(), repeat_and_mipmaps,
                         repeat_and_mipmaps);
 }
@@ -1520,22 +1513,20 @@ RgbaImage Renderer::read_pixels() {
     draw_overlay(im.final.fbo, w, h, im.shown_ui, im.shown_overlay);
     stats_ = stats;
 
-    img.width = w;
-    img.height = h;
-    std::vector<std::uint8_t> bottom_up(static_cast<std::size_t>(w * h * 4));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, im.final.fbo);
+    return read_framebuffer(im.final.fbo, w, h);
+}
+
+RgbaImage read_framebuffer(unsigned fbo, int width, int height) {
+    RgbaImage img;
+    img.width = width;
+    img.height = height;
+    std::vector<std::uint8_t> bottom_up(static_cast<std::size_t>(width) *
+                                        static_cast<std::size_t>(height) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    img.pixels.resize(bottom_up.size());
-    const std::size_t row = static_cast<std::size_t>(w) * 4;
-    for (int y = 0; y < h; ++y) {
-        std::copy_n(
-            bottom_up.begin() +
-                static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(h - 1 - y)),
-            row,
-            img.pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
-    }
+    img.pixels = flip_rows(bottom_up.data(), width, height);
     // The picture is opaque; alpha in the offscreen image is a by-product.
     for (std::size_t i = 3; i < img.pixels.size(); i += 4)
         img.pixels[i] = 255;

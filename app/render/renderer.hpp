@@ -77,6 +77,10 @@ struct RgbaImage {
     engine::Vec4 at(int x, int y) const;  // 0..1 per channel
 };
 
+// The colour of framebuffer `fbo` (0: the window's back buffer) as it is
+// now, `width` x `height` pixels from the lower left, made opaque.
+RgbaImage read_framebuffer(unsigned fbo, int width, int height);
+
 // Where the renderer converts the world's left-handed frame (X right, Y up,
 // Z forward) to OpenGL's right-handed eye space (X right, Y up, looking down
 // -Z): the view matrix of a camera whose local-to-world pose is `pose`.

@@ -1207,24 +1207,9 @@ TEST(GlView, ConvertsTheLeftHandedWorldIntoGlEyeSpace) {
 
 namespace {
 
-// What the window's back buffer holds now (before the swap), rows top first.
+// What the window's back buffer holds now (before the swap).
 render::RgbaImage window_pixels() {
-    render::RgbaImage img;
-    img.width = kW;
-    img.height = kH;
-    std::vector<std::uint8_t> bottom_up(static_cast<std::size_t>(kW * kH * 4));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
-    img.pixels.resize(bottom_up.size());
-    const std::size_t row = static_cast<std::size_t>(kW) * 4;
-    for (int y = 0; y < kH; ++y)
-        std::copy_n(bottom_up.begin() + static_cast<std::ptrdiff_t>(row * (kH - 1 - y)), row,
-                    img.pixels.begin() + static_cast<std::ptrdiff_t>(row * y));
-    for (std::size_t i = 3; i < img.pixels.size(); i += 4)
-        img.pixels[i] = 255;
-    return img;
+    return render::read_framebuffer(0, kW, kH);
 }
 
 }  // namespace
