@@ -553,6 +553,17 @@ bool sphere_visible(const std::array<Vec4, 6>& planes, Vec3 c, float r) {
     return true;
 }
 
+// Steps ahead at which gather_meshes asks for a mesh's memory.
+constexpr std::size_t kFetchAhead = 8;
+
+// Asks the processor to start fetching all of `x` into its caches.
+template <typename T>
+void prefetch(const T& x) {
+    const char* p = reinterpret_cast<const char*>(&x);
+    for (std::size_t offset = 0; offset < sizeof(T); offset += 64)
+        __builtin_prefetch(p + offset);
+}
+
 Mat4 pose_of(const engine::Transform& t) {
     return engine::trs(t.position(), t.rotation(), Vec3(1.0f));
 }
@@ -653,7 +664,15 @@ void Renderer::gather_meshes(const MeshView& v, FrameStats& stats) {
     im.opaque.clear();
     im.transparent.clear();
     im.shadow_only.clear();
-    for (engine::MeshRenderer* mr : im.scan.meshes) {
+    // The loop is bound by fetching the meshes and their transforms, which
+    // lie scattered in memory: asking for those a few steps ahead lets the
+    // fetches overlap instead of waiting for one after another.
+    const std::vector<engine::MeshRenderer*>& meshes = im.scan.meshes;
+    for (std::size_t i = 0; i < meshes.size(); ++i) {
+        if (i + kFetchAhead < meshes.size()) prefetch(*meshes[i + kFetchAhead]);
+        if (i + kFetchAhead / 2 < meshes.size())
+            prefetch(meshes[i + kFetchAhead / 2]->game_object().transform());
+        engine::MeshRenderer* mr = meshes[i];
         {
             const engine::GameObject& o = mr->game_object();
             if (mr->decorative && !v.decorations) continue;
