@@ -899,10 +899,10 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui, Output targe
     const engine::RenderSettings defaults;
     const engine::RenderSettings& rs = settings ? *settings : defaults;
 
-    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
-    glViewport(0, 0, target.width, target.height);
-    glDepthMask(GL_TRUE);
     if (!cam) {
+        glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+        glViewport(0, 0, target.width, target.height);
+        glDepthMask(GL_TRUE);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
@@ -951,6 +951,26 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui, Output targe
                   fmt::format("renderer: RenderSettings on \"{}\": fog_density {} is below 0; "
                               "drawing without fog",
                               settings->game_object().path(), settings->fog_density));
+
+    // The minimaps before this view. Software GL draws the pixels of one
+    // framebuffer after another, each once it has been handed all of it: a
+    // map handed over now is drawn by the driver's otherwise idle workers
+    // while this view is gathered, instead of delaying this view's copy to
+    // the window. It also leaves the map's image released by the driver by
+    // the time the UI samples it (one handed over after the view stays held
+    // until the driver reuses its slot, and sampling it would stall the UI).
+    im.clock.lap(stats_.steps.meshes);  // the camera and the light
+    if (maps) {
+        MeshLighting map_lighting;
+        map_lighting.light_dir = light_dir;
+        map_lighting.light_color = light_color;
+        map_lighting.ambient = rs.ambient_color;
+        draw_minimaps(map_lighting);
+    }
+    im.clock.lap(stats_.steps.maps);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glViewport(0, 0, target.width, target.height);
+    glDepthMask(GL_TRUE);
 
     // Sky.
     const engine::SkyGradient* sky = nullptr;
@@ -1137,11 +1157,7 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui, Output targe
             stats_.rain_streaks +=
                 static_cast<int>(im.rain.draw(*rain, target.width, target.height));
     }
-    lighting.fog = false;
-    lighting.shadows = false;
     im.clock.lap(stats_.steps.meshes);
-    if (maps) draw_minimaps(lighting);
-    im.clock.lap(stats_.steps.maps);
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
