@@ -742,6 +742,35 @@ TEST(Renderer, TheFirstFrameDrawsTheMapAtLevelsThatRedrawItEveryOtherFrame) {
     EXPECT_GT(map_centre_and_rim(s).first.r, 0.5f) << "the crate in the middle of the map";
 }
 
+// The map is drawn before the 3D view in a frame: whatever it leaves set in
+// the driver must not show in the view. Outside the map's image (with a
+// margin for its filtered edge) the picture is the same with the map and
+// without it, at a level that copies the view to the window and at one that
+// draws it straight there with shadows.
+TEST(Renderer, DrawingTheMapLeavesTheRestOfThePictureAsItIs) {
+    for (const int level : {2, 3}) {
+        SCOPED_TRACE(level);
+        RenderScene s;
+        REQUIRE_GL(s);
+        engine::UiSystem ui(s.eng);
+        auto [view, map] = build_minimap_street(s);
+        s.renderer->set_quality_level(level);
+        auto outside_map = [&] {
+            render::RgbaImage img = s.renderer->read_pixels();
+            for (int y = 3; y < 88; ++y)
+                for (int x = 8; x < 93; ++x)
+                    std::fill_n(img.pixels.begin() + (y * img.width + x) * 4, 4, 0);
+            return img;
+        };
+        s.step();
+        const render::RgbaImage without = outside_map();
+        map.view = &view;
+        s.step();
+        ASSERT_GE(s.renderer->stats().map_meshes, 2);
+        EXPECT_EQ(differing_pixels(outside_map(), without), 0);
+    }
+}
+
 TEST(Renderer, UiCanvasesDrawImagesWithFillAndAlphaAndTextOverTheScene) {
     RenderScene s;
     REQUIRE_GL(s);
