@@ -691,13 +691,20 @@ std::pair<Vec4, Vec4> map_centre_and_rim(const RenderScene& s) {
     return std::pair{mean(img, 42, 37, 58, 53), mean(img, 12, 7, 20, 15)};
 }
 
+// A fresh renderer over the minimap street, the map not yet given its view;
+// skipped without GL.
+class RendererOnMinimapStreet : public testing::Test {
+protected:
+    void SetUp() override { REQUIRE_GL(s); }
+    RenderScene s;
+    engine::UiSystem ui{s.eng};
+    MinimapStreet street = build_minimap_street(s);
+};
+
 // A minimap over a red crate shows the crate from above in its HUD image,
 // which otherwise keeps its own flat colour.
-TEST(Renderer, MinimapShowsTheViewFromAboveInItsImage) {
-    RenderScene s;
-    REQUIRE_GL(s);
-    engine::UiSystem ui(s.eng);
-    auto [view, map] = build_minimap_street(s);
+TEST_F(RendererOnMinimapStreet, MinimapShowsTheViewFromAboveInItsImage) {
+    auto& [view, map] = street;
     auto centre_and_rim = [&] { return map_centre_and_rim(s); };
     s.step();
     EXPECT_EQ(s.renderer->stats().map_meshes, 0) << "no view named: no map drawn";
@@ -730,11 +737,8 @@ TEST(Renderer, MinimapShowsTheViewFromAboveInItsImage) {
 
 // The cheaper levels show the last frame's map every other frame; the
 // renderer's very first frame has no last one.
-TEST(Renderer, TheFirstFrameDrawsTheMapAtLevelsThatRedrawItEveryOtherFrame) {
-    RenderScene s;
-    REQUIRE_GL(s);
-    engine::UiSystem ui(s.eng);
-    auto [view, map] = build_minimap_street(s);
+TEST_F(RendererOnMinimapStreet, TheFirstFrameDrawsTheMapAtLevelsThatRedrawItEveryOtherFrame) {
+    auto& [view, map] = street;
     map.view = &view;
     s.renderer->set_quality_level(2);
     s.step();
@@ -745,31 +749,28 @@ TEST(Renderer, TheFirstFrameDrawsTheMapAtLevelsThatRedrawItEveryOtherFrame) {
 // The map is drawn before the 3D view in a frame: whatever it leaves set in
 // the driver must not show in the view. Outside the map's image (with a
 // margin for its filtered edge) the picture is the same with the map and
-// without it, at a level that copies the view to the window and at one that
-// draws it straight there with shadows.
-TEST(Renderer, DrawingTheMapLeavesTheRestOfThePictureAsItIs) {
-    for (const int level : {2, 3}) {
-        SCOPED_TRACE(level);
-        RenderScene s;
-        REQUIRE_GL(s);
-        engine::UiSystem ui(s.eng);
-        auto [view, map] = build_minimap_street(s);
-        s.renderer->set_quality_level(level);
-        auto outside_map = [&] {
-            render::RgbaImage img = s.renderer->read_pixels();
-            for (int y = 3; y < 88; ++y)
-                for (int x = 8; x < 93; ++x)
-                    std::fill_n(img.pixels.begin() + (y * img.width + x) * 4, 4, 0);
-            return img;
-        };
-        s.step();
-        const render::RgbaImage without = outside_map();
-        map.view = &view;
-        s.step();
-        ASSERT_GE(s.renderer->stats().map_meshes, 2);
-        EXPECT_EQ(differing_pixels(outside_map(), without), 0);
-    }
+// without it, at a level that copies the view to the window (2) and at one
+// that draws it straight there with shadows (3).
+class MapAtLevel : public RendererOnMinimapStreet, public testing::WithParamInterface<int> {};
+
+TEST_P(MapAtLevel, DrawingTheMapLeavesTheRestOfThePictureAsItIs) {
+    auto& [view, map] = street;
+    s.renderer->set_quality_level(GetParam());
+    auto outside_map = [&] {
+        render::RgbaImage img = s.renderer->read_pixels();
+        for (int y = 3; y < 88; ++y)
+            for (int x = 8; x < 93; ++x)
+                std::fill_n(img.pixels.begin() + (y * img.width + x) * 4, 4, 0);
+        return img;
+    };
+    s.step();
+    const render::RgbaImage without = outside_map();
+    map.view = &view;
+    s.step();
+    ASSERT_GE(s.renderer->stats().map_meshes, 2);
+    EXPECT_EQ(differing_pixels(outside_map(), without), 0);
 }
+INSTANTIATE_TEST_SUITE_P(CopiedAndDirect, MapAtLevel, testing::Values(2, 3));
 
 TEST(Renderer, UiCanvasesDrawImagesWithFillAndAlphaAndTextOverTheScene) {
     RenderScene s;
@@ -1249,11 +1250,9 @@ render::RgbaImage window_pixels() {
 // shows. Scaled or multisampled levels keep the copy. The window's pixel
 // format is not the offscreen image's: the driver may round a channel the
 // other way at a rare pixel (one level of one pixel here).
-TEST(Renderer, AtFullScaleTheViewGoesStraightToTheWindowAndScreenshotsShowTheSame) {
-    RenderScene s;
-    REQUIRE_GL(s);
-    engine::UiSystem ui(s.eng);
-    auto [view, map] = build_minimap_street(s);
+TEST_F(RendererOnMinimapStreet,
+       AtFullScaleTheViewGoesStraightToTheWindowAndScreenshotsShowTheSame) {
+    auto& [view, map] = street;
     map.view = &view;
     for (int level : {0, 2, 4, 5}) {
         s.renderer->set_quality_level(level);
