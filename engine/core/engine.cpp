@@ -183,8 +183,12 @@ void Engine::end_of_frame() {
 
 void Engine::destroy(GameObject& object, float delay) {
     if (object.destroy_requested_) return;
-    structure_changed();
-    if (delay <= 0.0f) object.destroy_requested_ = true;
+    // A request for now hides the object from walks at once; a later one
+    // changes nothing they see until destroy_now carries it out.
+    if (delay <= 0.0f) {
+        object.destroy_requested_ = true;
+        structure_changed();
+    }
     destroys_.push_back({Ref<GameObject>(&object), {}, time_.time + std::max(0.0f, delay)});
 }
 
@@ -225,6 +229,7 @@ void run_destroy_callbacks(GameObject& o, RoutineScheduler& routines) {
 
 void Engine::destroy_now(GameObject& object) {
     object.destroy_requested_ = true;
+    structure_changed();
     Ref<GameObject> self(&object);
     if (object.active_in_hierarchy()) object.activate_tree(false);
     if (!self) return;

@@ -96,6 +96,13 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"ComponentDestroyed",
                    [](EngineFixture& f, Tree& t) { f.eng.destroy(*t.b->get_component<Mark>()); }},
         LookupCase{"ObjectDestroyed", [](EngineFixture& f, Tree& t) { f.eng.destroy(*t.b); }},
+        LookupCase{"ObjectDestroyedAfterADelay",
+                   [](EngineFixture& f, Tree& t) {
+                       f.eng.destroy(*t.b, 0.1f);
+                       ASSERT_EQ(f.eng.find_objects_of_type<Mark>(), walked(f.eng));
+                       ASSERT_EQ(f.eng.find_objects_of_type<Mark>().size(), 3u) << "not yet";
+                       f.run_for(0.2);
+                   }},
         LookupCase{"ParentDeactivated", [](EngineFixture&, Tree& t) { t.a->set_active(false); }},
         LookupCase{"InactiveRootActivated",
                    [](EngineFixture&, Tree& t) { t.off->set_active(true); }},
