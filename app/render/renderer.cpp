@@ -673,85 +673,82 @@ void Renderer::gather_meshes(const MeshView& v, FrameStats& stats) {
         if (i + kFetchAhead / 2 < meshes.size())
             prefetch(meshes[i + kFetchAhead / 2]->game_object().transform());
         engine::MeshRenderer* mr = meshes[i];
-        {
-            const engine::GameObject& o = mr->game_object();
-            if (mr->decorative && !v.decorations) continue;
-            const auto prim = mr->primitive();
-            if (!prim) {
-                warn_once("shape:" + o.path() + ":" + mr->shape,
-                          fmt::format("renderer: MeshRenderer on \"{}\": shape \"{}\" is not one "
-                                      "of box, sphere, cylinder, capsule, plane, quad, dome",
-                                      o.path(), mr->shape));
-                continue;
-            }
-            const MeshShape* mesh_ptr = &im.meshes[static_cast<std::size_t>(*prim)];
-            const MeshShape& mesh = *mesh_ptr;
-            const Mat4 model = o.transform().local_to_world();
-            const Vec3 centre = Vec3(model * Vec4(mesh.centre, 1.0f));
-            const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
-                                          glm::length(Vec3(model[2]))});
-            const float radius = mesh.radius * scale;
-            const float distance = glm::length(centre - v.camera_pos);
-            if (distance - radius > v.draw_distance || !sphere_visible(planes, centre, radius)) {
-                // Culled meshes cast no shadow either: a building just out of view
-                // loses its shadow, which is cheaper than a second pass over the scene.
-                ++stats.meshes_culled;
-                continue;
-            }
-            // Radius on screen, pixels.
-            const float on_screen =
-                v.orthographic ? radius * v.pixels_per_unit : radius * v.pixels_per_unit / distance;
-            if (on_screen < v.min_on_screen) {
-                ++stats.meshes_culled;  // too small to show
-                continue;
-            }
-            if (is_round(*prim) && on_screen < kSmallOnScreen)
-                mesh_ptr = &im.small_meshes[static_cast<std::size_t>(*prim)];
-            DrawItem item{mesh_ptr,         model,    mr->color, Vec3(0.0f), 0, Vec2(1.0f),
-                          mr->cast_shadows, distance, radius,    on_screen,  {}};
-            bool transparent = mr->color.a < 0.999f;
-            const std::string* texture = &mr->texture;
-            if (!mr->material.empty()) {
-                const engine::Material* m =
-                    materials_ ? materials_->find(mr->material.name) : nullptr;
-                if (!m) {
-                    warn_once("mat:" + mr->material.name + ":" + o.path(),
-                              fmt::format("renderer: MeshRenderer on \"{}\": material \"{}\" is "
-                                          "not in the material library",
-                                          o.path(), mr->material.name));
-                } else {
-                    item.color *= m->color;
-                    item.emissive = m->emissive;
-                    item.tiling = m->tiling;
-                    transparent = transparent || m->transparent;
-                    if (texture->empty()) texture = &m->texture;
-                }
-            }
-            if (!texture->empty()) {
-                // One key string reused for every mesh: no allocation per mesh.
-                std::string& key = im.texture_key;
-                key.assign("textures/").append(*texture);
-                auto it = im.textures.find(key);
-                if (it == im.textures.end()) {
-                    GLuint id = 0;
-                    std::string why;
-                    if (!plain_name(*texture)) {
-                        why = "must be a plain file name inside textures/";
-                    } else {
-                        std::filesystem::path file = options_.assets_dir / "textures" / *texture;
-                        if (!file.has_extension()) file += ".png";
-                        id = load_texture(file, true, why);
-                    }
-                    if (!id)
-                        engine::log_line(
-                            fmt::format("renderer: MeshRenderer on \"{}\": texture \"{}\" {}",
-                                        o.path(), *texture, why));
-                    it = im.textures.emplace(key, id).first;
-                }
-                item.texture = it->second;
-            }
-            (transparent ? im.transparent : im.opaque).push_back(item);
+        const engine::GameObject& o = mr->game_object();
+        if (mr->decorative && !v.decorations) continue;
+        const auto prim = mr->primitive();
+        if (!prim) {
+            warn_once("shape:" + o.path() + ":" + mr->shape,
+                      fmt::format("renderer: MeshRenderer on \"{}\": shape \"{}\" is not one "
+                                  "of box, sphere, cylinder, capsule, plane, quad, dome",
+                                  o.path(), mr->shape));
+            continue;
         }
+        const MeshShape* mesh_ptr = &im.meshes[static_cast<std::size_t>(*prim)];
+        const MeshShape& mesh = *mesh_ptr;
+        const Mat4 model = o.transform().local_to_world();
+        const Vec3 centre = Vec3(model * Vec4(mesh.centre, 1.0f));
+        const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
+                                      glm::length(Vec3(model[2]))});
+        const float radius = mesh.radius * scale;
+        const float distance = glm::length(centre - v.camera_pos);
+        if (distance - radius > v.draw_distance || !sphere_visible(planes, centre, radius)) {
+            // Culled meshes cast no shadow either: a building just out of view
+            // loses its shadow, which is cheaper than a second pass over the scene.
+            ++stats.meshes_culled;
+            continue;
+        }
+        // Radius on screen, pixels.
+        const float on_screen =
+            v.orthographic ? radius * v.pixels_per_unit : radius * v.pixels_per_unit / distance;
+        if (on_screen < v.min_on_screen) {
+            ++stats.meshes_culled;  // too small to show
+            continue;
+        }
+        if (is_round(*prim) && on_screen < kSmallOnScreen)
+            mesh_ptr = &im.small_meshes[static_cast<std::size_t>(*prim)];
+        DrawItem item{mesh_ptr,         model,    mr->color, Vec3(0.0f), 0, Vec2(1.0f),
+                      mr->cast_shadows, distance, radius,    on_screen,  {}};
+        bool transparent = mr->color.a < 0.999f;
+        const std::string* texture = &mr->texture;
+        if (!mr->material.empty()) {
+            const engine::Material* m = materials_ ? materials_->find(mr->material.name) : nullptr;
+            if (!m) {
+                warn_once("mat:" + mr->material.name + ":" + o.path(),
+                          fmt::format("renderer: MeshRenderer on \"{}\": material \"{}\" is "
+                                      "not in the material library",
+                                      o.path(), mr->material.name));
+            } else {
+                item.color *= m->color;
+                item.emissive = m->emissive;
+                item.tiling = m->tiling;
+                transparent = transparent || m->transparent;
+                if (texture->empty()) texture = &m->texture;
+            }
+        }
+        if (!texture->empty()) {
+            // One key string reused for every mesh: no allocation per mesh.
+            std::string& key = im.texture_key;
+            key.assign("textures/").append(*texture);
+            auto it = im.textures.find(key);
+            if (it == im.textures.end()) {
+                GLuint id = 0;
+                std::string why;
+                if (!plain_name(*texture)) {
+                    why = "must be a plain file name inside textures/";
+                } else {
+                    std::filesystem::path file = options_.assets_dir / "textures" / *texture;
+                    if (!file.has_extension()) file += ".png";
+                    id = load_texture(file, true, why);
+                }
+                if (!id)
+                    engine::log_line(
+                        fmt::format("renderer: MeshRenderer on \"{}\": texture \"{}\" {}", o.path(),
+                                    *texture, why));
+                it = im.textures.emplace(key, id).first;
+            }
+            item.texture = it->second;
+        }
+        (transparent ? im.transparent : im.opaque).push_back(item);
     }
     if (v.occlusion_width > 0 && v.occlusion_height > 0 && !v.orthographic) hide_occluded(v, stats);
 }
