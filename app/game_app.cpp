@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "app/window/input_mapper.hpp"
 #include "engine/anim/anim.hpp"
 #include "engine/audio/audio_backend.hpp"
 #include "engine/audio/audio_source.hpp"
@@ -205,6 +206,11 @@ int GameApp::start(std::string& error) {
     console_ = std::make_unique<engine::Console>(
         *engine_, *input_, [this](int n) { run_frames(n); }, options_.dt);
     add_console_commands();
+    // Scripts press what the game's bindings can press; the window adds the
+    // names of the player's own bindings.
+    const window::Bindings bindings = window::Bindings::defaults();
+    console_->key_names = bindings.action_names();
+    console_->axis_names = bindings.axis_names();
 
     if (!engine_->load_scene_now(options_.scene)) {
         error = *engine_->load_error();

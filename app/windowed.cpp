@@ -118,6 +118,10 @@ int run_windowed(GameOptions options, const WindowedOptions& wo) {
         std::cerr << error << "\n";
         return 2;
     }
+    for (const std::string& name : win->input_mapper().bindings().action_names())
+        game.console().key_names.insert(name);
+    for (const std::string& name : win->input_mapper().bindings().axis_names())
+        game.console().axis_names.insert(name);
 
     render::RendererOptions ro;
     ro.assets_dir = game.options().assets;

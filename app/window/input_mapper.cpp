@@ -33,6 +33,24 @@ Bindings Bindings::defaults() {
     return b;
 }
 
+std::set<std::string> Bindings::action_names() const {
+    std::set<std::string> names;
+    for (const auto& [name, k] : keys)
+        names.insert(name);
+    for (const auto& [name, b] : pad_buttons)
+        names.insert(name);
+    return names;
+}
+
+std::set<std::string> Bindings::axis_names() const {
+    std::set<std::string> names;
+    for (const auto& [name, k] : axes)
+        names.insert(name);
+    for (const auto& [name, a] : pad_axes)
+        names.insert(name);
+    return names;
+}
+
 namespace {
 
 bool read_keys(const json& j, const std::string& where, std::vector<SDL_Keycode>& out,
@@ -82,8 +100,7 @@ bool Bindings::apply_text(std::string_view text, std::string_view source, std::s
     }
     if (doc.contains("keys")) {
         const json& keys = doc["keys"];
-        if (!keys.is_object())
-            return fail("keys: must be an object of action -> key names");
+        if (!keys.is_object()) return fail("keys: must be an object of action -> key names");
         for (auto it = keys.begin(); it != keys.end(); ++it) {
             if (next.axes.count(it.key()))
                 return fail(fmt::format("keys.{}: is an axis; bind it under axes", it.key()));
@@ -179,8 +196,7 @@ bool Bindings::apply_text(std::string_view text, std::string_view source, std::s
 
 bool Bindings::apply_file(const std::filesystem::path& path, std::string& error) {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
-        return true;
+    if (!std::filesystem::exists(path, ec)) return true;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = fmt::format("{}: cannot be read", path.string());
@@ -204,17 +220,14 @@ Vec2 InputMapper::to_pixels_window(int x, int y) const {
 
 void InputMapper::key(SDL_Keycode k, bool down, bool repeat, engine::Input& input) {
     if (down) {
-        if (repeat)
-            return;
+        if (repeat) return;
         held_keys_.insert(k);
     } else {
         held_keys_.erase(k);
     }
     for (const auto& [action, keys] : bindings_.keys) {
-        if (std::find(keys.begin(), keys.end(), k) == keys.end())
-            continue;
-        if (down)
-            input.press_key(action);
+        if (std::find(keys.begin(), keys.end(), k) == keys.end()) continue;
+        if (down) input.press_key(action);
         // Held while any of its keys is down.
         const bool any = std::any_of(keys.begin(), keys.end(),
                                      [&](SDL_Keycode x) { return held_keys_.count(x) > 0; });
@@ -228,10 +241,8 @@ void InputMapper::pad_button(SDL_GameControllerButton b, bool down, engine::Inpu
     else
         held_buttons_.erase(b);
     for (const auto& [action, buttons] : bindings_.pad_buttons) {
-        if (std::find(buttons.begin(), buttons.end(), b) == buttons.end())
-            continue;
-        if (down)
-            input.press_key(action);
+        if (std::find(buttons.begin(), buttons.end(), b) == buttons.end()) continue;
+        if (down) input.press_key(action);
         const bool any =
             std::any_of(buttons.begin(), buttons.end(),
                         [&](SDL_GameControllerButton x) { return held_buttons_.count(x) > 0; });
@@ -246,8 +257,7 @@ void InputMapper::finger(std::int64_t id, Vec2 pos, engine::TouchPhase phase) {
         for (bool taken = true; taken; ++index) {
             taken = std::any_of(fingers_.begin(), fingers_.end(),
                                 [&](const auto& f) { return f.second.index == index; });
-            if (!taken)
-                break;
+            if (!taken) break;
         }
         Finger f;
         f.index = index;
@@ -256,8 +266,7 @@ void InputMapper::finger(std::int64_t id, Vec2 pos, engine::TouchPhase phase) {
         fingers_[id] = f;
         return;
     }
-    if (it == fingers_.end())
-        return;
+    if (it == fingers_.end()) return;
     Finger& f = it->second;
     f.moved += pos - f.position;
     f.position = pos;
@@ -275,8 +284,7 @@ void InputMapper::handle(const SDL_Event& e, engine::Input& input) {
             key(e.key.keysym.sym, e.type == SDL_KEYDOWN, e.key.repeat != 0, input);
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID)
-                break;
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             input.set_pointer(to_pixels_window(e.motion.x, e.motion.y));
             if (e.motion.state & SDL_BUTTON_LMASK)
                 finger(kMouseFinger, to_pixels_window(e.motion.x, e.motion.y),
@@ -284,11 +292,9 @@ void InputMapper::handle(const SDL_Event& e, engine::Input& input) {
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
-                break;
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             input.set_pointer(to_pixels_window(e.button.x, e.button.y));
-            if (e.type == SDL_MOUSEBUTTONDOWN)
-                input.press_pointer();
+            if (e.type == SDL_MOUSEBUTTONDOWN) input.press_pointer();
             finger(kMouseFinger, to_pixels_window(e.button.x, e.button.y),
                    e.type == SDL_MOUSEBUTTONDOWN ? engine::TouchPhase::Began
                                                  : engine::TouchPhase::Ended);
@@ -345,15 +351,13 @@ float InputMapper::pad_axis_value(const std::string& axis) const {
         float v = 0.0f;
         if (it != bindings_.pad_axes.end()) {
             v = static_cast<float>(SDL_GameControllerGetAxis(pad, it->second.axis)) / 32767.0f;
-            if (it->second.inverted)
-                v = -v;
+            if (it->second.inverted) v = -v;
         }
         // Rescale past the dead zone so a full push still reads 1.
         const float dz = bindings_.dead_zone;
         const float mag = std::abs(v);
         v = mag <= dz ? 0.0f : std::copysign(std::min((mag - dz) / (1.0f - dz), 1.0f), v);
-        if (std::abs(v) > std::abs(best))
-            best = v;
+        if (std::abs(v) > std::abs(best)) best = v;
     }
     return best;
 }
@@ -377,8 +381,7 @@ void InputMapper::update(engine::Input& input) {
                 v = (held_buttons_.count(pos) ? 1.0f : 0.0f) -
                     (held_buttons_.count(neg) ? 1.0f : 0.0f);
             }
-            if (v == 0.0f)
-                v = pad_axis_value(axis);
+            if (v == 0.0f) v = pad_axis_value(axis);
         }
         input.set_axis(axis, v);
     }

@@ -59,6 +59,9 @@ struct Bindings {
     float dead_zone = 0.2f;
 
     static Bindings defaults();
+    // The actions and the virtual axes these bindings feed (keyboard or pad).
+    std::set<std::string> action_names() const;
+    std::set<std::string> axis_names() const;
     // Applies the entries of one bindings text over these bindings. On an error
     // returns false, with `error` naming `source` and the entry, and changes
     // nothing.

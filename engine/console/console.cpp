@@ -24,8 +24,7 @@ std::string_view trim(std::string_view s) {
 bool next_word(std::string_view& s, std::string& out, std::string& error) {
     s = trim(s);
     out.clear();
-    if (s.empty())
-        return false;
+    if (s.empty()) return false;
     if (s.front() == '"') {
         const auto end = s.find('"', 1);
         if (end == std::string_view::npos) {
@@ -48,22 +47,17 @@ bool next_word(std::string_view& s, std::string& out, std::string& error) {
 void walk_objects(const Engine& engine, bool include_inactive,
                   const std::function<bool(GameObject&)>& fn) {
     std::function<bool(GameObject&)> walk = [&](GameObject& o) {
-        if (!include_inactive && !o.active_in_hierarchy())
-            return true;
-        if (o.destroy_requested())
-            return true;
-        if (!fn(o))
-            return false;
+        if (!include_inactive && !o.active_in_hierarchy()) return true;
+        if (o.destroy_requested()) return true;
+        if (!fn(o)) return false;
         for (std::size_t i = 0; i < o.children().size(); ++i) {
-            if (!walk(*o.children()[i]))
-                return false;
+            if (!walk(*o.children()[i])) return false;
         }
         return true;
     };
     for (Scene* s : engine.loaded_scenes()) {
         for (std::size_t i = 0; i < s->roots().size(); ++i) {
-            if (!walk(*s->roots()[i]))
-                return;
+            if (!walk(*s->roots()[i])) return;
         }
     }
 }
@@ -98,6 +92,16 @@ float Console::parse_float(const std::string& s, const char* what) {
     return v;
 }
 
+void Console::check_name(const std::set<std::string>& names, const std::string& name,
+                         const char* what) {
+    if (names.empty() || names.count(name)) return;
+    std::string known;
+    for (const std::string& n : names)
+        known += (known.empty() ? "" : ", ") + n;
+    throw ConsoleError(2,
+                       std::string("unknown ") + what + " '" + name + "' (known: " + known + ")");
+}
+
 int Console::parse_int(const std::string& s, const char* what) {
     int v = 0;
     const char* end = s.data() + s.size();
@@ -122,23 +126,19 @@ GameObject* Console::try_resolve(std::string_view target, bool include_inactive,
             return nullptr;
         }
         walk_objects(engine_, include_inactive, [&](GameObject& o) {
-            if (o.get_component(type))
-                found = &o;
+            if (o.get_component(type)) found = &o;
             return found == nullptr;
         });
-        if (!found)
-            why = "no active object carries a " + type;
+        if (!found) why = "no active object carries a " + type;
         return found;
     }
     if (target.front() == '#') {
         const std::string tag(target.substr(1));
         walk_objects(engine_, include_inactive, [&](GameObject& o) {
-            if (o.tag == tag)
-                found = &o;
+            if (o.tag == tag) found = &o;
             return found == nullptr;
         });
-        if (!found)
-            why = "no active object is tagged '" + tag + "'";
+        if (!found) why = "no active object is tagged '" + tag + "'";
         return found;
     }
     if (const auto dot = target.find('.');
@@ -168,8 +168,7 @@ GameObject* Console::try_resolve(std::string_view target, bool include_inactive,
                 return nullptr;
             }
             found = targets[it->get<std::size_t>()];
-            if (!found)
-                why = type + "." + field + " is empty";
+            if (!found) why = type + "." + field + " is empty";
             return found;
         }
     }
@@ -177,8 +176,7 @@ GameObject* Console::try_resolve(std::string_view target, bool include_inactive,
     if (target.find('/') != std::string_view::npos) {
         for (Scene* s : engine_.loaded_scenes()) {
             GameObject* o = s->find_path(target);
-            if (o && (include_inactive || o->active_in_hierarchy()))
-                return o;
+            if (o && (include_inactive || o->active_in_hierarchy())) return o;
         }
         why = "no " + std::string(include_inactive ? "" : "active ") + "object at '" +
               std::string(target) + "'";
@@ -186,8 +184,7 @@ GameObject* Console::try_resolve(std::string_view target, bool include_inactive,
     }
     std::vector<GameObject*> named;
     walk_objects(engine_, include_inactive, [&](GameObject& o) {
-        if (o.name == target)
-            named.push_back(&o);
+        if (o.name == target) named.push_back(&o);
         return true;
     });
     if (named.empty()) {
@@ -207,8 +204,7 @@ GameObject* Console::try_resolve(std::string_view target, bool include_inactive,
 GameObject& Console::resolve(std::string_view target, bool include_inactive) const {
     std::string why;
     GameObject* o = try_resolve(target, include_inactive, why);
-    if (!o)
-        throw ConsoleError(2, why);
+    if (!o) throw ConsoleError(2, why);
     return *o;
 }
 
@@ -222,12 +218,10 @@ std::vector<std::string> Console::split(std::string_view rest, const Command* cm
             if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
                 text = text.substr(1, text.size() - 2);
             }
-            if (!text.empty() || cmd->min_args > 0)
-                args.emplace_back(text);
+            if (!text.empty() || cmd->min_args > 0) args.emplace_back(text);
             break;
         }
-        if (!next_word(rest, w, error))
-            break;
+        if (!next_word(rest, w, error)) break;
         args.push_back(w);
     }
     return args;
@@ -235,8 +229,7 @@ std::vector<std::string> Console::split(std::string_view rest, const Command* cm
 
 ConsoleResult Console::execute(std::string_view line) {
     std::string_view s = trim(line);
-    if (s.empty() || s.front() == '#')
-        return {};
+    if (s.empty() || s.front() == '#') return {};
     std::string name, error;
     next_word(s, name, error);
     if (name == "expect") {
@@ -246,12 +239,10 @@ ConsoleResult Console::execute(std::string_view line) {
         name += " " + what;
     }
     auto it = commands_.find(name);
-    if (it == commands_.end())
-        return {2, "unknown command '" + name + "'", false};
+    if (it == commands_.end()) return {2, "unknown command '" + name + "'", false};
     const Command& cmd = it->second;
     Args args = split(s, &cmd, error);
-    if (!error.empty())
-        return {2, error, false};
+    if (!error.empty()) return {2, error, false};
     if (static_cast<int>(args.size()) < cmd.min_args ||
         static_cast<int>(args.size()) > cmd.max_args) {
         return {2, "usage: " + cmd.usage, false};
@@ -280,16 +271,14 @@ ConsoleResult Console::run_script(std::string_view text, const std::string& labe
             r.message = label + ":" + std::to_string(line_no) + ": " + r.message;
             return r;
         }
-        if (r.quit)
-            return r;
+        if (r.quit) return r;
     }
     return {};
 }
 
 ConsoleResult Console::run_file(const std::string& path) {
     std::ifstream in(path);
-    if (!in)
-        return {2, path + ": cannot read the script", false};
+    if (!in) return {2, path + ": cannot read the script", false};
     std::stringstream ss;
     ss << in.rdbuf();
     return run_script(ss.str(), path);
@@ -298,8 +287,7 @@ ConsoleResult Console::run_file(const std::string& path) {
 void Console::expect_active(const std::string& target, bool want_active) const {
     std::string why;
     GameObject* o = try_resolve(target, true, why);
-    if (!o)
-        throw ConsoleError(2, why);
+    if (!o) throw ConsoleError(2, why);
     const bool active = o->active_in_hierarchy();
     if (active != want_active) {
         throw ConsoleError(1, "expected '" + o->path() + "' " +
@@ -312,25 +300,28 @@ void Console::add_builtin_commands() {
     add("wait", "wait SECONDS            (real time, in frames of the frame time)", 1, 1,
         [this](const Args& a) {
             const float s = parse_float(a[0], "SECONDS");
-            if (s < 0)
-                throw ConsoleError(2, "SECONDS must not be negative");
+            if (s < 0) throw ConsoleError(2, "SECONDS must not be negative");
             run_frames_(static_cast<int>(std::lround(s / frame_time_)));
         });
     add("frames", "frames N", 1, 1, [this](const Args& a) {
         const int n = parse_int(a[0], "N");
-        if (n < 0)
-            throw ConsoleError(2, "N must not be negative");
+        if (n < 0) throw ConsoleError(2, "N must not be negative");
         run_frames_(n);
     });
     add("key", "key NAME                (back, space, camera, horn, pause, ...)", 1, 1,
-        [this](const Args& a) { input_.press_key(a[0]); });
+        [this](const Args& a) {
+            check_name(key_names, a[0], "key");
+            input_.press_key(a[0]);
+        });
     add("axis", "axis NAME VALUE         (holds a virtual axis, -1 .. 1)", 2, 2,
-        [this](const Args& a) { input_.set_axis(a[0], parse_float(a[1], "VALUE")); });
+        [this](const Args& a) {
+            check_name(axis_names, a[0], "axis");
+            input_.set_axis(a[0], parse_float(a[1], "VALUE"));
+        });
     add("touch-drag", "touch-drag DX DY FRAMES", 3, 3, [this](const Args& a) {
         const float dx = parse_float(a[0], "DX"), dy = parse_float(a[1], "DY");
         const int frames = parse_int(a[2], "FRAMES");
-        if (frames < 1)
-            throw ConsoleError(2, "FRAMES must be at least 1");
+        if (frames < 1) throw ConsoleError(2, "FRAMES must be at least 1");
         Vec2 pos{640.0f, 360.0f};
         input_.feed_touch({0, TouchPhase::Began, pos, {0, 0}});
         run_frames_(1);
@@ -347,12 +338,10 @@ void Console::add_builtin_commands() {
         [this](const Args& a) {
             GameObject& to = resolve(a[0]);
             GameObject* player = engine_.find_with_tag("Player");
-            if (!player)
-                throw ConsoleError(2, "no active object is tagged 'Player'");
+            if (!player) throw ConsoleError(2, "no active object is tagged 'Player'");
             GameObject& root = player->transform().root().game_object();
             root.transform().set_position(to.transform().position());
-            if (after_teleport)
-                after_teleport(root);
+            if (after_teleport) after_teleport(root);
         });
     add("expect active", "expect active NAME", 1, 1,
         [this](const Args& a) { expect_active(a[0], true); });
@@ -376,8 +365,7 @@ void Console::add_builtin_commands() {
     add("quit", "quit", 0, 0, [this](const Args&) {
         quit_ = true;
         engine_.events().emit("quit");
-        if (on_quit)
-            on_quit();
+        if (on_quit) on_quit();
     });
 }
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -69,6 +70,13 @@ public:
     static float parse_float(const std::string& s, const char* what);
     static int parse_int(const std::string& s, const char* what);
 
+    // The names `key` and `axis` accept; an empty set accepts any name. The
+    // owner fills them from its bindings, so that a misspelt name ("key
+    // Escape" for "key back") stops the script instead of pressing a key
+    // nothing reads.
+    std::set<std::string> key_names;
+    std::set<std::string> axis_names;
+
     // Hooks the app sets: velocity reset after a teleport, what a quit does.
     std::function<void(GameObject& vehicle_root)> after_teleport;
     std::function<void()> on_quit;
@@ -86,6 +94,9 @@ private:
     };
     void add_builtin_commands();
     void expect_active(const std::string& target, bool want_active) const;
+    // Throws status 2 when `names` is not empty and lacks `name`.
+    static void check_name(const std::set<std::string>& names, const std::string& name,
+                           const char* what);
     static std::vector<std::string> split(std::string_view line, const Command* cmd,
                                           std::string& error);
 

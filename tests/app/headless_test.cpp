@@ -76,8 +76,7 @@ protected:
         posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t pid = 0;
         Outcome r;
-        if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0)
-            return r;
+        if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) return r;
         posix_spawn_file_actions_destroy(&fa);
         int st = 0;
         waitpid(pid, &st, 0);
@@ -117,6 +116,8 @@ TEST_F(Headless, AScriptRunsExpectationsAndWritesTheEventLog) {
 TEST_F(Headless, EachKindOfBadInputEndsWithItsStatusAndMessage) {
     write("bad.rw", "wait 1\nexpect active Canvas/Logo\npress Nowhere_pressed\n");
     write("fail.rw", "expect inactive Canvas/Logo\n");
+    write("key.rw", "wait 0.5\nkey Escape\n");
+    write("axis.rw", "axis vertical 1\n");
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -133,6 +134,13 @@ TEST_F(Headless, EachKindOfBadInputEndsWithItsStatusAndMessage) {
         {{"--headless", "--script", (dir / "fail.rw").string()},
          1,
          "fail.rw:1: expected 'Canvas/Logo' inactive, found it active"},
+        // Keys and axes are named as the bindings name them, not as keyboards do.
+        {{"--headless", "--script", (dir / "key.rw").string()},
+         2,
+         "key.rw:2: unknown key 'Escape' (known: back, camera, console, horn, pause, space)"},
+        {{"--headless", "--script", (dir / "axis.rw").string()},
+         2,
+         "axis.rw:1: unknown axis 'vertical' (known: Horizontal, Vertical)"},
     };
     for (const Case& c : cases) {
         const Outcome r = run(c.args);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/game_app.hpp"
+#include "app/window/input_mapper.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/assets/scene_loader.hpp"
 #include "engine/graphics/graphics.hpp"
@@ -20,6 +21,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
+#include "engine/ui/key_shortcuts.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/vehicle/car_camera.hpp"
 #include "engine/vehicle/car_controller.hpp"
@@ -329,6 +331,23 @@ TEST(Level1Scene, ButtonsCallOperationsThatExist) {
                            "not_now_rate", "NextForRandomCar", "next_dialogue_fun"}) {
         EXPECT_TRUE(bound.count(op)) << op;
     }
+}
+
+// A shortcut on a name no binding presses never fires.
+TEST(Level1Scene, KeyShortcutsListenForBoundActions) {
+    Level1 f;
+    ASSERT_TRUE(f.start(1, 0)) << f.error;
+    const std::set<std::string> actions = window::Bindings::defaults().action_names();
+    int shortcuts = 0;
+    f.each([&](GameObject& o) {
+        auto* k = o.get_component<engine::KeyShortcuts>();
+        if (!k) return;
+        for (const engine::KeyShortcut& s : k->shortcuts) {
+            ++shortcuts;
+            EXPECT_TRUE(actions.count(s.key)) << o.path() << ": " << s.key;
+        }
+    });
+    EXPECT_GT(shortcuts, 0);
 }
 
 TEST(Level1Scene, EveryMaterialNamedExists) {

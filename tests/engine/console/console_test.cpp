@@ -125,6 +125,22 @@ TEST_F(ConsoleTest, KeysAndAxesReachInputOnTheNextFrame) {
     EXPECT_FLOAT_EQ(input.axis("Vertical"), 0.75f);  // axes are held
 }
 
+TEST_F(ConsoleTest, NamedKeysAndAxesRefuseOthersAndPressNothing) {
+    console.key_names = {"back", "horn"};
+    console.axis_names = {"Vertical"};
+    const auto key = console.execute("key Escape");
+    EXPECT_EQ(key.status, 2);
+    EXPECT_EQ(key.message, "unknown key 'Escape' (known: back, horn)");
+    const auto axis = console.execute("axis vertical 1");
+    EXPECT_EQ(axis.status, 2);
+    EXPECT_EQ(axis.message, "unknown axis 'vertical' (known: Vertical)");
+    ASSERT_EQ(console.execute("key horn").status, 0);
+    f.step(1);
+    EXPECT_TRUE(input.key_down("horn"));
+    EXPECT_FALSE(input.key_down("Escape"));
+    EXPECT_FLOAT_EQ(input.axis("vertical"), 0.0f);
+}
+
 TEST_F(ConsoleTest, QuitEndsTheScriptAndIsLogged) {
     const auto r = console.run_script("quit\nexpect scene Nowhere\n", "t.rw");
     EXPECT_EQ(r.status, 0);
