@@ -1,6 +1,7 @@
 #include "engine/core/log.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 #include <utility>
 
@@ -79,6 +80,22 @@ void remove_log_listener(int id) {
 void set_log_quiet(bool quiet) {
     std::lock_guard lock(state().mutex);
     state().quiet = quiet;
+}
+
+std::string printable(std::string_view text, std::size_t max_bytes, bool escape_non_ascii) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size() && i < max_bytes; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7f || c == '\\' || (escape_non_ascii && c > 0x7f)) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (text.size() > max_bytes) out += "...";
+    return out;
 }
 
 }  // namespace engine

@@ -11,6 +11,12 @@ namespace engine {
 
 void log_line(std::string_view text);
 
+// Outside text (a key, a URL, a file's word) as it may stand in a log line:
+// control bytes, DEL and backslashes written as \xNN, so it cannot break the
+// line; bytes above 0x7f kept (UTF-8) unless `escape_non_ascii`; cut after
+// `max_bytes` bytes with "..." so it cannot flood the log.
+std::string printable(std::string_view text, std::size_t max_bytes, bool escape_non_ascii);
+
 // Receives each line logged while it lives. Attach in tests to read the log.
 class LogCapture {
 public:

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstdio>
 
 #include <nlohmann/json.hpp>
 
@@ -14,24 +13,9 @@ namespace engine {
 
 namespace {
 
-// For log lines: control bytes escaped, long text shortened.
-std::string printable(std::string_view text) {
-    constexpr std::size_t kMax = 200;
-    std::string out;
-    for (std::size_t i = 0; i < text.size() && i < kMax; ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c >= 0x7f || c == '\\') {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (text.size() > kMax)
-        out += "...";
-    return out;
-}
+// Bytes of outside text (a URL, a word of /proc/meminfo) a log line shows;
+// URLs are ASCII, so any other byte is shown escaped.
+constexpr std::size_t kShownBytes = 200;
 
 bool iequals(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -134,7 +118,7 @@ std::optional<int> parse_meminfo_total_mb(std::string_view text, std::string& er
         while (!unit.empty() && (unit.back() == ' ' || unit.back() == '\r'))
             unit.remove_suffix(1);
         if (unit != "kB") {
-            error = "MemTotal is not in kB (unit '" + printable(unit) + "')";
+            error = "MemTotal is not in kB (unit '" + printable(unit, kShownBytes, true) + "')";
             return std::nullopt;
         }
         const unsigned long long mb = kb / 1024;
@@ -199,7 +183,7 @@ bool is_openable_url(std::string_view url, std::string& why) {
         }
         return true;
     }
-    why = "scheme '" + printable(scheme) + "' is not http, https or mailto";
+    why = "scheme '" + printable(scheme, kShownBytes, true) + "' is not http, https or mailto";
     return false;
 }
 
@@ -267,7 +251,7 @@ bool Platform::open_url(std::string_view url) {
     std::string text(url);
     std::string why;
     if (!is_openable_url(url, why)) {
-        log_line("platform: refused to open '" + printable(url) + "': " + why);
+        log_line("platform: refused to open '" + printable(url, kShownBytes, true) + "': " + why);
         emit("url", "url", text, false);
         url_refused(text);
         return false;

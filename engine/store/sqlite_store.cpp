@@ -27,25 +27,9 @@ namespace {
 constexpr std::int32_t kApplicationId = 0x52645767;
 constexpr std::int32_t kSchemaVersion = 1;
 
-// Keys are arbitrary bytes; a log line shows them escaped and shortened so a
-// key can never break the line or flood the log.
-std::string printable(std::string_view text) {
-    constexpr std::size_t kMax = 80;
-    std::string out;
-    for (std::size_t i = 0; i < text.size() && i < kMax; ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7f || c == '\\') {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (text.size() > kMax)
-        out += "...";
-    return out;
-}
+// Keys are arbitrary bytes; a log line shows this many of them, escaped where
+// they could break the line (UTF-8 stays readable).
+constexpr std::size_t kShownKeyBytes = 80;
 
 bool is_corruption(int code) {
     int primary = code & 0xff;
@@ -240,8 +224,8 @@ SqliteStore::~SqliteStore() {
 }
 
 void SqliteStore::report(std::string_view what, std::string_view key) const {
-    log_line("store: " + std::string(what) + " key '" + printable(key) + "' in '" + path_.string() +
-             "': " + sqlite3_errmsg(db_));
+    log_line("store: " + std::string(what) + " key '" + printable(key, kShownKeyBytes, false) +
+             "' in '" + path_.string() + "': " + sqlite3_errmsg(db_));
 }
 
 bool SqliteStore::write_value(std::string_view key, const StoreValue& value) {
@@ -314,8 +298,8 @@ std::optional<StoreValue> SqliteStore::read_value(std::string_view key) const {
         // Once per key: a game reads some keys every frame.
         std::string k(key);
         if (reported_.insert(k).second) {
-            log_line("store: the value under key '" + printable(key) + "' in '" + path_.string() +
-                     "' is " + bad + "; reading the default instead");
+            log_line("store: the value under key '" + printable(key, kShownKeyBytes, false) +
+                     "' in '" + path_.string() + "' is " + bad + "; reading the default instead");
         }
     }
     return out;
