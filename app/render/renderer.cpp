@@ -235,6 +235,9 @@ struct DrawItem {
     float radius;
     float on_screen;   // bounding radius, pixels
     BatchRange range;  // in this view's batch, once built
+    // Reaches past an edge of the view, so the driver may have to clip its
+    // triangles (see batch_meshes).
+    bool at_edge;
 };
 
 }  // namespace
@@ -546,11 +549,16 @@ std::array<Vec4, 6> frustum_planes(const Mat4& m) {
     return p;
 }
 
-bool sphere_visible(const std::array<Vec4, 6>& planes, Vec3 c, float r) {
+enum class InView { No, AtEdge, Inside };
+
+InView sphere_in_view(const std::array<Vec4, 6>& planes, Vec3 c, float r) {
+    InView in = InView::Inside;
     for (const Vec4& p : planes) {
-        if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+        const float d = glm::dot(Vec3(p), c) + p.w;
+        if (d < -r) return InView::No;
+        if (d < r) in = InView::AtEdge;
     }
-    return true;
+    return in;
 }
 
 // Steps ahead at which gather_meshes asks for a mesh's memory.
@@ -691,7 +699,8 @@ void Renderer::gather_meshes(const MeshView& v, FrameStats& stats) {
                                       glm::length(Vec3(model[2]))});
         const float radius = mesh.radius * scale;
         const float distance = glm::length(centre - v.camera_pos);
-        if (distance - radius > v.draw_distance || !sphere_visible(planes, centre, radius)) {
+        const InView in_view = sphere_in_view(planes, centre, radius);
+        if (distance - radius > v.draw_distance || in_view == InView::No) {
             // Culled meshes cast no shadow either: a building just out of view
             // loses its shadow, which is cheaper than a second pass over the scene.
             ++stats.meshes_culled;
@@ -706,8 +715,9 @@ void Renderer::gather_meshes(const MeshView& v, FrameStats& stats) {
         }
         if (is_round(*prim) && on_screen < kSmallOnScreen)
             mesh_ptr = &im.small_meshes[static_cast<std::size_t>(*prim)];
-        DrawItem item{mesh_ptr,         model,    mr->color, Vec3(0.0f), 0, Vec2(1.0f),
-                      mr->cast_shadows, distance, radius,    on_screen,  {}};
+        DrawItem item{
+            mesh_ptr,         model,    mr->color, Vec3(0.0f), 0,  Vec2(1.0f),
+            mr->cast_shadows, distance, radius,    on_screen,  {}, in_view == InView::AtEdge};
         bool transparent = mr->color.a < 0.999f;
         const std::string* texture = &mr->texture;
         if (!mr->material.empty()) {
@@ -803,11 +813,14 @@ void Renderer::batch_meshes(const FaceCulling& culling) {
     Impl& im = *impl_;
     // Opaque meshes of one texture are drawn in one call, near to far within it
     // (what is in front still hides what is behind, the depth test decides;
-    // near first spares shading hidden pixels). Transparent ones blend far to
-    // near, and a call keeps its triangles' order, so neighbours of one texture
-    // still go in one call.
+    // near first spares shading hidden pixels). Those wholly inside the view
+    // get a call of their own: the driver clips a call's triangles one by one
+    // on a slower path as soon as any of its vertices lies outside the view.
+    // Transparent ones blend far to near, and a call keeps its triangles'
+    // order, so neighbours of one texture still go in one call.
     std::sort(im.opaque.begin(), im.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.texture != b.texture) return a.texture < b.texture;
+        if (a.at_edge != b.at_edge) return b.at_edge;
         return a.distance < b.distance;
     });
     std::sort(im.transparent.begin(), im.transparent.end(),
@@ -860,7 +873,8 @@ void Renderer::draw_opaque_meshes(const MeshLighting& l, FrameStats& stats) {
     im.bound_texture = ~0u;
     for (std::size_t i = 0; i < im.opaque.size();) {
         std::size_t j = i + 1;
-        while (j < im.opaque.size() && im.opaque[j].texture == im.opaque[i].texture)
+        while (j < im.opaque.size() && im.opaque[j].texture == im.opaque[i].texture &&
+               im.opaque[j].at_edge == im.opaque[i].at_edge)
             ++j;
         im.draw_run(im.opaque, i, j, l.shadows, stats);
         i = j;
