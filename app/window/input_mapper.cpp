@@ -33,22 +33,27 @@ Bindings Bindings::defaults() {
     return b;
 }
 
-std::set<std::string> Bindings::action_names() const {
+namespace {
+
+// The names bound in either of two maps of bindings (keyboard and pad).
+template <typename Keyboard, typename Pad>
+std::set<std::string> names_in(const Keyboard& keyboard, const Pad& pad) {
     std::set<std::string> names;
-    for (const auto& [name, k] : keys)
-        names.insert(name);
-    for (const auto& [name, b] : pad_buttons)
-        names.insert(name);
+    for (const auto& entry : keyboard)
+        names.insert(entry.first);
+    for (const auto& entry : pad)
+        names.insert(entry.first);
     return names;
 }
 
+}  // namespace
+
+std::set<std::string> Bindings::action_names() const {
+    return names_in(keys, pad_buttons);
+}
+
 std::set<std::string> Bindings::axis_names() const {
-    std::set<std::string> names;
-    for (const auto& [name, k] : axes)
-        names.insert(name);
-    for (const auto& [name, a] : pad_axes)
-        names.insert(name);
-    return names;
+    return names_in(axes, pad_axes);
 }
 
 namespace {

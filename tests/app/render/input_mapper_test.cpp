@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/window/input_mapper.hpp"
 #include "tests/support/engine_fixture.hpp"
 
@@ -163,6 +165,11 @@ TEST(Bindings, FileEntriesReplaceOnlyTheActionsTheyName) {
     r.frame({key_event(SDLK_j, false), key_event(SDLK_h, false)});
     r.frame({key_event(SDLK_h, true)});
     EXPECT_FALSE(r.input.key_down("horn")) << "H is no longer the horn";
+
+    // What scripts may press: the defaults' actions and axes and the file's own.
+    EXPECT_EQ(b.action_names(), (std::set<std::string>{"back", "camera", "console", "horn",
+                                                       "pause", "screenshot", "space"}));
+    EXPECT_EQ(b.axis_names(), (std::set<std::string>{"Horizontal", "Vertical"}));
 }
 
 TEST(Bindings, BadFilesSayWhereAndLeaveTheBindingsAlone) {
