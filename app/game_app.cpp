@@ -211,6 +211,9 @@ int GameApp::start(std::string& error) {
     const window::Bindings bindings = window::Bindings::defaults();
     console_->key_names = bindings.action_names();
     console_->axis_names = bindings.axis_names();
+    // A window's frames take as long as they take to draw: its scripts wait
+    // by the clock, so that "wait 5" is five seconds there too.
+    console_->waits_by_clock = !options_.headless;
 
     if (!engine_->load_scene_now(options_.scene)) {
         error = *engine_->load_error();

@@ -297,12 +297,22 @@ void Console::expect_active(const std::string& target, bool want_active) const {
 }
 
 void Console::add_builtin_commands() {
-    add("wait", "wait SECONDS            (real time, in frames of the frame time)", 1, 1,
-        [this](const Args& a) {
-            const float s = parse_float(a[0], "SECONDS");
-            if (s < 0) throw ConsoleError(2, "SECONDS must not be negative");
+    add("wait", "wait SECONDS            (real time)", 1, 1, [this](const Args& a) {
+        const float s = parse_float(a[0], "SECONDS");
+        if (s < 0) throw ConsoleError(2, "SECONDS must not be negative");
+        if (!waits_by_clock) {
             run_frames_(static_cast<int>(std::lround(s / frame_time_)));
-        });
+            return;
+        }
+        const double end = engine_.time().unscaled_time + s;
+        while (engine_.time().unscaled_time < end) {
+            const double before = engine_.time().unscaled_time;
+            run_frames_(1);
+            // No time passed: the runner ran no frame (the game quit or
+            // failed), and waiting longer would never end.
+            if (engine_.time().unscaled_time <= before) break;
+        }
+    });
     add("frames", "frames N", 1, 1, [this](const Args& a) {
         const int n = parse_int(a[0], "N");
         if (n < 0) throw ConsoleError(2, "N must not be negative");

@@ -77,6 +77,12 @@ public:
     std::set<std::string> key_names;
     std::set<std::string> axis_names;
 
+    // How `wait SECONDS` measures its seconds. Off: frames of the frame time
+    // (a fixed step, as headless runs have). On: frames until the engine's
+    // unscaled time has moved on by SECONDS, for a window, whose frames take
+    // as long as they take to draw.
+    bool waits_by_clock = false;
+
     // Hooks the app sets: velocity reset after a teleport, what a quit does.
     std::function<void(GameObject& vehicle_root)> after_teleport;
     std::function<void()> on_quit;

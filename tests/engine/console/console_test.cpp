@@ -104,6 +104,36 @@ TEST_F(ConsoleTest, WaitRunsFramesOfTheFrameTime) {
     EXPECT_EQ(frames_run, 123);
 }
 
+// A window's frames are as long as they take to draw: waiting 1 second there
+// is 1 second of the clock, however many frames that is.
+TEST(ConsoleClock, WaitByTheClockRunsFramesUntilTheSecondsHavePassed) {
+    testing_support::EngineFixture f;
+    engine::Input input{f.eng};
+    double frame_seconds = 0.05;  // a slow frame, 20 a second
+    int frames = 0;
+    engine::Console console{f.eng, input,
+                            [&](int n) {
+                                for (int i = 0; i < n; ++i) {
+                                    f.clock.advance(frame_seconds);
+                                    f.eng.frame();
+                                    ++frames;
+                                }
+                            },
+                            1.0 / 60.0};
+    console.waits_by_clock = true;
+    ASSERT_EQ(console.execute("wait 1").status, 0);
+    EXPECT_EQ(frames, 20);
+    frames = 0;
+    frame_seconds = 0.01;
+    ASSERT_EQ(console.execute("wait 0.5").status, 0);
+    EXPECT_EQ(frames, 50);
+    // A runner that runs no frame (the game has quit) ends the wait at once.
+    frames = 0;
+    frame_seconds = 0.0;
+    ASSERT_EQ(console.execute("wait 3").status, 0);
+    EXPECT_EQ(frames, 1);
+}
+
 TEST_F(ConsoleTest, TeleportMovesThePlayersRootAndCallsTheHook) {
     engine::GameObject* moved = nullptr;
     console.after_teleport = [&](engine::GameObject& root) { moved = &root; };
