@@ -43,11 +43,13 @@ bool write_png(const std::filesystem::path& file, int width, int height, const s
     return true;
 }
 
-std::vector<std::uint8_t> flip_rows(const std::uint8_t* rgba, int width, int height) {
+std::vector<std::uint8_t> flip_rows(const std::uint8_t* rgba, int width, int height,
+                                    std::size_t row_bytes) {
     const std::size_t row = static_cast<std::size_t>(width) * 4;
+    const std::size_t stride = row_bytes ? row_bytes : row;
     std::vector<std::uint8_t> out(row * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y)
-        std::copy_n(rgba + row * static_cast<std::size_t>(y), row,
+        std::copy_n(rgba + stride * static_cast<std::size_t>(y), row,
                     out.begin() + static_cast<std::ptrdiff_t>(
                                       row * static_cast<std::size_t>(height - 1 - y)));
     return out;

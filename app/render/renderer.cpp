@@ -1482,12 +1482,9 @@ void Renderer::draw_command(const OverlayCommand& c) {
         SDL_FreeSurface(s);
         if (!rgba) return;
         // Rows bottom first, as GL textures are.
-        std::vector<unsigned char> px(static_cast<std::size_t>(rgba->w * rgba->h * 4));
-        for (int y = 0; y < rgba->h; ++y) {
-            const auto* row = static_cast<const unsigned char*>(rgba->pixels) + y * rgba->pitch;
-            std::copy(row, row + rgba->w * 4,
-                      px.begin() + static_cast<std::ptrdiff_t>((rgba->h - 1 - y) * rgba->w * 4));
-        }
+        const std::vector<std::uint8_t> px =
+            flip_rows(static_cast<const std::uint8_t*>(rgba->pixels), rgba->w, rgba->h,
+                      static_cast<std::size_t>(rgba->pitch));
         TextEntry e;
         e.texture = make_texture(rgba->w, rgba->h, px.data(), false, false);
         e.width = rgba->w;
