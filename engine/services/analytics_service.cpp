@@ -61,7 +61,7 @@ bool AnalyticsService::check_dependencies(std::function<void(int status)> done) 
     }
     engine_.events().emit("analytics", {{"op", "check_dependencies"}, {"accepted", true}});
     checking_ = true;
-    if (timing_ == AnalyticsTiming::engine_clock) {
+    if (timing_ == AnalyticsTiming::EngineClock) {
         due_at_ = engine_.time().unscaled_time + config_.check_delay_ms / 1000.0;
         pending_done_ = done ? std::move(done) : [](int) {};
         return true;

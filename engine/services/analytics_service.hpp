@@ -36,14 +36,14 @@ bool load_analytics_config(const std::filesystem::path& path, AnalyticsConfig& o
                            std::string& error);
 
 // How the dependency check's latency is counted.
-enum class AnalyticsTiming { worker_thread, engine_clock };
+enum class AnalyticsTiming { WorkerThread, EngineClock };
 
 class AnalyticsService final : public System {
 public:
     // Design events go to `data_dir`/analytics.jsonl; the directory is made
     // when the first event is written.
     AnalyticsService(Engine& engine, AnalyticsConfig config, std::filesystem::path data_dir,
-                     AnalyticsTiming timing = AnalyticsTiming::worker_thread);
+                     AnalyticsTiming timing = AnalyticsTiming::WorkerThread);
     // Stops a check still waiting (its callback is then never called).
     ~AnalyticsService() override;
     AnalyticsService(const AnalyticsService&) = delete;

@@ -126,7 +126,7 @@ TEST(AnalyticsService, OnTheEngineClockTheCheckCompletesAtItsFrame) {
         testing_support::EngineFixture f;
         f.dt = c.dt;
         AnalyticsService service(f.eng, {0, c.delay_ms}, dir.path / "data",
-                                 engine::AnalyticsTiming::engine_clock);
+                                 engine::AnalyticsTiming::EngineClock);
         f.step(5);  // the check starts some time into the run
         int calls = 0;
         std::thread::id thread;
