@@ -145,7 +145,13 @@ void GameApp::start_services() {
         ads_.reset();
         return;
     }
-    analytics_ = std::make_unique<engine::AnalyticsService>(*engine_, analytics_config, data_dir_);
+    // Headless, the check's latency is counted on the manual clock: a headless
+    // run takes a fraction of a second of wall time, so a wall-clock check
+    // would drop every design event of it, and differently from run to run.
+    const auto timing = options_.headless ? engine::AnalyticsTiming::EngineClock
+                                          : engine::AnalyticsTiming::WorkerThread;
+    analytics_ =
+        std::make_unique<engine::AnalyticsService>(*engine_, analytics_config, data_dir_, timing);
     analytics_gate_ = std::make_unique<engine::AnalyticsGate>(*analytics_);
     engine_->provide<engine::AnalyticsService>(analytics_.get());
     engine_->provide<engine::AnalyticsGate>(analytics_gate_.get());

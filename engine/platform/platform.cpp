@@ -11,6 +11,20 @@
 
 namespace engine {
 
+std::string_view build_platform_name() {
+#if defined(__ANDROID__)
+    return "Android";  // before __linux__, which Android defines too
+#elif defined(__linux__)
+    return "Linux";
+#elif defined(_WIN32)
+    return "Windows";
+#elif defined(__APPLE__)
+    return "macOS";
+#else
+    return "Unknown";
+#endif
+}
+
 namespace {
 
 // Bytes of outside text (a URL, a word of /proc/meminfo) a log line shows;
@@ -30,8 +44,7 @@ bool is_hex(char c) {
 
 // A host name, IPv4 address or bracketed IPv6 address, with an optional port.
 bool valid_authority(std::string_view auth, std::string& why) {
-    if (auto at = auth.rfind('@'); at != std::string_view::npos)
-        auth.remove_prefix(at + 1);
+    if (auto at = auth.rfind('@'); at != std::string_view::npos) auth.remove_prefix(at + 1);
     std::string_view host = auth;
     std::string_view port;
     if (!auth.empty() && auth.front() == '[') {
@@ -90,13 +103,11 @@ std::optional<int> parse_meminfo_total_mb(std::string_view text, std::string& er
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
+        if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         constexpr std::string_view kField = "MemTotal:";
-        if (line.substr(0, kField.size()) != kField)
-            continue;
+        if (line.substr(0, kField.size()) != kField) continue;
         line.remove_prefix(kField.size());
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
             line.remove_prefix(1);
@@ -194,13 +205,10 @@ Platform::Platform(PlatformOptions options) : options_(options) {
 
 void Platform::emit(std::string_view kind, const char* field, const std::string& value,
                     std::optional<bool> ok) {
-    if (!events_)
-        return;
+    if (!events_) return;
     nlohmann::json fields = nlohmann::json::object();
-    if (field)
-        fields[field] = value;
-    if (ok)
-        fields["ok"] = *ok;
+    if (field) fields[field] = value;
+    if (ok) fields["ok"] = *ok;
     events_->emit(kind, std::move(fields));
 }
 
@@ -226,8 +234,7 @@ void Platform::set_vsync(int count) {
     }
     vsync_ = count;
     ++revision_;
-    if (events_)
-        events_->emit("vsync", {{"count", count}});
+    if (events_) events_->emit("vsync", {{"count", count}});
 }
 
 void Platform::set_anti_aliasing(int samples) {
@@ -238,8 +245,7 @@ void Platform::set_anti_aliasing(int samples) {
     }
     anti_aliasing_ = samples;
     ++revision_;
-    if (events_)
-        events_->emit("anti_aliasing", {{"samples", samples}});
+    if (events_) events_->emit("anti_aliasing", {{"samples", samples}});
 }
 
 void Platform::vibrate() {
@@ -264,8 +270,7 @@ bool Platform::open_url(std::string_view url) {
 void Platform::quit() {
     quit_requested_ = true;
     emit("quit");
-    if (quit_handler_)
-        quit_handler_();
+    if (quit_handler_) quit_handler_();
 }
 
 }  // namespace engine

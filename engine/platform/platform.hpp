@@ -23,6 +23,10 @@ std::optional<int> parse_meminfo_total_mb(std::string_view text, std::string& er
 // reason in WHY.
 bool is_openable_url(std::string_view url, std::string& why);
 
+// The name of the operating system this program was built for ("Linux",
+// "Android", "Windows", "macOS"), as a player would say it.
+std::string_view build_platform_name();
+
 struct PlatformOptions {
     int quality_levels = 6;   // levels 0 .. quality_levels - 1
     int initial_quality = 5;  // until the game chooses one
@@ -40,6 +44,8 @@ public:
 
     // Total device memory in megabytes; 0 when it cannot be read (logged once).
     virtual int device_memory_mb() = 0;
+    // The platform's name as a player would say it (support mails carry it).
+    virtual std::string name() const { return std::string(build_platform_name()); }
 
     // Out-of-range levels are clamped, with a log line. APPLY_EXPENSIVE says
     // whether the renderer should apply costly changes (anti-aliasing, shadow
@@ -103,6 +109,7 @@ public:
     ~LinuxPlatform() override;
 
     int device_memory_mb() override;
+    std::string name() const override { return "Linux"; }
     void set_vibrate_handler(std::function<void()> handler) { vibrate_ = std::move(handler); }
     // Collects opener processes that have finished; called by open_url too.
     void reap_children();
@@ -127,8 +134,11 @@ public:
         : Platform(options), memory_mb(memory_mb) {}
 
     int device_memory_mb() override { return memory_mb; }
+    // Stands in for the machine it runs on, unless a test names another.
+    std::string name() const override { return platform_name; }
 
     int memory_mb;
+    std::string platform_name{build_platform_name()};
     std::vector<std::string> opened_urls;   // accepted and "opened"
     std::vector<std::string> refused_urls;  // failed validation
     int vibrations = 0;
@@ -137,8 +147,7 @@ public:
 protected:
     void do_vibrate() override { ++vibrations; }
     bool do_open_url(const std::string& url) override {
-        if (fail_open)
-            return false;
+        if (fail_open) return false;
         opened_urls.push_back(url);
         return true;
     }

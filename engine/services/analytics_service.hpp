@@ -4,10 +4,14 @@
 // line, to analytics.jsonl in the data directory and recorded in the event log
 // as kind "design_event" with "name" and "sent".
 //
-// Threads: everything here is for the main thread except the completion
-// callback of check_dependencies, which runs on the worker. The callback must
-// only touch thread-safe state (an atomic flag, a log line); AnalyticsGate is
-// built for exactly that.
+// The check's latency is counted one of two ways. On a worker thread (a
+// window): the completion runs there after `check_delay_ms` of wall-clock
+// time, and must only touch thread-safe state (an atomic flag, a log line);
+// AnalyticsGate is built for exactly that. On the engine's clock (headless):
+// the completion runs on the main thread at the end of the first frame whose
+// real time (the manual clock, `--dt` a frame) is `check_delay_ms` past the
+// start of the check, so a run completes it at the same frame every time.
+// Everything else is for the main thread.
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -31,18 +35,23 @@ bool parse_analytics_config(std::string_view text, std::string_view source, Anal
 bool load_analytics_config(const std::filesystem::path& path, AnalyticsConfig& out,
                            std::string& error);
 
+// How the dependency check's latency is counted.
+enum class AnalyticsTiming { WorkerThread, EngineClock };
+
 class AnalyticsService final : public System {
 public:
     // Design events go to `data_dir`/analytics.jsonl; the directory is made
     // when the first event is written.
-    AnalyticsService(Engine& engine, AnalyticsConfig config, std::filesystem::path data_dir);
+    AnalyticsService(Engine& engine, AnalyticsConfig config, std::filesystem::path data_dir,
+                     AnalyticsTiming timing = AnalyticsTiming::WorkerThread);
     // Stops a check still waiting (its callback is then never called).
     ~AnalyticsService() override;
     AnalyticsService(const AnalyticsService&) = delete;
     AnalyticsService& operator=(const AnalyticsService&) = delete;
 
-    // Starts the check; `done(status)` runs on a worker thread after the
-    // configured delay. A second call while one runs is refused (false).
+    // Starts the check; `done(status)` runs after the configured delay, on a
+    // worker thread or on the main thread as `timing` says. A second call
+    // while one runs is refused (false).
     bool check_dependencies(std::function<void(int status)> done);
     bool checking() const { return checking_.load(); }
 
@@ -53,15 +62,21 @@ public:
     std::filesystem::path events_file() const { return data_dir_ / "analytics.jsonl"; }
     Engine& engine() { return engine_; }
 
-    // Records the check's result in the event log on the main thread.
+    // On the engine's clock, completes a check that is due; records the
+    // check's result in the event log on the main thread.
     void end_frame() override;
 
 private:
     void join_worker();
+    void start_worker(int status, std::function<void(int)> done);
 
     Engine& engine_;
     AnalyticsConfig config_;
     std::filesystem::path data_dir_;
+    AnalyticsTiming timing_;
+    // A check waiting on the engine's clock: due at this real time (seconds).
+    double due_at_ = 0.0;
+    std::function<void(int)> pending_done_;
     std::thread worker_;
     std::mutex mutex_;
     std::condition_variable wake_;

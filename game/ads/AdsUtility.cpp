@@ -63,10 +63,8 @@ engine::AdService* AdsUtility::service() {
 
 void AdsUtility::initBannerObjects() {
     engine::AdService* s = service();
-    if (!BannerViewNormal && s)
-        BannerViewNormal = s->create_banner_view(0);
-    if (!BannerViewRectangle && s)
-        BannerViewRectangle = s->create_banner_view(0);
+    if (!BannerViewNormal && s) BannerViewNormal = s->create_banner_view(0);
+    if (!BannerViewRectangle && s) BannerViewRectangle = s->create_banner_view(0);
     log("Banner Views are Initiated.");
 }
 
@@ -78,8 +76,7 @@ void AdsUtility::showAd(PlaceholderName placement) {
         number = static_cast<int>(PlaceholderName::AppExit);
         ad_Counter = 0;
     }
-    if (!s)
-        return;
+    if (!s) return;
     s->show_interstitial(number);
     s->load_interstitial();
 }
@@ -106,8 +103,7 @@ void AdsUtility::hideBanner(const std::optional<BannerView>& view) {
 void AdsUtility::showRewardedVideo(PlaceholderName placement) {
     log("Rewarded Button Clicked... showRewardedVideo");
     engine::AdService* s = service();
-    if (!s)
-        return;
+    if (!s) return;
     const int number = static_cast<int>(placement);
     if (s->is_rewarded_available(number)) {
         s->show_rewarded(number);
@@ -137,7 +133,10 @@ void AdsUtility::openRateApp() {
 
 void AdsUtility::sendFeedbackEmail(const std::string& supportAddress) {
     const GameSettings& s = GameSettings::current();
-    const std::string subject = "Issues With: " + s.product_name + " Platform: " + s.platform_name;
+    // The platform layer names itself, so each platform's build says its own.
+    engine::Platform* p = Runtime::engine ? Runtime::engine->get<engine::Platform>() : nullptr;
+    const std::string platform = p ? p->name() : std::string(engine::build_platform_name());
+    const std::string subject = "Issues With: " + s.product_name + " Platform: " + platform;
     const std::string body = "Please Type Your Feedback Below";
     open_url("mailto:" + supportAddress + "?subject=" + MyEscapeURL(subject) +
              "&body=" + MyEscapeURL(body));

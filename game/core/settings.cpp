@@ -31,13 +31,11 @@ bool GameSettings::load(const std::filesystem::path& file, GameSettings& out, st
                         {"package_id", &s.package_id},
                         {"store_page_prefix", &s.store_page_prefix},
                         {"privacy_policy_url", &s.privacy_policy_url},
-                        {"terms_url", &s.terms_url},
-                        {"platform_name", &s.platform_name}};
+                        {"terms_url", &s.terms_url}};
     for (auto it = j.begin(); it != j.end(); ++it) {
         bool known = false;
         for (const Key& k : keys) {
-            if (it.key() != k.name)
-                continue;
+            if (it.key() != k.name) continue;
             known = true;
             if (!it->is_string()) {
                 error = file.string() + ": " + it.key() + ": expected a string";

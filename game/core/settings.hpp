@@ -14,7 +14,6 @@ struct GameSettings {
     std::string store_page_prefix = "https://apps.roadwing.example/store/apps/details?id=";
     std::string privacy_policy_url = "https://roadwing.example/privacy";
     std::string terms_url = "https://roadwing.example/terms";
-    std::string platform_name = "Linux";
 
     // The settings of this run (the app loads them before the first scene).
     static GameSettings& current();

@@ -139,9 +139,17 @@ void Gameplay_Script_Handler::on_create() {
     unlockedLevel_Prefs =
         store ? store->get_int(GameConstants::unlockedKey(GameConstants::currentChapter), 1) : 1;
     engine().set_time_scale(1.0f);
-    if (store) store->set_int(keys::ChartBoastPart, 1);
-    AnalyticsWrapper::designEvent(
-        level_event("StartedLevelNo_", GameConstants::currentChapter, selectedLevel_Prefs));
+    // A level that does not exist is neither announced nor makes a menu
+    // advert due: the start returns to the menu below.
+    const bool level_exists =
+        chapterIndex == kFreeRoamChapter || level_object(chapterIndex, selectedLevel_Prefs);
+    if (level_exists) {
+        if (store) store->set_int(keys::ChartBoastPart, 1);
+        AnalyticsWrapper::designEvent(
+            level_event("StartedLevelNo_", GameConstants::currentChapter, selectedLevel_Prefs));
+    }
+    set_coins_listener(&show_coins_of_level);
+    show_coins(store ? store->get_int(keys::XPCoins, 0) : 0);
 
     if (chapterIndex == kFreeRoamChapter) {
         show(Env, true);
@@ -154,7 +162,7 @@ void Gameplay_Script_Handler::on_create() {
                 "cannot place the vehicle");
         }
         show(CancelRidebtn, false);
-    } else if (!level_object(chapterIndex, selectedLevel_Prefs)) {
+    } else if (!level_exists) {
         // Reached after a chapter's last level (the next-level step stores an
         // index past the list) or with a broken chapter list: no level object
         // can be activated, so no objective dialog may open for it.
@@ -438,7 +446,7 @@ void Gameplay_Script_Handler::level_complete_dailoug() {
     if (LevelNo) LevelNo->set_text(std::to_string(selectedLevel_Prefs));
     // After a chapter's last level there is no next level to start.
     if (chapterIndex != kFreeRoamChapter && selectedLevel_Prefs + 1 >= levels)
-        show(nextLevelButton, false);
+        hide_next_level_controls();
     start_routine(delayedTimeScaler_CompleteFail());
 }
 
@@ -494,7 +502,12 @@ void Gameplay_Script_Handler::next_button_pressed() {
     store->set_int(keys::ChartBoastPart, 0);
     if (sm) sm->levelFail_Or_CompleteSoundOff();
     const std::int32_t level = store->get_int(keys::Selected_level, 1);
-    if (level > 9) {
+    // Past the chapter's last level there is nothing to start (a control left
+    // on screen, or a script's press): the menu, and the index stays.
+    if (level > 9 || !level_object(chapterIndex, level + 1)) {
+        engine::log_line("Gameplay_Script_Handler: chapter " + std::to_string(chapterIndex) +
+                         " has no level after " + std::to_string(level) +
+                         "; back to the menu scene");
         engine().load_scene(kMenuScene);
     } else {
         store->set_int(keys::Selected_level, level + 1);
@@ -557,6 +570,25 @@ void Gameplay_Script_Handler::next_dialogue_fun() {
     if (next_dialogue && next_dialogue->active_in_hierarchy()) show(levelCompleteCanvAlt, false);
 }
 
+// Every control of the result canvas that leads on to a next level: the
+// result panel's next-level button, the next-level dialog's buttons and the
+// button that opens that dialog. Hidden dialogs included, so none shows later.
+void Gameplay_Script_Handler::hide_next_level_controls() {
+    show(nextLevelButton, false);
+    if (!LevelCompleteCanvas) return;
+    for (engine::Button* b :
+         LevelCompleteCanvas->get_components_in_children<engine::Button>(true)) {
+        for (const engine::UiAction& a : b->on_click) {
+            const std::string_view op = a.operation_name();
+            if (op == "next_button_pressed" || op == "NextForRandomCar" ||
+                op == "next_dialogue_fun") {
+                b->game_object().set_active(false);
+                break;
+            }
+        }
+    }
+}
+
 void Gameplay_Script_Handler::showRewardedVideo() {
     engine().set_time_scale(1.0f);
     if (SoundManager_Script* sm = sound()) sm->buttonClickSound();
@@ -571,6 +603,18 @@ void Gameplay_Script_Handler::RewardedVideoShown() {
 
 // ---------------------------------------------------------------------------
 // In-level controls
+
+// ---------------------------------------------------------------------------
+// The HUD's coin panel: the stored balance, from the level's start and after
+// every change of it (checkpoint coins, the reward, the double reward).
+
+void Gameplay_Script_Handler::show_coins_of_level(std::int32_t balance) {
+    if (Gameplay_Script_Handler* c = level_controller()) c->show_coins(balance);
+}
+
+void Gameplay_Script_Handler::show_coins(std::int32_t balance) {
+    if (coinsText) coinsText->set_text(std::to_string(balance));
+}
 
 void Gameplay_Script_Handler::on_enable() {
     if (engine::AdService* ads = AdsUtility::service()) {
@@ -675,6 +719,7 @@ void Gameplay_Script_Handler::on_update() {
 
 void Gameplay_Script_Handler::reset_statics() {
     _instance.reset();
+    set_coins_listener(nullptr);
 }
 
 void Gameplay_Script_Handler::fields(engine::Fields& f) {
@@ -740,6 +785,7 @@ void Gameplay_Script_Handler::fields(engine::Fields& f) {
     f("levelHandler", levelHandler);
     f("doubleRewardButton", doubleRewardButton);
     f("nextLevelButton", nextLevelButton);
+    f("coinsText", coinsText);
 }
 
 }  // namespace game

@@ -10,7 +10,13 @@
 //
 // Start: loading display (1 s scaled) -> objective dialog (time scale 0.011) ->
 // OK -> level initialisation and vehicle reference (2 s real) -> play. A stored
-// level index outside the chapter's level list loads the menu scene instead.
+// level index outside the chapter's level list loads the menu scene instead,
+// with no start event and no menu advert made due.
+//
+// After a chapter's last level every control leading on is hidden, and the
+// next-level step itself goes to the menu when the chapter has no next level.
+// The fail panel offers retry and home only: NextForRandomCar moves on to the
+// next level, which a failed level has not unlocked.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -104,6 +110,8 @@ public:
     // The result panel's next-level button; hidden after a chapter's last level,
     // whose next index has no level to start.
     engine::Ref<engine::GameObject> nextLevelButton;
+    // The HUD coin panel's label: the stored balance, kept up to date.
+    engine::Ref<engine::Text> coinsText;
 
     // --- Level start ---
     void loadNextLevel();
@@ -172,6 +180,10 @@ private:
     engine::Routine loading_screen(float time);
     engine::GameObject* sounds_holder() const;
     std::int32_t level_reward() const;
+    void hide_next_level_controls();
+    // Writes BALANCE into the HUD's coin panel (of the live controller).
+    void show_coins(std::int32_t balance);
+    static void show_coins_of_level(std::int32_t balance);
 
     std::vector<engine::Ref<engine::AudioSource>> audios;
     engine::Subscription rewarded_subscription_;

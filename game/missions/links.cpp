@@ -10,6 +10,7 @@
 #include "game/level/Gameplay_Script_Handler.hpp"
 #include "game/level/level_links.hpp"
 #include "game/progress/keys.hpp"
+#include "game/progress/level_controller_link.hpp"
 
 namespace game::missions {
 
@@ -47,7 +48,9 @@ void add_coins(engine::Engine& engine, std::int32_t coins, std::string_view who)
                          std::to_string(coins) + " coins not paid");
         return;
     }
-    store->set_int(keys::XPCoins, store->get_int(keys::XPCoins, 0) + coins);
+    const std::int32_t balance = store->get_int(keys::XPCoins, 0) + coins;
+    store->set_int(keys::XPCoins, balance);
+    coins_changed(balance);
 }
 
 void make_vehicle_kinematic() {

@@ -23,16 +23,18 @@ std::int32_t GameConstants::getCoins() {
 
 void GameConstants::setCoins(std::int32_t temp) {
     Runtime::store().set_int(keys::XPCoins, temp);
+    coins_changed(temp);
 }
 
 void GameConstants::addCoins() {
-    const std::int32_t coins = Runtime::store().get_int(keys::XPCoins, 0);
-    Runtime::store().set_int(keys::XPCoins, coins + 500 - 50 * level_casualties());
+    const std::int32_t coins =
+        Runtime::store().get_int(keys::XPCoins, 0) + 500 - 50 * level_casualties();
+    Runtime::store().set_int(keys::XPCoins, coins);
+    coins_changed(coins);
 }
 
 std::int32_t GameConstants::unlockedCars(std::int32_t chapter, std::int32_t index) {
-    if (index == 0)
-        return 1;
+    if (index == 0) return 1;
     return Runtime::store().get_int(carKey(chapter, index), 0);
 }
 

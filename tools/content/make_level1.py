@@ -987,11 +987,11 @@ def hud():
                color=(0.55, 0.57, 0.62, 1))])
     fail = dialog("level_fail", (760, 520), [
         label("Title", "LEVEL FAILED", 64, (0, 180), color=(0.8, 0.15, 0.1, 1)),
-        button("RestartButton", "Retry", (0, 50), ["restart_game_play"], size=(360, 90),
+        button("RestartButton", "Retry", (0, 30), ["restart_game_play"], size=(360, 90),
                color=(0.95, 0.6, 0.1, 1)),
-        button("RandomCarButton", "Try another car", (0, -60), ["NextForRandomCar"],
-               size=(360, 90)),
-        button("HomeButton", "Home", (0, -170), ["home"], size=(360, 90),
+        # Retry and home only: a random vehicle goes with the next level, which a
+        # failed level has not unlocked.
+        button("HomeButton", "Home", (0, -130), ["home"], size=(360, 90),
                color=(0.55, 0.57, 0.62, 1))])
     stars = obj("starFxController", rect((600, 160), (0, 130)),
                 comp("starFxController", delay=0.4,
@@ -1478,7 +1478,8 @@ def controller():
         hotballoons="hotballoons", _AdsAreLoading="Canvas/_AdsAreLoading",
         CheckPoint=f"{GP}/CheckPointSound", doubleRewardButton=(
             "Canvas/LevelCompleteCanvas/ResultPanel/doubleRewardButton"),
-        nextLevelButton="Canvas/LevelCompleteCanvas/ResultPanel/nextLevelButton"),
+        nextLevelButton="Canvas/LevelCompleteCanvas/ResultPanel/nextLevelButton",
+        coinsText="Canvas/CoinsPanel/CoinsText"),
         comment="The level controller: the HUD, dialogs, cameras and chapters it drives.",
         children=[obj("Ring", comp("AudioSource", clip="phone_ring", volume=0.9)),
                   obj("CheckPointSound", comp("AudioSource", clip="checkpoint", volume=0.8))])

@@ -106,6 +106,55 @@ TEST(AnalyticsService, ShutdownDuringACheckNeverCallsBack) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
+// Headless: the check waits on the engine's clock, whatever the wall clock
+// does, and completes on the main thread at the end of the first frame at or
+// past its delay: the same frame every run.
+TEST(AnalyticsService, OnTheEngineClockTheCheckCompletesAtItsFrame) {
+    struct Case {
+        int delay_ms;
+        double dt;
+        int frames_before_done;  // frames run while the check is still waiting
+    };
+    const Case cases[] = {
+        {300, 1.0 / 60.0, 17},  // due at the 18th frame: 18 x 1/60 s is 0.3 s
+        {250, 0.1, 2},          // 0.3 s is the first frame at or past 0.25 s
+        {0, 1.0 / 60.0, 0},     // at the end of the next frame
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delay_ms);
+        TempDir dir;
+        testing_support::EngineFixture f;
+        f.dt = c.dt;
+        AnalyticsService service(f.eng, {0, c.delay_ms}, dir.path / "data",
+                                 engine::AnalyticsTiming::EngineClock);
+        f.step(5);  // the check starts some time into the run
+        int calls = 0;
+        std::thread::id thread;
+        ASSERT_TRUE(service.check_dependencies([&](int status) {
+            ++calls;
+            thread = std::this_thread::get_id();
+            EXPECT_EQ(status, 0);
+        }));
+        // Wall-clock time passing does nothing.
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.delay_ms + 20));
+        EXPECT_EQ(calls, 0);
+        f.step(c.frames_before_done);
+        EXPECT_EQ(calls, 0);
+        EXPECT_TRUE(service.checking());
+        EXPECT_FALSE(service.check_dependencies([](int) {})) << "one check at a time";
+        f.step();
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(thread, std::this_thread::get_id());
+        EXPECT_FALSE(service.checking());
+        auto recs = f.eng.events().of_kind("analytics");
+        ASSERT_EQ(recs.size(), 3u);
+        EXPECT_EQ(recs[2]["op"], "dependencies_checked");
+        EXPECT_EQ(recs[2]["frame"], 5 + c.frames_before_done + 1);
+        f.step(3);
+        EXPECT_EQ(calls, 1);
+    }
+}
+
 TEST(AnalyticsService, DesignEventsGoToTheJsonLinesFile) {
     AnalyticsFixture f;
     f.step(3);

@@ -157,4 +157,17 @@ TEST_F(AdsTest, RateAndFeedbackOpenTheirAddressesThroughThePlatform) {
         "&body=Please%20Type%20Your%20Feedback%20Below");
 }
 
+// The mail names the platform the platform layer reports, not a setting.
+TEST_F(AdsTest, FeedbackMailNamesThePlatformItRunsOn) {
+    for (const char* name : {"Android", "Windows", "Linux"}) {
+        platform.platform_name = name;
+        platform.opened_urls.clear();
+        AdsUtility::sendFeedbackEmail(ads.support_address());
+        ASSERT_EQ(platform.opened_urls.size(), 1u);
+        EXPECT_NE(platform.opened_urls[0].find(std::string("Platform%3A%20") + name + "&body="),
+                  std::string::npos)
+            << platform.opened_urls[0];
+    }
+}
+
 }  // namespace

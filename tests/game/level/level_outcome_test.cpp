@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/ads/AdsUtility.hpp"
+#include "game/missions/links.hpp"
 #include "tests/game/level/level_scene.hpp"
 
 namespace {
@@ -186,6 +187,33 @@ TEST(NextButton, RandomVehicleDrawsFromTheSixVehicles) {
     EXPECT_GE(game::GameConstants::carNumber, 0);
     EXPECT_LE(game::GameConstants::carNumber, 5);
     EXPECT_EQ(f.store.get_int("Selected_level", 0), 1);
+}
+
+// The HUD's coin panel shows the stored balance from the start and follows
+// each payment of the level.
+TEST(CoinPanel, ShowsTheStoredBalanceAndEveryChange) {
+    GameFixture f;
+    f.store.set_int("XPCoins", 1234);
+    LevelScene s(f);
+    struct Step {
+        const char* what;
+        void (*act)(LevelScene&);
+        const char* shown;
+    };
+    const Step steps[] = {
+        {"level start", [](LevelScene& ls) { play(ls, 1, 0); }, "1234"},
+        {"a checkpoint",
+         [](LevelScene& ls) { game::missions::add_coins(ls.eng, 50, "checkpoint"); }, "1284"},
+        {"the reward", [](LevelScene& ls) { ls.ctl->level_complete_dailoug(); }, "1784"},
+        {"the double reward", [](LevelScene& ls) { ls.ctl->RewardedVideoShown(); }, "2284"},
+        {"a balance set", [](LevelScene&) { game::GameConstants::setCoins(7); }, "7"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act(s);
+        EXPECT_EQ(s.hudCoins->text, step.shown);
+        EXPECT_EQ(std::to_string(f.store.get_int("XPCoins", 0)), step.shown);
+    }
 }
 
 TEST(ResultButtons, RestartReloadsAndHomeLeavesAfterTheAdvert) {

@@ -48,7 +48,7 @@ struct LevelScene {
     engine::Image *damage, *parking;
     engine::Minimap* minimap;
     engine::AudioSource* ring;
-    engine::Text *levelNo, *coinsLabel, *notNowLabel;
+    engine::Text *levelNo, *coinsLabel, *notNowLabel, *hudCoins;
     game::LetterTyping *coins, *notNowCoins;
     game::starFxController* starFx;
     engine::RenderSettings* sky;
@@ -129,6 +129,9 @@ struct LevelScene {
         scoreAnim->set_active(false);
         parking = &eng.create_object("Parking").add_component<engine::Image>();
         sky = &eng.create_object("Sky").add_component<engine::RenderSettings>();
+        hudCoins =
+            &child(eng, eng.create_object("CoinsPanel"), "CoinsText").add_component<engine::Text>();
+        hudCoins->text = "0";
 
         hornTemplate = &eng.templates().create_object("Horn");
         carTemplate = &eng.templates().create_object("Car");
@@ -193,6 +196,7 @@ struct LevelScene {
         ctl->LetterTyping_Coins = coins;
         ctl->LevelNo = levelNo;
         ctl->nextLevelButton = nextButton;
+        ctl->coinsText = hudCoins;
         ctl->doubleRewardButton = doubleReward;
         ctl->scoredeductionAnim = scoreAnim;
         ctl->parkingImage = parking;

@@ -188,6 +188,63 @@ TEST(LevelStart, StoredLevelOutsideTheChapterReturnsToTheMenu) {
                 EXPECT_FALSE(lvl->active_self());
         f.step();
         EXPECT_EQ(f.scene_name(), "MainMenu");
+        // A level that does not exist is not announced, nor is a menu advert made due.
+        EXPECT_EQ(f.records("design_event").size(), 0u);
+        EXPECT_FALSE(f.store.has("ChartBoastPart"));
+    }
+}
+
+// The gameplay music: barely audible while the level loads, low under the
+// objective dialog, up once the dialog closes (OK or cancel) and the level is
+// set up, or at once in a chapter that opens without the dialog.
+TEST(LevelStart, MusicVolumeFollowsTheDialog) {
+    struct Case {
+        const char* when;
+        int chapter;
+        void (*act)(LevelScene&);
+        float volume;
+    };
+    const Case cases[] = {
+        {"created", 1, [](LevelScene&) {}, 0.005f},
+        {"objective dialog", 1, [](LevelScene& s) { s.f.run_real(1.1); }, 0.05f},
+        {"OK", 1,
+         [](LevelScene& s) {
+             s.f.run_real(1.1);
+             s.ctl->Ok_dailoug_pressed();
+         },
+         0.5f},
+        {"cancel", 1,
+         [](LevelScene& s) {
+             s.f.run_real(1.1);
+             s.ctl->Cancel_dailoug_pressed();
+         },
+         0.5f},
+        {"level set-up", 1,
+         [](LevelScene& s) {
+             s.f.run_real(1.1);
+             s.handler(1, 0)->InitializeLevel();
+         },
+         0.5f},
+        {"reopened after a cancel", 1,
+         [](LevelScene& s) {
+             s.f.run_real(1.1);
+             s.ctl->Cancel_dailoug_pressed();
+             s.f.run_real(30.1);
+         },
+         0.05f},
+        {"dusk chapter, no dialog", 3, [](LevelScene&) {}, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        GameFixture f;
+        game::SoundManager_Script& sm = level_test::make_sound_manager(f);
+        engine::AudioSource* music = sm.source(game::SoundManager_Script::kMusicChild);
+        ASSERT_NE(music, nullptr);
+        LevelScene s(f);
+        s.start(c.chapter, 0);
+        f.step();
+        c.act(s);
+        EXPECT_FLOAT_EQ(music->volume, c.volume);
     }
 }
 

@@ -24,11 +24,20 @@ TEST_F(Edges, TheLastLevelOfAChapterOffersNoNextLevel) {
             script("expect inactive Gameplay_Script_Handler.nextLevelButton\n"
                    "expect store unlockLevel" +
                    std::to_string(chapter) + " 10"));
-        // Nothing on screen leads to a next level.
-        EXPECT_TRUE(
-            engine::UiSystem::find_buttons_bound_to(game->engine(), "next_button_pressed").empty());
-        const engine::ConsoleResult r = game->console().execute("press next_button_pressed");
-        EXPECT_EQ(r.status, 2) << r.message;
+        // Nothing on screen leads to a next level, nor will once a panel opens:
+        // the next-level dialog's buttons and the one opening it are hidden too.
+        for (const char* op : {"next_button_pressed", "NextForRandomCar", "next_dialogue_fun"}) {
+            EXPECT_TRUE(engine::UiSystem::find_buttons_bound_to(game->engine(), op).empty()) << op;
+            const engine::ConsoleResult r = game->console().execute(std::string("press ") + op);
+            EXPECT_EQ(r.status, 2) << r.message;
+        }
+        controller().next_dialogue_fun();
+        ASSERT_TRUE(script("frames 1\nexpect active next_dialogue"));
+        for (const char* op : {"next_button_pressed", "NextForRandomCar"})
+            EXPECT_TRUE(engine::UiSystem::find_buttons_bound_to(game->engine(), op).empty()) << op;
+        // The operation itself, reached anyway, goes to the menu and stores nothing.
+        controller().next_button_pressed();
+        ASSERT_TRUE(script("frames 2\nexpect scene Menu"));
         EXPECT_EQ(game->store().get_int("Selected_level", -1), 9);
     }
 }
@@ -53,11 +62,9 @@ TEST_F(Edges, AStoredLevelOutsideTheChapterGoesBackToTheMenu) {
         ASSERT_TRUE(script("frames 3\nexpect scene Menu"));
         EXPECT_EQ(game->engine().find_with_tag("Player"), nullptr);
         EXPECT_EQ(game->engine().time().time_scale, 1.0f) << "no objective dialog slowed time";
-        // The start was announced, nothing was completed.
-        const auto names = design_events();
-        ASSERT_EQ(names.size(), 1u);
-        EXPECT_EQ(names[0], "StartedLevelNo_" + std::to_string(c.chapter + 1) + "_" +
-                                std::to_string(c.stored + 1));
+        // A level that does not exist is not announced, and makes no menu advert due.
+        EXPECT_EQ(design_events(), std::vector<std::string>{});
+        EXPECT_EQ(game->store().get_int("ChartBoastPart", -1), -1);
     }
 }
 
