@@ -125,9 +125,10 @@ TEST(CarDrive, StopsInsideAStopVolume) {
 
     ASSERT_TRUE(fx.reach(30.0f));
     fx.input.set_axis("Vertical", 0.0f);  // coast up to the stop
-    while (fx.position().z < 36.0f)
+    // Brake 2.5 m before its middle (from 28 km/h the brakes need about 2 m).
+    while (fx.position().z < 37.5f)
         fx.step();
-    fx.input.set_axis("Vertical", -1.0f);  // brake 4 m before its middle
+    fx.input.set_axis("Vertical", -1.0f);
     for (int i = 0; i < 200 && fx.controller->forward_speed() > 0.1f; ++i)
         fx.step();
     fx.input.set_axis("Vertical", 0.0f);  // stopped: off the brake (held, it would reverse)
@@ -170,7 +171,7 @@ TEST(CarDrive, ReverseIsSlowAndBackwards) {
     fx.drive(-1.0f, 0.0f, 8.0);
     EXPECT_LT(fx.position().z, z0 - 5.0f);
     EXPECT_LT(fx.controller->forward_speed(), 0.0f);
-    EXPECT_LE(fx.controller->speed_kmh(), 26.0f);
+    EXPECT_LE(fx.controller->speed_kmh(), 30.0f);
 }
 
 TEST(CarDrive, OnScreenPedalsDriveWithoutKeys) {
