@@ -12,6 +12,7 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/vehicle/car_camera.hpp"
+#include "engine/vehicle/vehicle_recovery.hpp"
 
 namespace engine {
 
@@ -418,6 +419,7 @@ void CarController::fields(Fields& f) {
 
 void register_vehicle_components(ComponentRegistry& registry) {
     registry.add<CarController>("CarController");
+    registry.add<VehicleRecovery>("VehicleRecovery").op("Recover", &VehicleRecovery::recover);
     registry.add<CarCamera>("CarCamera")
         .op("NextCameraMode", &CarCamera::next_camera_mode)
         .op("Snap", &CarCamera::snap);

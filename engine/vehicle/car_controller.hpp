@@ -163,7 +163,7 @@ private:
 };
 
 class ComponentRegistry;
-// "CarController" and "CarCamera".
+// "CarController", "VehicleRecovery" and "CarCamera".
 void register_vehicle_components(ComponentRegistry& registry);
 
 }  // namespace engine
