@@ -32,16 +32,16 @@ void Speedometer::on_update() {
     const engine::CarController* controller =
         vehicle ? vehicle->transform().root().game_object().get_component<engine::CarController>()
                 : nullptr;
-    if (!controller || !controller->can_control) {
-        show("");
-        return;
-    }
-    show(reading(controller->speed_kmh()));
+    const bool driving = controller && controller->can_control;
+    if (engine::GameObject* backdrop = panel.get(); backdrop && backdrop->active_self() != driving)
+        backdrop->set_active(driving);
+    show(driving ? reading(controller->speed_kmh()) : std::string());
 }
 
 void Speedometer::fields(engine::Fields& f) {
     f("label", label);
     f("car", car);
+    f("panel", panel);
 }
 
 }  // namespace game

@@ -1,8 +1,8 @@
 #pragma once
 // The HUD's speed readout: the player's vehicle's ground speed in whole km/h
-// ("47 km/h"), written to its label when the shown number changes. The label
-// is empty while no car is in the player's hands (dialogs, cutscenes, the
-// helicopter).
+// ("47 km/h"), written to its label when the shown number changes. While no
+// car is in the player's hands (dialogs, cutscenes, the helicopter) the label
+// is empty and the backdrop panel, if any, hidden.
 #include <string>
 
 #include "engine/core/component.hpp"
@@ -14,8 +14,9 @@ namespace game {
 
 class Speedometer : public engine::Component {
 public:
-    engine::Ref<engine::Text> label;      // when unset, the Text on this object
-    engine::Ref<engine::GameObject> car;  // when unset, the level's current vehicle
+    engine::Ref<engine::Text> label;        // when unset, the Text on this object
+    engine::Ref<engine::GameObject> car;    // when unset, the level's current vehicle
+    engine::Ref<engine::GameObject> panel;  // optional backdrop, shown while driving
 
     // "0 km/h", "47 km/h": rounded to the nearest whole km/h.
     static std::string reading(float kmh);

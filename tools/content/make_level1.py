@@ -949,8 +949,12 @@ def hud():
                                      fill_amount=1.0)),
                            label("DamageLabel", "DAMAGE", 20, (0, 30), (300, 30))])
     # Lower middle, right of the parking gauge and above the advert strip (bottom 100 px).
-    speed = obj("Speedometer", rect((200, 56), (190, 135), (0.5, 0)), comp("Speedometer"),
-                comp("Text", text="", font_size=40, color=[1, 1, 1, 1], alignment=4))
+    # (The backdrop keeps the white figures readable over road markings.)
+    speed = obj("Speedometer", rect((200, 56), (190, 135), (0.5, 0)),
+                comp("Speedometer", label="Canvas/Speedometer/Backdrop/Reading",
+                     panel="Canvas/Speedometer/Backdrop"),
+                children=[obj("Backdrop", full(), image((0, 0, 0, 0.5)), active=False,
+                              children=[label("Reading", "", 40, box=(200, 56))])])
     parking = obj("parkingImage", rect((160, 160), (0, 140), (0.5, 0)),
                   image((0.2, 0.6, 1, 0.9), type=2, fill_method=2, fill_amount=0.0),
                   active=False, children=[label("ParkingLabel", "P", 64, box=(160, 160))])

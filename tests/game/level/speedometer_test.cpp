@@ -27,13 +27,18 @@ TEST(Speedometer, ReadsWholeKilometresPerHour) {
 TEST(Speedometer, FollowsTheDrivenCarAndBlanksWhenItIsNotDriven) {
     vehicle_test::CarFixture fx;
     engine::GameObject& hud = fx.eng.create_object("Speed");
-    auto& text = hud.add_component<engine::Text>();
+    engine::GameObject& backdrop = fx.eng.create_object("Backdrop");
+    backdrop.transform().set_parent(&hud.transform(), false);
+    auto& text = backdrop.add_component<engine::Text>();
     text.text = "km/h";
     auto& speedometer = hud.add_component<Speedometer>();
+    speedometer.label.reset(&text);
+    speedometer.panel.reset(&backdrop);
     // Pointing at a part of the car finds the controller on its root.
     speedometer.car.reset(&fx.car->transform().find("Chassis")->game_object());
     fx.step();
     EXPECT_EQ(text.text, "0 km/h");
+    EXPECT_TRUE(backdrop.active_self());
     fx.drive(1.0f, 0.0f, 3.0);
     const float kmh = fx.controller->speed_kmh();
     ASSERT_GT(kmh, 20.0f);
@@ -43,6 +48,11 @@ TEST(Speedometer, FollowsTheDrivenCarAndBlanksWhenItIsNotDriven) {
     fx.controller->can_control = false;
     fx.step();
     EXPECT_EQ(text.text, "");
+    EXPECT_FALSE(backdrop.active_self());
+    fx.controller->can_control = true;
+    fx.step();
+    EXPECT_TRUE(backdrop.active_self());
+    EXPECT_NE(text.text, "");
 }
 
 }  // namespace
