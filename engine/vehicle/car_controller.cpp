@@ -140,6 +140,17 @@ std::string CarController::tuning_problem() const {
         if (!(value > 0.0f) || !std::isfinite(value))
             return std::string(name) + " must be positive, got " + std::to_string(value);
     }
+    const std::pair<const char*, float> must_not_be_negative[] = {
+        {"brake_force", brake_force},     {"reverse_share", reverse_share},
+        {"reverse_delay", reverse_delay}, {"stability", stability},
+        {"steer_speed", steer_speed},     {"steer_return_speed", steer_return_speed},
+    };
+    for (auto& [name, value] : must_not_be_negative) {
+        if (!(value >= 0.0f) || !std::isfinite(value))
+            return std::string(name) + " must be 0 or more, got " + std::to_string(value);
+    }
+    if (!(handbrake_grip >= 0.0f && handbrake_grip <= 1.0f))
+        return "handbrake_grip must be from 0 to 1, got " + std::to_string(handbrake_grip);
     if (!(front_axle > rear_axle))
         return "front_axle (" + std::to_string(front_axle) + ") must lie ahead of rear_axle (" +
                std::to_string(rear_axle) + ")";
