@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/event_log.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/core/log.hpp"
 #include "engine/input/input.hpp"
 #include "engine/nav/street_graph.hpp"
 #include "engine/physics/rigidbody.hpp"
@@ -136,6 +139,20 @@ void VehicleRecovery::recover_because(RecoveryReason why) {
                                        {"z", p.position.z}});
 }
 
+std::string VehicleRecovery::tuning_problem() const {
+    const std::pair<const char*, float> must_be_positive[] = {
+        {"wait", wait}, {"stuck_speed_kmh", stuck_speed_kmh}, {"pose_interval", pose_interval}};
+    for (auto& [name, value] : must_be_positive) {
+        if (!(value > 0.0f) || !std::isfinite(value))
+            return std::string(name) + " must be positive, got " + std::to_string(value);
+    }
+    if (!(tipped_up >= -1.0f && tipped_up <= 1.0f))
+        return "tipped_up must be from -1 to 1, got " + std::to_string(tipped_up);
+    if (!std::isfinite(fall_height) || !std::isfinite(lift) || !std::isfinite(stuck_throttle))
+        return "fall_height, lift and stuck_throttle must be numbers";
+    return {};
+}
+
 void VehicleRecovery::on_update() {
     const CarController* c = controller();
     if (c && !c->can_control) return;  // not in the player's hands (a cutscene, a menu)
@@ -144,6 +161,12 @@ void VehicleRecovery::on_update() {
 }
 
 void VehicleRecovery::on_fixed_update() {
+    const std::string problem = tuning_problem();
+    if (problem != reported_ && !problem.empty())
+        log_line("vehicle: '" + game_object().path() + "' VehicleRecovery: " + problem +
+                 "; the car is not put back");
+    reported_ = problem;
+    if (!problem.empty()) return;
     const float dt = engine().time().fixed_delta;
     const Transform& t = transform();
     if (t.position().y < fall_height) {
@@ -186,6 +209,7 @@ void VehicleRecovery::fields(Fields& f) {
     f("stuck_throttle", stuck_throttle);
     f("fall_height", fall_height);
     f("lift", lift);
+    f("pose_interval", pose_interval);
 }
 
 }  // namespace engine

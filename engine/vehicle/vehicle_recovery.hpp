@@ -55,6 +55,9 @@ public:
         Vec3 forward{0.0f, 0.0f, 1.0f};
     };
     Pose recovery_pose() const;
+    // Why the authored values cannot work, or empty. While there is one, the
+    // car is not watched (logged once, naming the object).
+    std::string tuning_problem() const;
 
     void on_start() override;
     void on_update() override;
@@ -77,6 +80,7 @@ private:
     Pose good_pose_;    // where it goes without a street graph
     Pose recent_pose_;  // the newest sample; becomes good_pose_ at the next one
     float sample_clock_ = 0.0f;
+    std::string reported_;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "engine/core/log.hpp"
 #include "engine/nav/street_graph.hpp"
 #include "engine/vehicle/vehicle_recovery.hpp"
 #include "tests/engine/vehicle/car_fixture.hpp"
@@ -201,6 +202,24 @@ TEST(ResetKey, PutsTheCarBackAtOnceOnlyWhileItIsDriven) {
     // Put back, it drives on.
     fx.drive(1.0f, 0.0f, 2.0);
     EXPECT_GT(fx.controller->speed_kmh(), 15.0f);
+}
+
+// A bad authored value is named once, and the car is left alone (a wait of
+// -1 s would otherwise put it back every step).
+TEST(Recovery, BadValuesAreNamedOnceAndTheCarIsLeftAlone) {
+    engine::LogCapture log;
+    RecoveryFixture fx;
+    fx.recovery->wait = -1.0f;
+    fx.place(Vec3(0.0f, 1.2f, 10.0f), 0.0f, 90.0f);
+    fx.run_for(4.0);
+    EXPECT_EQ(fx.recovery->recoveries(), 0);
+    std::size_t n = 0;
+    for (auto& line : log.lines())
+        n += line.find("'Car' VehicleRecovery: wait must be positive") != std::string::npos;
+    EXPECT_EQ(n, 1u);
+    fx.recovery->wait = 3.0f;  // mended, it works again
+    fx.run_for(3.5);
+    EXPECT_EQ(fx.recovery->recoveries(), 1);
 }
 
 TEST(Recovery, IsRegisteredWithItsOperation) {
