@@ -20,14 +20,14 @@ Bindings Bindings::defaults() {
               {"camera", {SDLK_c}},
               {"horn", {SDLK_h}},
               {"pause", {SDLK_p}},
+              {"reset", {SDLK_r}},
               {"console", {SDLK_BACKQUOTE}}};
     b.axes = {{"Horizontal", {{SDLK_a, SDLK_LEFT}, {SDLK_d, SDLK_RIGHT}}},
               {"Vertical", {{SDLK_s, SDLK_DOWN}, {SDLK_w, SDLK_UP}}}};
-    b.pad_buttons = {{"back", {SDL_CONTROLLER_BUTTON_B}},
-                     {"space", {SDL_CONTROLLER_BUTTON_A}},
-                     {"camera", {SDL_CONTROLLER_BUTTON_Y}},
-                     {"horn", {SDL_CONTROLLER_BUTTON_X}},
-                     {"pause", {SDL_CONTROLLER_BUTTON_START}}};
+    b.pad_buttons = {
+        {"back", {SDL_CONTROLLER_BUTTON_B}},      {"space", {SDL_CONTROLLER_BUTTON_A}},
+        {"camera", {SDL_CONTROLLER_BUTTON_Y}},    {"horn", {SDL_CONTROLLER_BUTTON_X}},
+        {"pause", {SDL_CONTROLLER_BUTTON_START}}, {"reset", {SDL_CONTROLLER_BUTTON_BACK}}};
     b.pad_axes = {{"Horizontal", {SDL_CONTROLLER_AXIS_LEFTX, false}},
                   {"Vertical", {SDL_CONTROLLER_AXIS_LEFTY, true}}};
     return b;
@@ -388,7 +388,11 @@ void InputMapper::update(engine::Input& input) {
             }
             if (v == 0.0f) v = pad_axis_value(axis);
         }
-        input.set_axis(axis, v);
+        // The hands move the axis (ramped by engine::Input); fed only when what they
+        // hold changes, so a script's `axis` line holds until a person takes over.
+        float& fed = fed_[axis];
+        if (v != fed) input.drive_axis(axis, v);
+        fed = v;
     }
     for (auto it = fingers_.begin(); it != fingers_.end();) {
         Finger& f = it->second;

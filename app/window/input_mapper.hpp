@@ -8,7 +8,7 @@
 //   {
 //     "keys": {                      // action -> SDL key names
 //       "back": ["Escape", "Backspace"], "space": ["Space"], "camera": ["C"],
-//       "horn": ["H"], "pause": ["P"], "console": ["`"]
+//       "horn": ["H"], "pause": ["P"], "reset": ["R"], "console": ["`"]
 //     },
 //     "axes": {                      // virtual axis -> keys for -1 and +1
 //       "Horizontal": { "negative": ["A", "Left"], "positive": ["D", "Right"] },
@@ -16,7 +16,7 @@
 //     },
 //     "gamepad": {
 //       "buttons": { "back": ["b"], "space": ["a"], "camera": ["y"], "horn": ["x"],
-//                    "pause": ["start"] },   // SDL controller button names
+//                    "pause": ["start"], "reset": ["back"] },  // SDL button names
 //       "axes": { "Horizontal": "leftx", "Vertical": "-lefty" },  // "-" inverts
 //       "dead_zone": 0.2                    // 0 .. 0.95 of full deflection
 //     }
@@ -24,8 +24,9 @@
 //
 // Key names are SDL's ("Left Shift", "Return", "Keypad 8", "F1", letters and
 // digits). The d-pad also moves the axes. An action in "keys" is pressed on the
-// key's first down (not on auto-repeat) and held until it goes up; an axis is
-// +1, -1 or 0 from its keys, else the controller's stick.
+// key's first down (not on auto-repeat) and held until it goes up; an axis
+// heads for +1, -1 or 0 from its keys, else the controller's stick, at the
+// rates of engine::AxisRamp (a key press is not a jump to full lock).
 #include <SDL.h>
 
 #include <cstdint>
@@ -114,6 +115,7 @@ private:
     engine::Vec2 drawable_{1280.0f, 720.0f};
     engine::Vec2 window_{1280.0f, 720.0f};
     std::set<SDL_Keycode> held_keys_;
+    std::map<std::string, float> fed_;  // per axis, the target last driven
     std::set<SDL_GameControllerButton> held_buttons_;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     std::map<std::int64_t, Finger> fingers_;  // by SDL finger id; the mouse is kMouseFinger

@@ -1,11 +1,13 @@
 #include "engine/input/input.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
 Input::Input(Engine& engine) : engine_(engine) {
     engine_.add_system(*this);
+    ramps_["Vertical"] = AxisRamp::pedals();
 }
 Input::~Input() {
     engine_.remove_system(*this);
@@ -34,7 +36,45 @@ bool Input::key_held(std::string_view key) const {
 }
 
 void Input::set_axis(std::string_view name, float value) {
-    pending_axes_[std::string(name)] = std::clamp(value, -1.0f, 1.0f);
+    const std::string key(name);
+    axis_targets_.erase(key);
+    pending_axes_[key] = std::clamp(value, -1.0f, 1.0f);
+}
+
+void Input::drive_axis(std::string_view name, float target) {
+    const std::string key(name);
+    pending_axes_.erase(key);
+    axis_targets_[key] = std::clamp(target, -1.0f, 1.0f);
+}
+
+void Input::set_axis_ramp(std::string_view name, AxisRamp ramp) {
+    ramps_[std::string(name)] = ramp;
+}
+
+AxisRamp Input::axis_ramp(std::string_view name) const {
+    auto it = ramps_.find(std::string(name));
+    return it == ramps_.end() ? AxisRamp{} : it->second;
+}
+
+float ramp_axis(float value, float target, const AxisRamp& ramp, float seconds) {
+    value = std::clamp(value, -1.0f, 1.0f);
+    target = std::clamp(target, -1.0f, 1.0f);
+    float left = std::max(seconds, 0.0f);
+    const float press = std::max(ramp.press, 0.0f);
+    const float release = std::max(ramp.release, 0.0f);
+    // Heading back to centre: the target is nearer 0 on this side, or on the other side.
+    const bool returning = (value > 0.0f && target < value) || (value < 0.0f && target > value);
+    if (returning) {
+        const float stop = (value > 0.0f) == (target > 0.0f) && target != 0.0f ? target : 0.0f;
+        const float need = release > 0.0f ? std::abs(value - stop) / release : INFINITY;
+        if (need > left) return value + std::copysign(release * left, stop - value);
+        value = stop;
+        left -= need;
+    }
+    if (value == target) return value;
+    const float step = press * left;
+    if (std::abs(target - value) <= step) return target;
+    return value + std::copysign(step, target - value);
 }
 
 void Input::press_key(std::string_view key) {
@@ -64,6 +104,11 @@ void Input::input() {
     for (auto& [name, v] : pending_axes_)
         axes_[name] = v;
     pending_axes_.clear();
+    const float seconds = engine_.time().unscaled_delta;
+    for (auto& [name, target] : axis_targets_) {
+        float& v = axes_[name];
+        v = ramp_axis(v, target, axis_ramp(name), seconds);
+    }
     down_.swap(pending_down_);
     pending_down_.clear();
     touches_.swap(pending_touches_);

@@ -22,6 +22,22 @@ struct Touch {
     Vec2 delta{0.0f};     // pixels moved since the last frame
 };
 
+// How a person's hands move an axis fed by keys or a stick: towards what is
+// pressed at `press` units per second, and back towards 0 (on release, or on
+// the way to the other side) at the faster `release` rate. Real seconds: a
+// slowed game does not slow the hands. From 0 to full: 1 / press seconds.
+// Every axis starts with the steering hands' ramp, except "Vertical" (the
+// pedals: a foot stamps on the brake), which starts with pedals().
+struct AxisRamp {
+    float press = 4.0f;     // 0.25 s to full deflection
+    float release = 10.0f;  // 0.1 s from full back to centre
+    static constexpr AxisRamp pedals() { return {8.0f, 12.0f}; }
+};
+
+// Moves `value` towards `target` over `seconds` as the ramp allows: at the
+// release rate while it heads for (or through) 0, at the press rate beyond.
+float ramp_axis(float value, float target, const AxisRamp& ramp, float seconds);
+
 // Named keys the game asks about: "back" (Esc, Backspace, the phone's back key),
 // "space", "camera", "horn", "pause", and any other name a backend sends.
 class Input final : public System {
@@ -46,7 +62,14 @@ public:
     void add_touch_axis(std::string_view name, float delta);
 
     // Feeding (backend side): takes effect at the next frame's input step.
+    // set_axis puts the value at once (scripts, tests, a program driving);
+    // drive_axis is a person's hands: the axis moves towards `target` at its
+    // ramp's rates, one input step after another, until fed something else.
+    // A set_axis stops the ramp of that axis.
     void set_axis(std::string_view name, float value);
+    void drive_axis(std::string_view name, float target);
+    void set_axis_ramp(std::string_view name, AxisRamp ramp);
+    AxisRamp axis_ramp(std::string_view name) const;
     void press_key(std::string_view key);  // down this frame, then up
     void hold_key(std::string_view key, bool held);
     void feed_touch(const Touch& touch);
@@ -66,6 +89,8 @@ private:
     std::unordered_map<std::string, float> axes_;
     std::unordered_map<std::string, float> pending_axes_;
     std::unordered_map<std::string, float> touch_axes_;
+    std::unordered_map<std::string, float> axis_targets_;  // driven axes: where the hands go
+    std::unordered_map<std::string, AxisRamp> ramps_;
     std::vector<std::string> down_;
     std::vector<std::string> pending_down_;
     std::unordered_map<std::string, bool> held_;

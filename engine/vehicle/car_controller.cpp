@@ -12,6 +12,7 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/vehicle/car_camera.hpp"
+#include "engine/vehicle/vehicle_recovery.hpp"
 
 namespace engine {
 
@@ -139,6 +140,17 @@ std::string CarController::tuning_problem() const {
         if (!(value > 0.0f) || !std::isfinite(value))
             return std::string(name) + " must be positive, got " + std::to_string(value);
     }
+    const std::pair<const char*, float> must_not_be_negative[] = {
+        {"brake_force", brake_force},     {"reverse_share", reverse_share},
+        {"reverse_delay", reverse_delay}, {"stability", stability},
+        {"steer_speed", steer_speed},     {"steer_return_speed", steer_return_speed},
+    };
+    for (auto& [name, value] : must_not_be_negative) {
+        if (!(value >= 0.0f) || !std::isfinite(value))
+            return std::string(name) + " must be 0 or more, got " + std::to_string(value);
+    }
+    if (!(handbrake_grip >= 0.0f && handbrake_grip <= 1.0f))
+        return "handbrake_grip must be from 0 to 1, got " + std::to_string(handbrake_grip);
     if (!(front_axle > rear_axle))
         return "front_axle (" + std::to_string(front_axle) + ") must lie ahead of rear_axle (" +
                std::to_string(rear_axle) + ")";
@@ -188,6 +200,7 @@ void CarController::unbind() {
 void CarController::on_disable() {
     unbind();
     throttle_ = brake_ = 0.0f;
+    show_brake_lights(false);
 }
 
 void CarController::on_fixed_update() {
@@ -249,23 +262,13 @@ void CarController::on_fixed_update() {
 
     const float v = forward_speed();
     const float kmh = std::abs(v) * 3.6f;
-    float throttle = 0.0f;
-    float brake = 0.0f;
-    if (!can_control) {
-        brake = 1.0f;
-    } else if (vertical > 0.05f) {
-        if (v < -0.5f)
-            brake = vertical;  // rolling back: forward first brakes
-        else
-            throttle = vertical;
-    } else if (vertical < -0.05f) {
-        if (v > 0.5f)
-            brake = -vertical;
-        else
-            throttle = vertical;  // reverse
-    }
+    const Pedals pedals = read_pedals(vertical, v, dt);
+    const float throttle = pedals.throttle;
+    const float brake = pedals.brake;
     throttle_ = throttle;
     brake_ = brake;
+    handbrake_ = handbrake;
+    show_brake_lights(brake > 0.05f || throttle < 0.0f);
 
     // Engine force fades out towards the top speed of the gear in use.
     float force = 0.0f;
@@ -274,7 +277,7 @@ void CarController::on_fixed_update() {
         force = motor_force * preset.motor * throttle * std::sqrt(fade);
     } else if (throttle < 0.0f) {
         const float fade = 1.0f - std::clamp(kmh / max_reverse_kmh, 0.0f, 1.0f);
-        force = 0.5f * motor_force * throttle * std::sqrt(fade);
+        force = reverse_share * motor_force * throttle * std::sqrt(fade);
     }
     // Wheel brakes are a limit on the rolling impulse each step.
     const float coast = (throttle == 0.0f) ? coast_brake_force : 0.0f;
@@ -284,14 +287,16 @@ void CarController::on_fixed_update() {
     const float speed_t = std::clamp(kmh / max_speed_kmh, 0.0f, 1.0f);
     const float max_angle =
         (max_steer_angle + (high_speed_steer_angle - max_steer_angle) * speed_t) * preset.steer;
-    steer_ = approach(steer_, horizontal * max_angle, steer_speed * dt);
+    const float steer_target = horizontal * max_angle;
+    const bool centring = std::abs(steer_target) < std::abs(steer_) || steer_target * steer_ < 0.0f;
+    steer_ = approach(steer_, steer_target, (centring ? steer_return_speed : steer_speed) * dt);
     const float steer_rad = glm::radians(steer_);
 
     for (int i = 0; i < 4; ++i) {
         const bool front = i < 2;
         btWheelInfo& w = vehicle_->getWheelInfo(i);
         w.m_frictionSlip = friction_slip * (front ? preset.front_grip : preset.rear_grip) *
-                           (!front && handbrake ? 0.6f : 1.0f);
+                           (!front && handbrake ? handbrake_grip : 1.0f);
         vehicle_->setSteeringValue(front ? steer_rad : 0.0f, i);
         const bool held = !front && handbrake;
         vehicle_->applyEngineForce(held ? 0.0f : force * 0.25f, i);
@@ -302,6 +307,51 @@ void CarController::on_fixed_update() {
     const btVector3 vel = body->getLinearVelocity();
     const float speed = vel.length();
     if (speed > 0.01f) body->applyCentralForce(-vel * (air_drag * speed));
+    steady(*body);
+}
+
+CarController::Pedals CarController::read_pedals(float vertical, float v, float dt) {
+    Pedals p;
+    if (!can_control) {
+        stopping_ = false;
+        p.brake = 1.0f;
+    } else if (vertical > 0.05f) {
+        stopping_ = false;
+        if (v < -0.5f)
+            p.brake = vertical;  // rolling back: forward first brakes
+        else
+            p.throttle = vertical;
+    } else if (vertical < -0.05f) {
+        if (v > 0.5f) {
+            stopping_ = true;
+            at_rest_ = 0.0f;
+        } else if (stopping_) {
+            at_rest_ += dt;
+            stopping_ = at_rest_ < reverse_delay;
+        }
+        if (stopping_)
+            p.brake = -vertical;
+        else
+            p.throttle = vertical;  // reverse
+    } else {
+        stopping_ = false;
+    }
+    return p;
+}
+
+void CarController::show_brake_lights(bool on) {
+    lights_ = on;
+    GameObject* lamp = brake_lights.get();
+    if (lamp && lamp->active_self() != on) lamp->set_active(on);
+}
+
+void CarController::steady(btRigidBody& body) {
+    // Gravity on a mass `stability` below the origin: m g d (up x Y), zero upright.
+    if (stability <= 0.0f || wheels_on_ground() == 0) return;
+    const btVector3 up = body.getWorldTransform().getBasis().getColumn(1);
+    const btVector3 torque =
+        up.cross(btVector3(0, 1, 0)) * (stability * 9.81f / std::max(body.getInvMass(), 1e-6f));
+    body.applyTorque(torque);
 }
 
 void CarController::on_update() {
@@ -348,13 +398,19 @@ void CarController::fields(Fields& f) {
     f("max_speed_kmh", max_speed_kmh);
     f("max_reverse_kmh", max_reverse_kmh);
     f("motor_force", motor_force);
+    f("reverse_share", reverse_share);
     f("brake_force", brake_force);
     f("handbrake_force", handbrake_force);
+    f("handbrake_grip", handbrake_grip);
     f("coast_brake_force", coast_brake_force);
     f("air_drag", air_drag);
     f("max_steer_angle", max_steer_angle);
     f("high_speed_steer_angle", high_speed_steer_angle);
+    f("reverse_delay", reverse_delay);
     f("steer_speed", steer_speed);
+    f("steer_return_speed", steer_return_speed);
+    f("stability", stability);
+    f("brake_lights", brake_lights);
     f("front_axle", front_axle);
     f("rear_axle", rear_axle);
     f("half_track", half_track);
@@ -374,6 +430,7 @@ void CarController::fields(Fields& f) {
 
 void register_vehicle_components(ComponentRegistry& registry) {
     registry.add<CarController>("CarController");
+    registry.add<VehicleRecovery>("VehicleRecovery").op("Recover", &VehicleRecovery::recover);
     registry.add<CarCamera>("CarCamera")
         .op("NextCameraMode", &CarCamera::next_camera_mode)
         .op("Snap", &CarCamera::snap);

@@ -65,16 +65,29 @@ public:
     EngineSoundSink* engine_sound_sink = nullptr;
 
     // Drive.
+    // Pushing: the force fades with speed (strongest from rest, none at the top
+    // speed), so a held pedal gives a steady, then easing, pull.
     float max_speed_kmh = 90.0f;
-    float max_reverse_kmh = 25.0f;
-    float motor_force = 6000.0f;           // newtons at the road, all wheels together
-    float brake_force = 11000.0f;          // newtons, all wheels together
-    float handbrake_force = 6000.0f;       // newtons, rear wheels
-    float coast_brake_force = 600.0f;      // rolling resistance and engine braking
-    float air_drag = 0.45f;                // newtons per (m/s)^2
+    float max_reverse_kmh = 28.0f;
+    float motor_force = 6000.0f;       // newtons at the road, all wheels together
+    float reverse_share = 0.75f;       // of motor_force, in reverse
+    float brake_force = 17000.0f;      // newtons, all wheels together (1.45 g)
+    float handbrake_force = 6000.0f;   // newtons, rear wheels
+    float handbrake_grip = 0.45f;      // share of the rear tyres' grip left: the rear slides
+    float coast_brake_force = 600.0f;  // rolling resistance and engine braking
+    float air_drag = 0.45f;            // newtons per (m/s)^2
+    // Braking to a stop holds the car there this long before the same pedal
+    // reverses, so a driver pulling up does not roll back out of the stop.
+    float reverse_delay = 0.4f;            // seconds at rest
     float max_steer_angle = 35.0f;         // degrees, at walking pace
     float high_speed_steer_angle = 10.0f;  // degrees, at max_speed_kmh
-    float steer_speed = 140.0f;            // degrees per second at the wheels
+    float steer_speed = 160.0f;            // degrees per second at the wheels, turning in
+    float steer_return_speed = 320.0f;     // degrees per second, back towards straight
+    // Roll and pitch steadiness while a wheel touches: the body rights itself as
+    // if its mass hung this many metres lower than its origin (kerbs, dirt).
+    float stability = 0.35f;
+    // Shown while braking or reversing (an emissive lamp mesh); optional.
+    Ref<GameObject> brake_lights;
 
     // Wheels, in the object's frame.
     float front_axle = 1.35f;  // z of the front wheels' mounts
@@ -103,6 +116,8 @@ public:
     float steer_angle() const { return steer_; }  // degrees, positive right
     float throttle() const { return throttle_; }  // -1 .. 1 applied this step
     float brake() const { return brake_; }        // 0 .. 1 applied this step
+    bool handbrake() const { return handbrake_; }  // held this step
+    bool brake_lights_on() const { return lights_; }
     float engine_pitch() const { return pitch_; }
     float engine_volume() const { return volume_; }
     int wheels_on_ground() const;
@@ -119,6 +134,14 @@ private:
     void bind(PhysicsWorld& world, btRigidBody& body, std::uint64_t serial);
     void unbind();
     Input* find_input() const;
+    struct Pedals {
+        float throttle = 0.0f;  // -1 (reverse) .. 1
+        float brake = 0.0f;     // 0 .. 1
+    };
+    // What the pedal axis means at forward speed `v` (m/s): drive, brake, or reverse.
+    Pedals read_pedals(float vertical, float v, float dt);
+    void show_brake_lights(bool on);
+    void steady(btRigidBody& body);
 
     std::unique_ptr<btVehicleRaycaster> raycaster_;
     std::unique_ptr<btRaycastVehicle> vehicle_;
@@ -130,13 +153,17 @@ private:
     float steer_ = 0.0f;
     float throttle_ = 0.0f;
     float brake_ = 0.0f;
-    float load_ = 0.0f;  // smoothed engine load for the sound
+    bool handbrake_ = false;
+    bool lights_ = false;
+    bool stopping_ = false;  // the pedal back brakes to rest before it reverses
+    float at_rest_ = 0.0f;   // seconds at rest while stopping_
+    float load_ = 0.0f;      // smoothed engine load for the sound
     float pitch_ = 0.0f;
     float volume_ = 0.0f;
 };
 
 class ComponentRegistry;
-// "CarController" and "CarCamera".
+// "CarController", "VehicleRecovery" and "CarCamera".
 void register_vehicle_components(ComponentRegistry& registry);
 
 }  // namespace engine

@@ -384,7 +384,7 @@ STUNT_CARS = [
 
 def vehicle(name, length, width, height, colour, mass, kind, top_speed):
     """A driveable vehicle. Layout the mission code relies on:
-    root (tag Player, Rigidbody, CarController) / [Wheels, Sounds, Body];
+    root (tag Player, Rigidbody, CarController, VehicleRecovery) / [Wheels, Sounds, Body];
     Body is the last child; Body/Frame (its first child) holds DoorHinge (the
     door animator with the Open flag) and Seat; Body/Park and Body/PlayerHull are
     the colliders tagged Park and Player, two levels below the root."""
@@ -432,6 +432,10 @@ def vehicle(name, length, width, height, colour, mass, kind, top_speed):
                        (width * 0.8, 0.15, 0.04), decorative=True, shadows=False))
     shell.append(piece("TailLights", "box", "car_red", (0, floor + lower * 0.6, -length / 2),
                        (width * 0.8, 0.15, 0.04), decorative=True, shadows=False))
+    # Lit over the tail lights while braking or reversing (the controller's brake_lights).
+    shell.append(obj("BrakeLights", mesh("box", "brake_light", shadows=False, decorative=True),
+                     pos=(0, floor + lower * 0.6, -length / 2 - 0.02),
+                     scale=(width * 0.82, 0.17, 0.03), active=False))
     door_len = min(1.2, length * 0.25)
     hinge = (width / 2, floor + lower / 2 + 0.1, 0.3 + door_len / 2)
     frame = obj("Frame", children=[
@@ -457,15 +461,20 @@ def vehicle(name, length, width, height, colour, mass, kind, top_speed):
         *shell])
     controller = dict(
         engine_sound="./Sounds/EngineSound", max_speed_kmh=top_speed,
-        motor_force=r2(motor), brake_force=r2(mass * 9.0), handbrake_force=r2(mass * 5.0),
+        # Brakes of about 1.4 g: 50 km/h stops within two car lengths of lifting off.
+        motor_force=r2(motor), brake_force=r2(mass * 14.0), handbrake_force=r2(mass * 5.0),
         coast_brake_force=r2(mass * 0.5), front_axle=r2(axle), rear_axle=r2(-axle),
         half_track=r2(track), wheel_radius=radius,
         max_steer_angle=28 if big else 35,
+        # Tall bodies steady themselves harder on kerbs and dirt (metres of virtual lowering).
+        stability=0.6 if kind in ("bus", "van", "pickup") else 0.35,
+        brake_lights="./Body/BrakeLights",
         wheel_front_left="./Wheels/FrontLeft", wheel_front_right="./Wheels/FrontRight",
         wheel_rear_left="./Wheels/RearLeft", wheel_rear_right="./Wheels/RearRight")
     return obj(
         name, comp("Rigidbody", mass=mass, drag=0.05, angular_drag=0.5),
-        comp("CarController", **controller), tag="Player",
+        comp("CarController", **controller),
+        comp("VehicleRecovery"), tag="Player",
         comment=f"{name}: {length} x {width} x {height} m, {mass} kg, up to {top_speed} km/h.",
         children=[obj("Wheels", children=wheels),
                   obj("Sounds", children=[obj("EngineSound", comp(
@@ -939,6 +948,13 @@ def hud():
                                image((0.9, 0.2, 0.15, 1), type=2, fill_method=0,
                                      fill_amount=1.0)),
                            label("DamageLabel", "DAMAGE", 20, (0, 30), (300, 30))])
+    # Lower middle, right of the parking gauge and above the advert strip (bottom 100 px).
+    # (The backdrop keeps the white figures readable over road markings.)
+    speed = obj("Speedometer", rect((200, 56), (190, 135), (0.5, 0)),
+                comp("Speedometer", label="Canvas/Speedometer/Backdrop/Reading",
+                     panel="Canvas/Speedometer/Backdrop"),
+                children=[obj("Backdrop", full(), image((0, 0, 0, 0.5)), active=False,
+                              children=[label("Reading", "", 40, box=(200, 56))])])
     parking = obj("parkingImage", rect((160, 160), (0, 140), (0.5, 0)),
                   image((0.2, 0.6, 1, 0.9), type=2, fill_method=2, fill_amount=0.0),
                   active=False, children=[label("ParkingLabel", "P", 64, box=(160, 160))])
@@ -1064,7 +1080,7 @@ def hud():
                comment="The HUD and dialogs, laid out for a phone in landscape (1280 x 720): "
                        "steering lower left, pedals lower right, minimap top left, coins and "
                        "pause top right, dialogs centred.",
-               children=[map_panel, damage, coins, gp_1, gp_2, gp_3, parking, score,
+               children=[map_panel, damage, coins, gp_1, gp_2, gp_3, speed, parking, score,
                          checkpoint_text, map_arrow, objective, loading, pause, fail,
                          complete_canvas, no_rewards, ads_loading, fade])
 

@@ -28,19 +28,34 @@ struct Rig : testing_support::EngineFixture {
         mapper.update(input);
         step();
     }
+    // Frames with no new events for `seconds`: long enough for the axes' ramps.
+    void hold_for(double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / dt + 0.5); ++i)
+            frame();
+    }
 };
 
 TEST(InputMapper, DefaultKeysDriveAxesAndActions) {
     Rig r;
     r.frame({key_event(SDLK_w, true), key_event(SDLK_LEFT, true)});
+    // Keys ramp the axes (engine::AxisRamp): under way after one frame, full soon after.
+    EXPECT_GT(r.input.axis("Vertical"), 0.05f);
+    EXPECT_LT(r.input.axis("Vertical"), 0.5f);
+    EXPECT_LT(r.input.axis("Horizontal"), -0.02f);
+    EXPECT_GT(r.input.axis("Horizontal"), -0.5f);
+    r.hold_for(0.3);
     EXPECT_FLOAT_EQ(r.input.axis("Vertical"), 1.0f);
     EXPECT_FLOAT_EQ(r.input.axis("Horizontal"), -1.0f);
     // Opposite keys cancel; release returns to zero.
     r.frame({key_event(SDLK_d, true)});
+    r.hold_for(0.3);
     EXPECT_FLOAT_EQ(r.input.axis("Horizontal"), 0.0f);
     r.frame({key_event(SDLK_LEFT, false)});
+    r.hold_for(0.3);
     EXPECT_FLOAT_EQ(r.input.axis("Horizontal"), 1.0f);
     r.frame({key_event(SDLK_w, false), key_event(SDLK_d, false)});
+    EXPECT_GT(r.input.axis("Horizontal"), 0.0f);  // on its way back
+    r.hold_for(0.15);
     EXPECT_FLOAT_EQ(r.input.axis("Vertical"), 0.0f);
     EXPECT_FLOAT_EQ(r.input.axis("Horizontal"), 0.0f);
 
@@ -48,9 +63,10 @@ TEST(InputMapper, DefaultKeysDriveAxesAndActions) {
         SDL_Keycode key;
         const char* action;
     };
-    for (const Case c : {Case{SDLK_ESCAPE, "back"}, Case{SDLK_BACKSPACE, "back"},
-                         Case{SDLK_SPACE, "space"}, Case{SDLK_c, "camera"}, Case{SDLK_h, "horn"},
-                         Case{SDLK_p, "pause"}, Case{SDLK_BACKQUOTE, "console"}}) {
+    for (const Case c :
+         {Case{SDLK_ESCAPE, "back"}, Case{SDLK_BACKSPACE, "back"}, Case{SDLK_SPACE, "space"},
+          Case{SDLK_c, "camera"}, Case{SDLK_h, "horn"}, Case{SDLK_p, "pause"},
+          Case{SDLK_r, "reset"}, Case{SDLK_BACKQUOTE, "console"}}) {
         r.frame({key_event(c.key, true)});
         EXPECT_TRUE(r.input.key_down(c.action)) << c.action;
         // Auto-repeat does not press again; the key stays held until released.
@@ -65,11 +81,28 @@ TEST(InputMapper, DefaultKeysDriveAxesAndActions) {
 TEST(InputMapper, FocusLossReleasesHeldKeysAndAxes) {
     Rig r;
     r.frame({key_event(SDLK_UP, true), key_event(SDLK_SPACE, true)});
+    r.hold_for(0.3);
     ASSERT_FLOAT_EQ(r.input.axis("Vertical"), 1.0f);
     r.mapper.release_all(r.input);
-    r.frame();
+    r.hold_for(0.15);
     EXPECT_FLOAT_EQ(r.input.axis("Vertical"), 0.0f);
     EXPECT_FALSE(r.input.key_held("space"));
+}
+
+// A script's `axis` line (set at once) holds while nobody touches the keys; a
+// key taken and let go hands the axis back to the keyboard.
+TEST(InputMapper, KeysTakeOverAScriptedAxisOnlyWhenTheyChange) {
+    Rig r;
+    r.frame();
+    r.input.set_axis("Vertical", 0.6f);
+    r.hold_for(0.5);
+    EXPECT_FLOAT_EQ(r.input.axis("Vertical"), 0.6f);
+    r.frame({key_event(SDLK_s, true)});
+    r.hold_for(0.3);
+    EXPECT_FLOAT_EQ(r.input.axis("Vertical"), -1.0f);
+    r.frame({key_event(SDLK_s, false)});
+    r.hold_for(0.2);
+    EXPECT_FLOAT_EQ(r.input.axis("Vertical"), 0.0f);
 }
 
 TEST(InputMapper, MouseActsAsPointerAndAFingerWithBottomLeftOrigin) {
@@ -161,14 +194,15 @@ TEST(Bindings, FileEntriesReplaceOnlyTheActionsTheyName) {
     r.mapper.set_bindings(b);
     r.frame({key_event(SDLK_j, true), key_event(SDLK_i, true), key_event(SDLK_h, true)});
     EXPECT_TRUE(r.input.key_down("horn"));
+    r.hold_for(0.3);
     EXPECT_FLOAT_EQ(r.input.axis("Vertical"), 1.0f);
     r.frame({key_event(SDLK_j, false), key_event(SDLK_h, false)});
     r.frame({key_event(SDLK_h, true)});
     EXPECT_FALSE(r.input.key_down("horn")) << "H is no longer the horn";
 
     // What scripts may press: the defaults' actions and axes and the file's own.
-    EXPECT_EQ(b.action_names(), (std::set<std::string>{"back", "camera", "console", "horn",
-                                                       "pause", "screenshot", "space"}));
+    EXPECT_EQ(b.action_names(), (std::set<std::string>{"back", "camera", "console", "horn", "pause",
+                                                       "reset", "screenshot", "space"}));
     EXPECT_EQ(b.axis_names(), (std::set<std::string>{"Horizontal", "Vertical"}));
 }
 

@@ -30,6 +30,11 @@ struct WindowRig : testing_support::EngineFixture {
         step();
         return open;
     }
+    // Frames for `seconds`, long enough for the axes' ramps to arrive.
+    void frames_for(double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / dt + 0.5); ++i)
+            frame();
+    }
 };
 
 SDL_Event window_event(SDL_WindowEventID id, int a = 0, int b = 0) {
@@ -65,13 +70,13 @@ TEST(Window, ReportsFocusAndMinimiseAndReleasesKeysOnFocusLoss) {
     k.type = SDL_KEYDOWN;
     k.key.keysym.sym = SDLK_UP;
     r.push(k);
-    r.frame();
+    r.frames_for(0.3);
     ASSERT_FLOAT_EQ(r.input.axis("Vertical"), 1.0f);
     r.push(window_event(SDL_WINDOWEVENT_FOCUS_LOST));
     r.push(window_event(SDL_WINDOWEVENT_MINIMIZED));
     r.push(window_event(SDL_WINDOWEVENT_RESTORED));
     r.push(window_event(SDL_WINDOWEVENT_FOCUS_GAINED));
-    r.frame();
+    r.frames_for(0.15);
     EXPECT_EQ(seen, (std::vector<window::Lifecycle>{
                         window::Lifecycle::FocusLost, window::Lifecycle::Minimized,
                         window::Lifecycle::Restored, window::Lifecycle::FocusGained}));
@@ -112,6 +117,11 @@ TEST(Controllers, HotPluggedPadDrivesAxesAndButtonsUntilUnplugged) {
         mapper.update(input);
         f.step();
     };
+    // The stick's value arrives through the axes' ramps: a third of a second.
+    auto pump_for_ramp = [&] {
+        for (int i = 0; i < 20; ++i)
+            pump();
+    };
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
@@ -130,19 +140,21 @@ TEST(Controllers, HotPluggedPadDrivesAxesAndButtonsUntilUnplugged) {
     SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTY, -16384);
     SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_Y, 1);
     pump();
-    pump();
+    EXPECT_GT(input.axis("Horizontal"), 0.0f);
+    EXPECT_LT(input.axis("Horizontal"), 0.5f);  // on its way
+    pump_for_ramp();
     EXPECT_NEAR(input.axis("Horizontal"), 1.0f, 0.01f);
     EXPECT_GT(input.axis("Vertical"), 0.2f);
     EXPECT_LT(input.axis("Vertical"), 0.5f);  // rescaled past the dead zone
     EXPECT_TRUE(input.key_held("camera"));
     // Inside the dead zone reads zero.
     SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTX, 3000);
-    pump();
+    pump_for_ramp();
     EXPECT_FLOAT_EQ(input.axis("Horizontal"), 0.0f);
 
     SDL_JoystickClose(joy);
     SDL_JoystickDetachVirtual(device);
-    pump();
+    pump_for_ramp();
     EXPECT_EQ(mapper.controller_count(), 0u);
     EXPECT_FALSE(input.key_held("camera"));
     EXPECT_FLOAT_EQ(input.axis("Vertical"), 0.0f);

@@ -2,7 +2,9 @@
 // through a right-angle turn, braking, reverse, pedals, sound, presets.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
+#include <string>
 
 #include "engine/core/log.hpp"
 #include "tests/engine/vehicle/car_fixture.hpp"
@@ -125,9 +127,10 @@ TEST(CarDrive, StopsInsideAStopVolume) {
 
     ASSERT_TRUE(fx.reach(30.0f));
     fx.input.set_axis("Vertical", 0.0f);  // coast up to the stop
-    while (fx.position().z < 36.0f)
+    // Brake 2.5 m before its middle (from 28 km/h the brakes need about 2 m).
+    while (fx.position().z < 37.5f)
         fx.step();
-    fx.input.set_axis("Vertical", -1.0f);  // brake 4 m before its middle
+    fx.input.set_axis("Vertical", -1.0f);
     for (int i = 0; i < 200 && fx.controller->forward_speed() > 0.1f; ++i)
         fx.step();
     fx.input.set_axis("Vertical", 0.0f);  // stopped: off the brake (held, it would reverse)
@@ -170,7 +173,7 @@ TEST(CarDrive, ReverseIsSlowAndBackwards) {
     fx.drive(-1.0f, 0.0f, 8.0);
     EXPECT_LT(fx.position().z, z0 - 5.0f);
     EXPECT_LT(fx.controller->forward_speed(), 0.0f);
-    EXPECT_LE(fx.controller->speed_kmh(), 26.0f);
+    EXPECT_LE(fx.controller->speed_kmh(), 30.0f);
 }
 
 TEST(CarDrive, OnScreenPedalsDriveWithoutKeys) {
@@ -312,6 +315,33 @@ TEST(CarTuning, ImpossibleValuesAreReportedOnceByPath) {
     fx.drive(1.0f, 0.0f, 2.0);
     EXPECT_TRUE(fx.controller->has_vehicle());
     EXPECT_GT(fx.controller->speed_kmh(), 10.0f);
+}
+
+// The feel's own values: a bad one is named in the log and the car is not built.
+TEST(CarTuning, BadFeelValuesAreNamed) {
+    struct Case {
+        float CarController::*field;
+        float value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {&CarController::handbrake_grip, 1.5f, "handbrake_grip must be from 0 to 1"},
+        {&CarController::handbrake_grip, -0.1f, "handbrake_grip must be from 0 to 1"},
+        {&CarController::reverse_delay, -1.0f, "reverse_delay must be 0 or more"},
+        {&CarController::stability, NAN, "stability must be 0 or more"},
+        {&CarController::steer_return_speed, -5.0f, "steer_return_speed must be 0 or more"},
+        {&CarController::brake_force, -1.0f, "brake_force must be 0 or more"},
+    };
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        CarFixture fx;
+        fx.controller->*c.field = c.value;
+        fx.controller->set_enabled(false);
+        fx.controller->set_enabled(true);
+        fx.step(2);
+        EXPECT_TRUE(log.contains(std::string("'Car' CarController: ") + c.message)) << c.message;
+        EXPECT_FALSE(fx.controller->has_vehicle()) << c.message;
+    }
 }
 
 TEST(CarRegistration, TypesAreFoundByTheirSceneNames) {
