@@ -86,8 +86,10 @@ Autopilot::~Autopilot() {
 }
 
 void Autopilot::set(float vertical, float horizontal, bool handbrake) {
-    input_.set_axis("Vertical", std::clamp(vertical, -1.0f, 1.0f));
-    input_.set_axis("Horizontal", std::clamp(horizontal, -1.0f, 1.0f));
+    // Through the same ramps a person's keys and sticks go through: the car
+    // gets no quicker hands than a player has.
+    input_.drive_axis("Vertical", std::clamp(vertical, -1.0f, 1.0f));
+    input_.drive_axis("Horizontal", std::clamp(horizontal, -1.0f, 1.0f));
     input_.hold_key("space", handbrake);
     last_vertical_ = vertical;
 }
