@@ -3,6 +3,7 @@
 #include "game/level/ChapterScript.hpp"
 #include "game/level/Gameplay_Script_Handler.hpp"
 #include "game/level/Hint_Populate_Data.hpp"
+#include "game/level/HudNote.hpp"
 #include "game/level/LetterTyping.hpp"
 #include "game/level/LevelHandler.hpp"
 #include "game/level/starFxController.hpp"
@@ -48,6 +49,7 @@ void register_level_components(engine::ComponentRegistry& registry) {
         .op("CarBodyScale", &LevelHandler::CarBodyScale);
     registry.add<LetterTyping>("LetterTyping").op("startPrinting", &LetterTyping::startPrinting);
     registry.add<Hint_Populate_Data>("Hint_Populate_Data");
+    registry.add<HudNote>("HudNote");
 }
 
 void reset_level_statics() {
