@@ -14,6 +14,7 @@
 #include "game/level/ChapterScript.hpp"
 #include "game/level/Gameplay_Script_Handler.hpp"
 #include "game/level/HudNote.hpp"
+#include "game/level/ImpactFeedback.hpp"
 #include "game/level/by_name.hpp"
 #include "game/level/level_links.hpp"
 #include "game/progress/GameConstants.hpp"
@@ -165,8 +166,10 @@ engine::Routine LevelHandler::CutSceneDealy() {
     if (c->isGroundCar) {
         if (c->carCamera) {
             c->carCamera->set_active(true);
-            if (auto* cam = c->carCamera->get_component<engine::CarCamera>())
+            if (auto* cam = c->carCamera->get_component<engine::CarCamera>()) {
                 cam->target.reset(vehicle);
+                feel_impacts(*vehicle, *cam);
+            }
         }
     } else if (vehicle) {
         engine::Component* follow =
@@ -181,6 +184,12 @@ engine::Routine LevelHandler::CutSceneDealy() {
     show(c->mapObject, true);
     if (c->minimap) c->minimap->target.reset(vehicle);
     c->show_all_game_play_buttons();
+}
+
+void LevelHandler::feel_impacts(engine::GameObject& vehicle, engine::CarCamera& camera) {
+    auto* feedback = vehicle.get_component<ImpactFeedback>();
+    if (!feedback) feedback = &vehicle.add_component<ImpactFeedback>();
+    feedback->camera.reset(&camera);
 }
 
 void LevelHandler::begin_cutscene() {

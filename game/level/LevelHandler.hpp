@@ -14,6 +14,10 @@
 #include "engine/core/ref.hpp"
 #include "engine/core/routine.hpp"
 
+namespace engine {
+class CarCamera;
+}
+
 namespace game {
 
 class LevelHandler : public engine::Component {
@@ -80,6 +84,8 @@ private:
     // A real-time wait of the cutscene that a skip ends early.
     engine::WaitUntil cutscene_wait(float seconds);
     bool skip_pressed() const;
+    // The ground vehicle gets a crash sound and the camera's shake on impacts.
+    static void feel_impacts(engine::GameObject& vehicle, engine::CarCamera& camera);
     void begin_cutscene();
     void end_cutscene();
 

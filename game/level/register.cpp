@@ -4,6 +4,7 @@
 #include "game/level/Gameplay_Script_Handler.hpp"
 #include "game/level/Hint_Populate_Data.hpp"
 #include "game/level/HudNote.hpp"
+#include "game/level/ImpactFeedback.hpp"
 #include "game/level/LetterTyping.hpp"
 #include "game/level/LevelHandler.hpp"
 #include "game/level/starFxController.hpp"
@@ -50,6 +51,7 @@ void register_level_components(engine::ComponentRegistry& registry) {
     registry.add<LetterTyping>("LetterTyping").op("startPrinting", &LetterTyping::startPrinting);
     registry.add<Hint_Populate_Data>("Hint_Populate_Data");
     registry.add<HudNote>("HudNote");
+    registry.add<ImpactFeedback>("ImpactFeedback");
 }
 
 void reset_level_statics() {
