@@ -168,6 +168,9 @@ engine::Routine LevelHandler::CutSceneDealy() {
             c->carCamera->set_active(true);
             if (auto* cam = c->carCamera->get_component<engine::CarCamera>()) {
                 cam->target.reset(vehicle);
+                // Straight behind the vehicle: easing in from wherever the
+                // camera was left would sweep it through the buildings between.
+                cam->snap();
                 feel_impacts(*vehicle, *cam);
             }
         }
