@@ -853,6 +853,37 @@ void PhysicsWorld::dispatch(std::vector<Pair> current) {
 
 // --- queries -------------------------------------------------------------------
 
+namespace {
+
+// Which of the world's objects a query may hit: solid ones (and triggers when
+// asked), never the ignored body's own colliders.
+bool query_may_hit(const btBroadphaseProxy* proxy, bool hit_triggers, const void* ignore) {
+    const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!hit_triggers && !obj->hasContactResponse()) return false;
+    if (ignore && obj->getUserIndex() == detail::kUserBody && obj->getUserPointer() == ignore)
+        return false;
+    return true;
+}
+
+// The collider and body a query hit; `child` is the compound child's index (a
+// body's colliders are children of its compound), or -1.
+RaycastHit hit_on(const btCollisionObject* o, int child) {
+    RaycastHit hit;
+    if (o->getUserIndex() == detail::kUserCollider) {
+        hit.collider = static_cast<ColliderProxy*>(o->getUserPointer())->collider;
+    } else if (o->getUserIndex() == detail::kUserBody) {
+        auto* b = static_cast<BodyProxy*>(o->getUserPointer());
+        hit.rigidbody = b->rigidbody;
+        if (child >= 0 && static_cast<std::size_t>(child) < b->children.size())
+            hit.collider = b->children[static_cast<std::size_t>(child)]->collider;
+        else if (!b->children.empty())
+            hit.collider = b->children[0]->collider;
+    }
+    return hit;
+}
+
+}  // namespace
+
 std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float max_distance,
                                                 const RaycastOptions& options) {
     refresh();
@@ -867,13 +898,8 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
         Callback(const btVector3& f, const btVector3& t, bool triggers, const void* skip)
             : ClosestRayResultCallback(f, t), hit_triggers(triggers), ignore(skip) {}
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
-            const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (!hit_triggers && !obj->hasContactResponse()) return false;
-            if (ignore && obj->getUserIndex() == detail::kUserBody &&
-                obj->getUserPointer() == ignore)
-                return false;
-            return true;
+            return ClosestRayResultCallback::needsCollision(proxy) &&
+                   query_may_hit(proxy, hit_triggers, ignore);
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
                                  bool normal_in_world) override {
@@ -888,21 +914,52 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     Callback cb(from, to, options.hit_triggers, skip);
     bt_->world.rayTest(from, to, cb);
     if (!cb.hasHit()) return std::nullopt;
-    RaycastHit hit;
-    const btCollisionObject* o = cb.m_collisionObject;
-    if (o->getUserIndex() == detail::kUserCollider) {
-        hit.collider = static_cast<ColliderProxy*>(o->getUserPointer())->collider;
-    } else if (o->getUserIndex() == detail::kUserBody) {
-        auto* b = static_cast<BodyProxy*>(o->getUserPointer());
-        hit.rigidbody = b->rigidbody;
-        if (cb.child >= 0 && static_cast<std::size_t>(cb.child) < b->children.size())
-            hit.collider = b->children[static_cast<std::size_t>(cb.child)]->collider;
-        else if (!b->children.empty())
-            hit.collider = b->children[0]->collider;
-    }
+    RaycastHit hit = hit_on(cb.m_collisionObject, cb.child);
     if (hit.collider && !hit.rigidbody) hit.rigidbody = body_of(*hit.collider);
     hit.point = from_bt(cb.m_hitPointWorld);
     hit.normal = glm::normalize(from_bt(cb.m_hitNormalWorld));
+    hit.distance = static_cast<float>(cb.m_closestHitFraction) * max_distance;
+    return hit;
+}
+
+std::optional<RaycastHit> PhysicsWorld::sphere_cast(Vec3 origin, float radius, Vec3 direction,
+                                                    float max_distance,
+                                                    const RaycastOptions& options) {
+    refresh();
+    const float len = glm::length(direction);
+    if (!(len > 0.0f) || !(max_distance > 0.0f) || !std::isfinite(max_distance) ||
+        !(radius > 0.0f) || !std::isfinite(radius))
+        return std::nullopt;
+    const Vec3 dir = direction / len;
+    const btTransform from(btQuaternion::getIdentity(), to_bt(origin));
+    const btTransform to(btQuaternion::getIdentity(), to_bt(origin + dir * max_distance));
+
+    struct Callback : btCollisionWorld::ClosestConvexResultCallback {
+        Callback(const btVector3& f, const btVector3& t, bool triggers, const void* skip)
+            : ClosestConvexResultCallback(f, t), hit_triggers(triggers), ignore(skip) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return ClosestConvexResultCallback::needsCollision(proxy) &&
+                   query_may_hit(proxy, hit_triggers, ignore);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                                 bool normal_in_world) override {
+            child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            return ClosestConvexResultCallback::addSingleResult(r, normal_in_world);
+        }
+        bool hit_triggers;
+        const void* ignore;
+        int child = -1;
+    };
+    const void* skip = options.ignore ? static_cast<const void*>(options.ignore->proxy_) : nullptr;
+    Callback cb(from.getOrigin(), to.getOrigin(), options.hit_triggers, skip);
+    btSphereShape sphere(radius);
+    bt_->world.convexSweepTest(&sphere, from, to, cb);
+    if (!cb.hasHit() || !cb.m_hitCollisionObject) return std::nullopt;
+    RaycastHit hit = hit_on(cb.m_hitCollisionObject, cb.child);
+    if (hit.collider && !hit.rigidbody) hit.rigidbody = body_of(*hit.collider);
+    hit.point = from_bt(cb.m_hitPointWorld);
+    const Vec3 n = from_bt(cb.m_hitNormalWorld);
+    hit.normal = glm::length(n) > 0.0f ? glm::normalize(n) : -dir;
     hit.distance = static_cast<float>(cb.m_closestHitFraction) * max_distance;
     return hit;
 }

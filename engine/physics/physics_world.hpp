@@ -84,6 +84,12 @@ public:
     // Closest hit along `direction` (need not be unit) within max_distance metres.
     std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float max_distance,
                                       const RaycastOptions& options = {});
+    // A sphere of `radius` metres swept from `origin` along `direction`: the first
+    // thing it touches within max_distance metres. The hit's distance is how far
+    // the sphere's centre travelled, its point where it touched. Start it clear of
+    // everything: a shape the sphere already overlaps at the start may go unreported.
+    std::optional<RaycastHit> sphere_cast(Vec3 origin, float radius, Vec3 direction,
+                                          float max_distance, const RaycastOptions& options = {});
 
     void fixed_step(float dt) override;
 

@@ -1,8 +1,11 @@
 #include "engine/vehicle/car_camera.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/engine.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/physics/rigidbody.hpp"
 
 namespace engine {
 
@@ -14,6 +17,8 @@ Vec3 flat_forward(Quat q) {
     const float len = glm::length(f);
     return len > 1e-4f ? f / len : kForward;
 }
+
+constexpr float kShakeFrequency = 11.0f;  // wobbles per second
 }  // namespace
 
 void CarCamera::next_camera_mode() {
@@ -56,30 +61,107 @@ Quat CarCamera::wanted_rotation(Vec3 from) const {
         case CarCameraMode::Cinematic:
             break;
     }
-    const Vec3 aim = tt.position() + kUp * look_height - from;
+    const Vec3 aim = look_point() - from;
     if (glm::length(aim) < 1e-4f) return transform().rotation();
     return look_rotation(aim, kUp);
 }
 
+Vec3 CarCamera::look_point() const {
+    const GameObject* t = target.get();
+    return t ? t->transform().position() + kUp * look_height : transform().position();
+}
+
+bool CarCamera::uses_arm() const {
+    return mode == CarCameraMode::ThirdPerson || mode == CarCameraMode::Cinematic;
+}
+
+Vec3 CarCamera::keep_clear(Vec3 candidate, float dt, bool at_once) {
+    PhysicsWorld* world = PhysicsWorld::of(engine());
+    if (!world || !uses_arm()) {
+        arm_limit_ = std::numeric_limits<float>::infinity();
+        return candidate;
+    }
+    const Vec3 look = look_point();
+    const Vec3 arm = candidate - look;
+    const float length = glm::length(arm);
+    if (length < 1e-4f) return candidate;
+    const Vec3 dir = arm / length;
+    RaycastOptions options;
+    if (const GameObject* t = target.get()) options.ignore = t->get_component<Rigidbody>();
+    // How far out the lens could go before it touches something, up to the
+    // whole arm it wants (the candidate may lag short of it).
+    const float reach = std::max(length, glm::length(wanted_position() - look));
+    float clear = reach;
+    if (auto hit = world->sphere_cast(look, collision_radius, dir, reach, options))
+        clear = std::max(min_arm, hit->distance);
+    if (clear < arm_limit_ || at_once) {
+        arm_limit_ = clear;  // in at once: easing in would pass through the wall
+    } else {
+        const float k = 1.0f - std::exp(-arm_ease_rate * dt);
+        arm_limit_ += (clear - arm_limit_) * k;
+    }
+    if (clear >= reach && arm_limit_ >= reach - 0.01f) {
+        // Fully out again: no limit until the next obstruction.
+        arm_limit_ = std::numeric_limits<float>::infinity();
+        return candidate;
+    }
+    return look + dir * std::min(length, arm_limit_);
+}
+
+void CarCamera::add_shake(float amplitude, float seconds) {
+    if (!(amplitude > 0.0f) || !(seconds > 0.0f) || !std::isfinite(amplitude) ||
+        !std::isfinite(seconds))
+        return;
+    // What is left of the running kick, by the same decay as the wobble.
+    const float left = shake_time_ < shake_length_
+                           ? shake_amplitude_ * (1.0f - shake_time_ / shake_length_)
+                           : 0.0f;
+    if (amplitude < left) return;
+    shake_amplitude_ = amplitude;
+    shake_length_ = seconds;
+    shake_time_ = 0.0f;
+}
+
+void CarCamera::place(Vec3 position, Quat rotation) {
+    rest_ = position;
+    shake_offset_ = Vec3(0.0f);
+    if (shake_time_ < shake_length_) {
+        const float fade = 1.0f - shake_time_ / shake_length_;
+        const float w = 6.2831853f * kShakeFrequency * shake_time_;
+        const float a = shake_amplitude_ * fade * fade;
+        // Mostly sideways and up, across the view.
+        shake_offset_ = rotation * Vec3(a * std::sin(w), a * 0.8f * std::sin(1.618f * w + 1.3f),
+                                        a * 0.2f * std::sin(0.7f * w + 2.1f));
+    }
+    written_ = position + shake_offset_;
+    transform().set_position_and_rotation(written_, rotation);
+    placed_ = true;
+}
+
 void CarCamera::snap() {
-    const Vec3 p = wanted_position();
-    transform().set_position_and_rotation(p, wanted_rotation(p));
+    const Vec3 p = keep_clear(wanted_position(), 0.0f, true);
+    place(p, wanted_rotation(p));
 }
 
 void CarCamera::on_late_update() {
     if (!target) return;
     const float dt = engine().time().delta;
+    shake_time_ = std::min(shake_time_ + engine().time().unscaled_delta, shake_length_);
     if (mode == CarCameraMode::Cinematic)
         orbit_angle_ = std::fmod(orbit_angle_ + orbit_speed * dt, 360.0f);
     if (mode == CarCameraMode::Bumper) {
         snap();
         return;
     }
+    // Something else placed the camera since the last frame (a cut, a respawn):
+    // that is where it eases from.
+    if (!placed_ || glm::length(transform().position() - written_) > 1e-3f)
+        rest_ = transform().position();
     // Exponential easing: the same feel whatever the frame rate.
     const float k = 1.0f - std::exp(-follow_rate * dt);
     const float kr = 1.0f - std::exp(-rotation_rate * dt);
-    const Vec3 p = lerp(transform().position(), wanted_position(), k);
-    transform().set_position_and_rotation(p, slerp(transform().rotation(), wanted_rotation(p), kr));
+    const Vec3 p = keep_clear(lerp(rest_, wanted_position(), k), dt, false);
+    place(p, slerp(transform().rotation(), wanted_rotation(p), kr));
 }
 
 void CarCamera::fields(Fields& f) {
@@ -95,6 +177,9 @@ void CarCamera::fields(Fields& f) {
     f("orbit_radius", orbit_radius);
     f("orbit_height", orbit_height);
     f("orbit_speed", orbit_speed);
+    f("collision_radius", collision_radius);
+    f("min_arm", min_arm);
+    f("arm_ease_rate", arm_ease_rate);
 }
 
 }  // namespace engine

@@ -1,6 +1,20 @@
 #pragma once
 // The chase camera of ground vehicles: moves its own object to follow
 // `target`. Modes cycle third person -> bumper -> top -> cinematic orbit.
+//
+// Keeping out of walls (third person and orbit): each frame a sphere of
+// `collision_radius` is swept from the look point (above the target) out along
+// the arm to where the camera is about to be placed. When something solid
+// other than the target's own body is in the way the arm shortens at once to
+// just short of it (never below `min_arm`), so the camera never ends up inside
+// or behind a wall; when the way is clear again the arm eases back out at
+// `arm_ease_rate`. Without a physics world the arm is never shortened.
+//
+// Impact shake: add_shake kicks a short wobble on top of the placement,
+// decaying to nothing over its length in real time (so it also plays in slow
+// motion); the follow itself never sees the offset.
+#include <limits>
+
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/math/math.hpp"
@@ -27,6 +41,10 @@ public:
     float orbit_radius = 9.0f;
     float orbit_height = 3.0f;
     float orbit_speed = 18.0f;  // degrees per second
+    // Keeping out of walls.
+    float collision_radius = 0.35f;  // metres: room kept between the lens and a wall
+    float min_arm = 1.2f;            // metres from the look point, however close the wall
+    float arm_ease_rate = 3.0f;      // 1/s: how fast a shortened arm grows back
 
     void next_camera_mode();
     // Jumps to the wanted pose at once (level start, respawn).
@@ -34,12 +52,38 @@ public:
     // Where the camera wants to be now.
     Vec3 wanted_position() const;
     Quat wanted_rotation(Vec3 from) const;
+    // The point the arm hangs from and the camera looks at in the chase views.
+    Vec3 look_point() const;
+    // How far out along the arm the camera may be now (metres from the look
+    // point); infinite while nothing is in the way.
+    float arm_limit() const { return arm_limit_; }
+    // A wobble of up to `amplitude` metres that dies away over `seconds` of real
+    // time. A stronger kick replaces a weaker one still running; a weaker one is
+    // ignored while a stronger one lasts.
+    void add_shake(float amplitude, float seconds);
+    // The wobble applied this frame (zero while none runs).
+    Vec3 shake_offset() const { return shake_offset_; }
 
     void on_late_update() override;
     void fields(Fields& f) override;
 
 private:
+    bool uses_arm() const;
+    // Where `candidate` may be with the arm kept out of walls; updates the limit.
+    Vec3 keep_clear(Vec3 candidate, float dt, bool at_once);
+    void place(Vec3 position, Quat rotation);
+
     float orbit_angle_ = 0.0f;
+    float arm_limit_ = std::numeric_limits<float>::infinity();
+    // The pose without the shake, and what was last written, so the follow eases
+    // from where the camera would be without the wobble.
+    Vec3 rest_{0.0f};
+    Vec3 written_{0.0f};
+    bool placed_ = false;
+    float shake_amplitude_ = 0.0f;
+    float shake_length_ = 0.0f;
+    float shake_time_ = 0.0f;
+    Vec3 shake_offset_{0.0f};
 };
 
 }  // namespace engine

@@ -15,9 +15,11 @@
 #include "game/audio/SoundManager_Script.hpp"
 #include "game/core/analytics.hpp"
 #include "game/level/ChapterScript.hpp"
+#include "game/level/HudNote.hpp"
 #include "game/level/LetterTyping.hpp"
 #include "game/level/LevelHandler.hpp"
 #include "game/level/by_name.hpp"
+#include "game/level/camera_mode_names.hpp"
 #include "game/level/level_links.hpp"
 #include "game/level/starFxController.hpp"
 #include "game/progress/GameConstants.hpp"
@@ -662,6 +664,8 @@ void Gameplay_Script_Handler::ChangeCamera() {
     auto* cam = carCamera ? carCamera->get_component<engine::CarCamera>() : nullptr;
     if (cam) {
         cam->next_camera_mode();
+        if (HudNote* note = HudNote::named(engine(), kCameraModeNote))
+            note->say_for(camera_mode_name(cam->mode), kCameraModeNoteSeconds);
     } else {
         engine::log_line("Gameplay_Script_Handler: carCamera has no CarCamera");
     }

@@ -5,6 +5,7 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/input/input.hpp"
 #include "engine/store/store.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/vehicle/car_camera.hpp"
@@ -12,6 +13,8 @@
 #include "game/audio/SoundManager_Script.hpp"
 #include "game/level/ChapterScript.hpp"
 #include "game/level/Gameplay_Script_Handler.hpp"
+#include "game/level/HudNote.hpp"
+#include "game/level/ImpactFeedback.hpp"
 #include "game/level/by_name.hpp"
 #include "game/level/level_links.hpp"
 #include "game/progress/GameConstants.hpp"
@@ -70,31 +73,32 @@ engine::Routine LevelHandler::CutSceneDealy() {
         }
         if (hasCutScene) {
             played_cutscene = true;
+            begin_cutscene();
             show(cutscene, true);
             show(car, false);
             if (limoPart) {
                 limoPart->set_active(true);
-                co_await engine::wait_realtime(3.0f);
+                if (!cutscene_skipped_) co_await cutscene_wait(3.0f);
                 if (!(c = level_controller())) co_return;
             }
             show(c->fade_Image, true);
-            co_await engine::wait_realtime(1.0f);
+            if (!cutscene_skipped_) co_await cutscene_wait(1.0f);
             if (!(c = level_controller())) co_return;
             show(c->fade_Image, false);
             show(limoPart, false);
             if (girlPart) {
                 girlPart->set_active(true);
-                co_await engine::wait_realtime(2.0f);
+                if (!cutscene_skipped_) co_await cutscene_wait(2.0f);
                 if (!(c = level_controller())) co_return;
             }
             show(c->fade_Image, true);
-            co_await engine::wait_realtime(1.0f);
+            if (!cutscene_skipped_) co_await cutscene_wait(1.0f);
             if (!(c = level_controller())) co_return;
             show(c->fade_Image, false);
             show(girlPart, false);
             if (sittingPart) {
                 sittingPart->set_active(true);
-                co_await engine::wait_realtime(3.0f);
+                if (!cutscene_skipped_) co_await cutscene_wait(3.0f);
                 if (!(c = level_controller())) co_return;
             }
             show(cutscene, false);
@@ -104,7 +108,7 @@ engine::Routine LevelHandler::CutSceneDealy() {
                     show(c->fade_Image, true);
                     ResetHelicopterController();
                     if (PlayerPos) car->transform().set_position(PlayerPos->transform().position());
-                    co_await engine::wait_realtime(1.5f);
+                    if (!cutscene_skipped_) co_await cutscene_wait(1.5f);
                     if (!(c = level_controller())) co_return;
                     start_routine(DisableMapArrow());
                     show(c->maparrow, true);
@@ -115,6 +119,7 @@ engine::Routine LevelHandler::CutSceneDealy() {
                 }
                 show(c->fade_Image, false);
             }
+            end_cutscene();
         }
     }
 
@@ -161,8 +166,13 @@ engine::Routine LevelHandler::CutSceneDealy() {
     if (c->isGroundCar) {
         if (c->carCamera) {
             c->carCamera->set_active(true);
-            if (auto* cam = c->carCamera->get_component<engine::CarCamera>())
+            if (auto* cam = c->carCamera->get_component<engine::CarCamera>()) {
                 cam->target.reset(vehicle);
+                // Straight behind the vehicle: easing in from wherever the
+                // camera was left would sweep it through the buildings between.
+                cam->snap();
+                feel_impacts(*vehicle, *cam);
+            }
         }
     } else if (vehicle) {
         engine::Component* follow =
@@ -177,6 +187,56 @@ engine::Routine LevelHandler::CutSceneDealy() {
     show(c->mapObject, true);
     if (c->minimap) c->minimap->target.reset(vehicle);
     c->show_all_game_play_buttons();
+}
+
+void LevelHandler::feel_impacts(engine::GameObject& vehicle, engine::CarCamera& camera) {
+    auto* feedback = vehicle.get_component<ImpactFeedback>();
+    if (!feedback) feedback = &vehicle.add_component<ImpactFeedback>();
+    feedback->camera.reset(&camera);
+}
+
+void LevelHandler::begin_cutscene() {
+    cutscene_playing_ = true;
+    cutscene_skipped_ = false;
+    skip_hint_shown_ = false;
+    cutscene_started_ = engine().time().unscaled_time;
+}
+
+void LevelHandler::end_cutscene() {
+    cutscene_playing_ = false;
+    if (skip_hint_shown_) {
+        if (HudNote* hint = HudNote::named(engine(), kSkipHintNote)) hint->hide();
+        skip_hint_shown_ = false;
+    }
+}
+
+bool LevelHandler::skip_pressed() const {
+    const engine::Input* input = engine().get<engine::Input>();
+    if (!input) return false;
+    if (input->key_down("back") || input->key_down("space") || input->pointer_pressed())
+        return true;
+    for (const engine::Touch& t : input->touches())
+        if (t.phase == engine::TouchPhase::Began) return true;
+    return false;
+}
+
+engine::WaitUntil LevelHandler::cutscene_wait(float seconds) {
+    const double until = engine().time().unscaled_time + seconds;
+    // Checked once a frame while the routine waits (after every on_update, so a
+    // back key that skips has already been seen, with the pause button hidden,
+    // by the key shortcuts: it cannot open the pause dialog too).
+    return engine::wait_until([this, until] {
+        const double now = engine().time().unscaled_time;
+        if (now - cutscene_started_ >= kSkipAfter) {
+            if (!skip_hint_shown_) {
+                if (HudNote* hint = HudNote::named(engine(), kSkipHintNote))
+                    hint->say(kSkipHintText);
+                skip_hint_shown_ = true;
+            }
+            if (skip_pressed()) cutscene_skipped_ = true;
+        }
+        return cutscene_skipped_ || now >= until;
+    });
 }
 
 void LevelHandler::TurnOnCheckPointsForFreeMode() {

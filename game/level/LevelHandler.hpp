@@ -14,6 +14,10 @@
 #include "engine/core/ref.hpp"
 #include "engine/core/routine.hpp"
 
+namespace engine {
+class CarCamera;
+}
+
 namespace game {
 
 class LevelHandler : public engine::Component {
@@ -46,7 +50,17 @@ public:
 
     // Starts the opening routine, then raises the gameplay music to 0.5.
     void InitializeLevel();
+    // The opening: the cutscene parts when the level has them, then the vehicle,
+    // the camera and the HUD. From kSkipAfter seconds into the cutscene a tap, the
+    // back key or Space skips it: every wait left in it ends at once, so the
+    // routine runs the same steps to the same end state, only sooner. A hint
+    // (the HUD note kSkipHintNote) says so meanwhile.
     engine::Routine CutSceneDealy();
+    static constexpr float kSkipAfter = 1.0f;  // seconds of real time
+    static constexpr const char* kSkipHintNote = "SkipHintNote";
+    static constexpr const char* kSkipHintText = "Tap or press Space to skip";
+    // True while the opening cutscene plays (from its start to its last part).
+    bool cutscene_playing() const { return cutscene_playing_; }
     // Free-roam mission opens: targets of the mission (parking spot and
     // checkpoints only while the free-roam handler is in fly mode).
     void TurnOnCheckPointsForFreeMode();
@@ -67,8 +81,20 @@ public:
     void fields(engine::Fields& f) override;
 
 private:
+    // A real-time wait of the cutscene that a skip ends early.
+    engine::WaitUntil cutscene_wait(float seconds);
+    bool skip_pressed() const;
+    // The ground vehicle gets a crash sound and the camera's shake on impacts.
+    static void feel_impacts(engine::GameObject& vehicle, engine::CarCamera& camera);
+    void begin_cutscene();
+    void end_cutscene();
+
     engine::Ref<engine::GameObject> car;
     engine::RoutineId opening_;
+    bool cutscene_playing_ = false;
+    bool cutscene_skipped_ = false;
+    bool skip_hint_shown_ = false;
+    double cutscene_started_ = 0.0;  // real seconds
 };
 
 }  // namespace game

@@ -3,6 +3,8 @@
 #include "game/level/ChapterScript.hpp"
 #include "game/level/Gameplay_Script_Handler.hpp"
 #include "game/level/Hint_Populate_Data.hpp"
+#include "game/level/HudNote.hpp"
+#include "game/level/ImpactFeedback.hpp"
 #include "game/level/LetterTyping.hpp"
 #include "game/level/LevelHandler.hpp"
 #include "game/level/Speedometer.hpp"
@@ -50,6 +52,8 @@ void register_level_components(engine::ComponentRegistry& registry) {
     registry.add<LetterTyping>("LetterTyping").op("startPrinting", &LetterTyping::startPrinting);
     registry.add<Hint_Populate_Data>("Hint_Populate_Data");
     registry.add<Speedometer>("Speedometer");
+    registry.add<HudNote>("HudNote");
+    registry.add<ImpactFeedback>("ImpactFeedback");
 }
 
 void reset_level_statics() {

@@ -905,6 +905,18 @@ def dialog(name, size, children, active=False, color=(0.97, 0.97, 0.95, 1), dim=
                children=[obj("Panel", rect(size), image(color), children=children)])
 
 
+def hud_notes():
+    """Lines the game says for a moment (HudNote): the camera mode's name after a switch
+    (centre, above the car) and the opening cutscene's skip hint (bottom centre, above a
+    banner). Both stay active and read empty while they say nothing."""
+    camera = label("CameraModeNote", "", 40, (0, 80), (600, 64), color=(1, 1, 1, 0.95))
+    camera["components"].append(comp("HudNote", fade_seconds=0.5))
+    skip = label("SkipHintNote", "", 26, (0, 150), (640, 48), amin=(0.5, 0),
+                 color=(1, 1, 1, 0.8))
+    skip["components"].append(comp("HudNote", fade_seconds=0.3))
+    return [camera, skip]
+
+
 def hud():
     dark = (0.1, 0.12, 0.2, 1)
     # gp_1: top bar buttons; gp_2: right-hand pedals and horn; gp_3: steering (ground) or
@@ -1082,7 +1094,7 @@ def hud():
                        "pause top right, dialogs centred.",
                children=[map_panel, damage, coins, gp_1, gp_2, gp_3, speed, parking, score,
                          checkpoint_text, map_arrow, objective, loading, pause, fail,
-                         complete_canvas, no_rewards, ads_loading, fade])
+                         complete_canvas, no_rewards, ads_loading, fade] + hud_notes())
 
 
 # --- Levels ------------------------------------------------------------------------------

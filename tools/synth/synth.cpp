@@ -602,6 +602,37 @@ engine::AudioClip helicopter() {
     return clip(b);
 }
 
+// A car striking something solid: a low body thump, a burst of crunch and a
+// few short metal clanks.
+engine::AudioClip crash() {
+    const double length = 0.9;
+    Buffer b = silence(length);
+    double phase = 0.0;
+    add(b, 0, 0.35, [&](double t) {
+        const double hz = 55.0 + 90.0 * std::exp(-t * 18.0);
+        phase += hz / kRate;
+        return 0.9f * pluck_env(t, 0.002, 0.35) * osc(Wave::Sine, phase);
+    });
+    Noise n(57);
+    BandPass crunch(900, 0.8);
+    add(b, 0, 0.5,
+        [&](double t) { return 0.8f * pluck_env(t, 0.001, 0.4) * crunch(n.next()) * 3.0f; });
+    for (int k = 0; k < 5; ++k) {
+        const double start = n.uniform(0.0f, 0.25f);
+        const float hz = n.uniform(1300.0f, 3200.0f);
+        const float g = n.uniform(0.15f, 0.3f);
+        add(b, start, 0.3, [&](double t) {
+            return g * pluck_env(t, 0.001, 0.3) *
+                   static_cast<float>(std::sin(kTau * hz * t) +
+                                      0.5 * std::sin(kTau * hz * 1.47 * t));
+        });
+    }
+    remove_dc(b);
+    normalize(b, 0.8f);
+    fade_ends(b, 0.002, 0.1);
+    return clip(b);
+}
+
 engine::AudioClip earthquake() {
     const double length = 3.0;
     Buffer b = silence(length);
@@ -650,6 +681,7 @@ const std::vector<Recipe>& catalogue() {
         {"checkpoint", "checkpoint chime", false, &checkpoint},
         {"cheering", "crowd cheering", false, &cheering},
         {"earthquake", "earthquake rumble", false, &earthquake},
+        {"crash", "a car striking something solid", false, &crash},
         {"wheel_tick", "prize-wheel tick", false, &wheel_tick},
     };
     return all;

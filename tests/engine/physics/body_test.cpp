@@ -278,6 +278,50 @@ TEST(Raycast, HitsSolidsSkipsTriggersUnlessAsked) {
     EXPECT_FALSE(fx.physics.raycast(Vec3(0.0f), Vec3(0.0f), 5.0f));  // no direction
 }
 
+TEST(SphereCast, StopsTheSphereWhereItTouchesAndSkipsWhatTheRayWould) {
+    PhysicsFixture fx;
+    ground(fx);
+    GameObject& post = fx.object("Post", Vec3(0.0f, 2.0f, 10.0f));
+    post.add_component<BoxCollider>().size = Vec3(1.0f, 4.0f, 1.0f);  // faces at z 9.5
+    GameObject& vol = fx.object("Volume", Vec3(0.0f, 2.0f, 5.0f));
+    auto& vb = vol.add_component<BoxCollider>();
+    vb.is_trigger = true;
+    GameObject& car = fx.object("Car", Vec3(0.0f, 2.0f, 2.0f));
+    auto& rb = car.add_component<Rigidbody>();
+    rb.is_kinematic = true;
+    GameObject& chassis = fx.eng.create_object("Chassis");
+    chassis.transform().set_parent(&car.transform(), false);
+    chassis.add_component<BoxCollider>();
+    engine::RaycastOptions skip_car;
+    skip_car.ignore = &rb;
+    const Vec3 from(0.0f, 2.0f, 0.0f);
+    const Vec3 ahead(0.0f, 0.0f, 1.0f);
+
+    // The car's chassis is in the way unless ignored; the trigger never is.
+    auto hit = fx.physics.sphere_cast(from, 0.5f, ahead, 20.0f);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->rigidbody, &rb);
+    EXPECT_NEAR(hit->distance, 1.0f, 0.02f);  // chassis face at 1.5, less the radius
+
+    hit = fx.physics.sphere_cast(from, 0.5f, ahead * 3.0f, 20.0f, skip_car);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(&hit->collider->game_object(), &post);
+    EXPECT_NEAR(hit->distance, 9.0f, 0.02f);
+    EXPECT_NEAR(hit->point.z, 9.5f, 0.02f);
+    EXPECT_NEAR(hit->normal.z, -1.0f, 1e-3f);
+
+    // A ray 0.3 m beside the post misses it; a sphere of 0.5 m does not.
+    const Vec3 beside(0.8f, 2.0f, 0.0f);
+    EXPECT_FALSE(fx.physics.raycast(beside, ahead, 20.0f, skip_car));
+    hit = fx.physics.sphere_cast(beside, 0.5f, ahead, 20.0f, skip_car);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(&hit->collider->game_object(), &post);
+
+    EXPECT_FALSE(fx.physics.sphere_cast(from, 0.5f, ahead, 8.0f, skip_car));  // short of it
+    EXPECT_FALSE(fx.physics.sphere_cast(from, 0.5f, Vec3(0.0f), 8.0f));       // no direction
+    EXPECT_FALSE(fx.physics.sphere_cast(from, 0.0f, ahead, 8.0f));            // no sphere
+}
+
 TEST(BadValues, BrokenShapeIsReportedByPathAndLeftOut) {
     engine::LogCapture log;
     PhysicsFixture fx;

@@ -1,4 +1,5 @@
-// The chase camera: snap, smooth follow, settable distance and height, modes.
+// The chase camera: snap, smooth follow, settable distance and height, modes,
+// keeping out of walls and the impact shake.
 #include <gtest/gtest.h>
 
 #include "tests/engine/vehicle/car_fixture.hpp"
@@ -18,7 +19,117 @@ struct CameraFixture : CarFixture {
         camera->target.reset(car);
     }
     Vec3 camera_position() const { return camera->transform().position(); }
+    float arm() const { return glm::length(camera_position() - camera->look_point()); }
+    // A solid slab across the road, `z` metres along it (the car faces +Z).
+    engine::GameObject& wall_at(float z) {
+        engine::GameObject& wall = eng.create_object("Wall");
+        wall.transform().set_position(Vec3(0.0f, 2.5f, z));
+        wall.add_component<engine::BoxCollider>().size = Vec3(20.0f, 5.0f, 0.4f);
+        return wall;
+    }
 };
+
+const float kFullArm = std::sqrt(6.5f * 6.5f + 1.2f * 1.2f);  // distance 6.5, 1.2 above the look
+
+TEST(CarCameraWalls, AWallBehindTheCarKeepsTheCameraInFrontOfIt) {
+    CameraFixture fx;
+    fx.wall_at(-4.0f);  // the camera wants to be at z = -6.5
+    fx.step();
+    fx.camera->snap();
+    // The wall's face is at z = -3.8: the lens stays short of it, while
+    // snapping and while following.
+    EXPECT_GT(fx.camera_position().z, -3.8f);
+    EXPECT_LT(fx.camera->arm_limit(), kFullArm);
+    for (int i = 0; i < 120; ++i) {
+        fx.step();
+        ASSERT_GT(fx.camera_position().z, -3.8f) << "frame " << i;
+    }
+    // Still on its arm: behind and above the car, looking at it.
+    EXPECT_LT(fx.camera_position().z, fx.position().z);
+    EXPECT_GT(fx.camera_position().y, fx.camera->look_point().y);
+    const Vec3 to_car = glm::normalize(fx.camera->look_point() - fx.camera_position());
+    EXPECT_GT(glm::dot(fx.camera->transform().forward(), to_car), 0.98f);
+}
+
+TEST(CarCameraWalls, EasesBackOutOnceTheWayIsClear) {
+    CameraFixture fx;
+    engine::GameObject& wall = fx.wall_at(-4.0f);
+    fx.step();
+    fx.camera->snap();
+    fx.step(10);
+    const float blocked = fx.arm();
+    ASSERT_LT(blocked, 4.0f);
+    wall.set_active(false);
+    fx.step();
+    // No jump back the frame the wall goes...
+    EXPECT_LT(fx.arm(), blocked + 0.5f);
+    EXPECT_GT(fx.arm(), blocked - 1e-3f);
+    // ...but the whole arm again a few seconds later.
+    fx.run_for(4.0);
+    EXPECT_NEAR(fx.arm(), kFullArm, 0.05f);
+    EXPECT_FALSE(std::isfinite(fx.camera->arm_limit()));
+}
+
+TEST(CarCameraWalls, ThingsBesideTheArmAndTheCarItselfDoNotShortenIt) {
+    CameraFixture fx;
+    engine::GameObject& post = fx.eng.create_object("Post");
+    post.transform().set_position(Vec3(3.0f, 2.0f, -4.0f));  // 3 m to the side
+    post.add_component<engine::BoxCollider>().size = Vec3(0.3f, 4.0f, 0.3f);
+    fx.step();
+    fx.camera->snap();
+    fx.run_for(1.0);
+    EXPECT_NEAR(fx.arm(), kFullArm, 0.05f);
+}
+
+TEST(CarCameraWalls, TheArmNeverShortensBelowItsMinimum) {
+    CameraFixture fx;
+    // A low beam just behind the look point, over the car's tail: in the way
+    // half a metre out along the arm.
+    engine::GameObject& beam = fx.eng.create_object("Beam");
+    beam.transform().set_position(Vec3(0.0f, 3.0f, -0.9f));
+    beam.add_component<engine::BoxCollider>().size = Vec3(20.0f, 2.0f, 0.2f);
+    fx.step();
+    fx.camera->snap();
+    fx.run_for(0.5);
+    EXPECT_NEAR(fx.arm(), fx.camera->min_arm, 0.05f);
+}
+
+TEST(CarCameraShake, AKickWobblesAndDiesAwayWithoutMovingTheFollow) {
+    CameraFixture shaken;
+    CameraFixture calm;
+    for (CameraFixture* fx : {&shaken, &calm})
+        fx->camera->snap();
+    shaken.camera->add_shake(0.3f, 0.5f);
+    float largest = 0.0f;
+    for (int i = 0; i < 20; ++i) {  // 0.4 s
+        shaken.step();
+        calm.step();
+        largest = std::max(largest, glm::length(shaken.camera->shake_offset()));
+        EXPECT_NEAR(glm::length(shaken.camera_position() - calm.camera_position()),
+                    glm::length(shaken.camera->shake_offset()), 1e-3f);
+    }
+    EXPECT_GT(largest, 0.05f);
+    EXPECT_LT(largest, 0.3f * 1.3f);
+    shaken.run_for(0.2);
+    calm.run_for(0.2);
+    EXPECT_EQ(shaken.camera->shake_offset(), Vec3(0.0f));
+    EXPECT_LT(glm::length(shaken.camera_position() - calm.camera_position()), 1e-3f);
+}
+
+TEST(CarCameraShake, AWeakerKickDoesNotCutAStrongOneShort) {
+    CameraFixture fx;
+    fx.camera->snap();
+    fx.camera->add_shake(0.4f, 1.0f);
+    fx.step(5);
+    fx.camera->add_shake(0.05f, 0.2f);
+    fx.run_for(0.4);  // past the weak kick's end, inside the strong one's
+    float largest = 0.0f;
+    for (int i = 0; i < 10; ++i) {
+        fx.step();
+        largest = std::max(largest, glm::length(fx.camera->shake_offset()));
+    }
+    EXPECT_GT(largest, 0.05f);
+}
 
 TEST(CarCamera, SnapPutsItBehindAndAboveTheTarget) {
     CameraFixture fx;

@@ -31,7 +31,7 @@ const std::vector<Expected> kClips = {
     {"horn", 0.7, false},          {"car_engine", 1.0, true},
     {"helicopter", 1.0, true},     {"checkpoint", 0.6, false},
     {"cheering", 3.0, false},      {"earthquake", 3.0, false},
-    {"wheel_tick", 0.03, false},
+    {"crash", 0.9, false},         {"wheel_tick", 0.03, false},
 };
 
 std::filesystem::path audio_dir() {

@@ -1,6 +1,8 @@
 // The slow-motion volume of chapters 3 and 5 (CheckTrigger): normal speed and a
 // 55-degree view inside, slow motion and a 72-degree view after leaving, "start"
-// bodies collected once; in other chapters the volume switches itself off.
+// bodies collected once; in other chapters the volume switches itself off. The
+// cinematic view after leaving always hands back: once the car has landed, has
+// left the cinematic camera's view, or after a few seconds at most.
 #include <gtest/gtest.h>
 
 #include "engine/core/log.hpp"
@@ -73,7 +75,78 @@ TEST_P(SlowMotionChapter, LeavingDropsToSlowMotionAndWidensTheViewOverFiveSecond
     EXPECT_LT(cam->field_of_view, 71.5f);
     run_scaled(2.6);
     EXPECT_FLOAT_EQ(cam->field_of_view, 72.0f);
+    // By now the cinematic view has handed back (its longest is 4 s of real
+    // time), without cutting the widening short.
+    EXPECT_FALSE(cinematic->active_self());
+    EXPECT_FLOAT_EQ(eng.time().time_scale, 1.0f);
+}
+
+// A car that leaves a volume and never comes back to one (the jump landing
+// past every volume) is not stranded under the cinematic camera at half speed.
+TEST_P(SlowMotionChapter, TheCinematicViewHandsBackAfterItsLongestTime) {
+    build(GetParam());
+    move(*car.root, kVolumeAt);
+    move(*car.root, Vec3(0, 0, -50));
+    ASSERT_TRUE(cinematic->active_self());
+    run_real(game::CheckTrigger::kLongestCinematic - 0.1);
+    EXPECT_TRUE(cinematic->active_self());
     EXPECT_FLOAT_EQ(eng.time().time_scale, 0.5f);
+    run_real(0.2);
+    EXPECT_FALSE(cinematic->active_self());
+    EXPECT_FLOAT_EQ(eng.time().time_scale, 1.0f);
+    // Driving in and out again starts a fresh cinematic view.
+    move(*car.root, kVolumeAt);
+    move(*car.root, Vec3(0, 0, -50));
+    EXPECT_TRUE(cinematic->active_self());
+    EXPECT_FLOAT_EQ(eng.time().time_scale, 0.5f);
+}
+
+TEST_P(SlowMotionChapter, TheCinematicViewHandsBackWhenTheCarLeavesItsFrame) {
+    build(GetParam());
+    // A lens behind the exit, looking along -Z at where the car goes.
+    cinematic->transform().set_position(Vec3(0, 2, 10));
+    cinematic->transform().set_euler_angles(Vec3(0, 180, 0));
+    cinematic->add_component<engine::Camera>().field_of_view = 40.0f;
+    move(*car.root, kVolumeAt);
+    move(*car.root, Vec3(0, 0, -50));  // straight ahead of the lens
+    run_real(1.0);
+    ASSERT_TRUE(cinematic->active_self());
+    const struct {
+        const char* where;
+        Vec3 at;
+    } outside[] = {{"off to the side", Vec3(40, 0, -50)},
+                   {"above the frame", Vec3(0, 40, -50)},
+                   {"behind the lens", Vec3(0, 0, 30)}};
+    for (const auto& o : outside) {
+        SCOPED_TRACE(o.where);
+        move(*car.root, kVolumeAt);
+        move(*car.root, Vec3(0, 0, -50));
+        ASSERT_TRUE(cinematic->active_self());
+        move(*car.root, o.at);
+        step();
+        EXPECT_FALSE(cinematic->active_self());
+        EXPECT_FLOAT_EQ(eng.time().time_scale, 1.0f);
+    }
+}
+
+TEST_P(SlowMotionChapter, TheCinematicViewHandsBackWhenTheCarLandsFromTheAir) {
+    build(GetParam());
+    GameObject& ground = object("Ground");
+    ground.transform().set_position(Vec3(0, -10, 0));
+    ground.add_component<engine::PlaneCollider>();
+    // A lens that sees the whole jump, so only the landing can end the view.
+    cinematic->transform().set_position(Vec3(0, -5, -80));
+    cinematic->add_component<engine::Camera>().field_of_view = 72.0f;
+    move(*car.root, kVolumeAt);
+    ASSERT_TRUE(car.root->get_component<engine::CarController>()->has_vehicle());
+    move(*car.root, Vec3(0, 0, -50));  // 10 m up: every wheel off the ground
+    run_real(1.0);
+    ASSERT_TRUE(cinematic->active_self());
+    EXPECT_EQ(car.root->get_component<engine::CarController>()->wheels_on_ground(), 0);
+    move(*car.root, Vec3(0, -9.4f, -50));  // down on its wheels
+    step();
+    EXPECT_FALSE(cinematic->active_self());
+    EXPECT_FLOAT_EQ(eng.time().time_scale, 1.0f);
 }
 
 TEST_P(SlowMotionChapter, AStartBodyIsCollectedOnce) {
