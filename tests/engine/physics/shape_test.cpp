@@ -122,4 +122,33 @@ TEST(Dome, BadRadiusIsReportedAndLeftOut) {
     EXPECT_FALSE(fx.physics.raycast(Vec3(0.0f, 40.0f, 0.0f), Vec3(0.0f, -1.0f, 0.0f), 100.0f));
 }
 
+// Long thin boxes (an edge wall, a quay rail) are met by rays from both sides
+// all along them, at the right distance and facing the ray.
+TEST(Raycast, LongThinBoxesAreMetAllAlong) {
+    for (Vec3 size :
+         {Vec3(744.0f, 20.0f, 2.0f), Vec3(415.0f, 1.1f, 0.3f), Vec3(0.3f, 1.1f, 620.0f)}) {
+        PhysicsFixture fx;
+        GameObject& w = fx.object("Wall", Vec3(50.0f, 0.65f, -321.0f));
+        w.transform().set_local_scale(size);
+        w.add_component<BoxCollider>();
+        const int across = size.x > size.z ? 2 : 0;  // the thin axis
+        const int along = 2 - across;
+        int misses = 0;
+        for (int k = 1; k < 200; ++k) {
+            for (float side : {-1.0f, 1.0f}) {
+                Vec3 from = w.transform().position();
+                from[along] += size[along] * (static_cast<float>(k) / 200.0f - 0.5f);
+                from[across] += side * (size[across] / 2 + 1.0f);
+                from.y = 0.9f;
+                Vec3 dir(0.0f);
+                dir[across] = -side;
+                auto hit = fx.physics.raycast(from, dir, 2.0f);
+                if (!hit || std::abs(hit->distance - 1.0f) > 1e-3f || hit->normal[across] != side)
+                    ++misses;
+            }
+        }
+        EXPECT_EQ(misses, 0) << "box " << size.x << " x " << size.y << " x " << size.z;
+    }
+}
+
 }  // namespace
