@@ -374,6 +374,10 @@ TEST_P(CityCrash, LightPropsGiveWayHeavyThingsStop) {
         << "the car would meet " << hit->collider->game_object().path() << " first";
     const float contact = hit->distance + 2.5f - 2.25f;  // travel until the bumper touches
     const Vec3 target_at = target->transform().position();
+    // A lamp nobody touches stands where it was put (light props rest asleep).
+    GameObject* bystander = f.at("World/Blocks/Block_-80_-240/Lamp3/Post");
+    ASSERT_NE(bystander, nullptr);
+    const Vec3 bystander_at = bystander->transform().position();
     rb->set_velocity(heading * 14.0f);
     float before = 0.0f, slowest = 1e9f, travelled = 0.0f;
     for (int i = 0; i < 150; ++i) {  // 2.5 s
@@ -387,6 +391,8 @@ TEST_P(CityCrash, LightPropsGiveWayHeavyThingsStop) {
     }
     ASSERT_GT(before, 11.0f);
     ASSERT_LT(slowest, 1e8f) << "the car never got to " << tc.target;
+    EXPECT_LT(glm::length(bystander->transform().position() - bystander_at), 0.01f);
+    EXPECT_GT(bystander->transform().up().y, 0.9999f);
     if (tc.gives_way) {
         EXPECT_GT(slowest, 0.7f * before) << "from " << before << " m/s down to " << slowest;
         EXPECT_GT(travelled, contact + 5.0f) << "the car did not drive on";

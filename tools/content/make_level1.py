@@ -558,6 +558,16 @@ def city(rng):
         obj("RiverBed", mesh("box", "tree_trunk", shadows=False), box_collider(),
             pos=(80, -4.5, 140), scale=(1000, 1, 900),
             comment="Below the water: a car in the river sinks to here."),
+        slab("Outskirts", "grass", (GROUND_WEST - OUTSKIRTS, GROUND_WEST),
+             (GROUND_SOUTH - OUTSKIRTS, GROUND_NORTH + OUTSKIRTS), 0, 1,
+             comment="Grass beyond the edge walls under the hills, so the city's edge is "
+                     "not a ditch."),
+        slab("OutskirtsSouth", "grass", (GROUND_WEST, GROUND_EAST + OUTSKIRTS),
+             (GROUND_SOUTH - OUTSKIRTS, GROUND_SOUTH), 0, 1),
+        slab("OutskirtsNorth", "grass", (GROUND_WEST, GROUND_EAST + OUTSKIRTS),
+             (GROUND_NORTH, GROUND_NORTH + OUTSKIRTS), 0, 1),
+        slab("OutskirtsEast", "grass", (GROUND_EAST, GROUND_EAST + OUTSKIRTS),
+             (GROUND_SOUTH, GROUND_NORTH), 0, 1),
         slab("Quay", "pavement", (HARBOUR_X - 12, HARBOUR_X), (GROUND_SOUTH, RIVER[0]), 0.1, 1.2),
         slab("RiverWall", "pavement", (GROUND_WEST, HARBOUR_X), (RIVER[0] - 12, RIVER[0]), 0.1,
              1.2),
@@ -602,6 +612,7 @@ def city(rng):
 # The solid ground's outer edges: the city ground and the north bank reach from
 # x = -320 to 300 (420 on the north bank) and z = -320 to 500.
 GROUND_WEST, GROUND_SOUTH, GROUND_NORTH, GROUND_EAST = -320.0, -320.0, 500.0, 420.0
+OUTSKIRTS = 140.0                 # grass beyond the walls, as deep as the hills reach
 BRIDGE_XS = (-200.0, -40.0)
 BRIDGE_HALF = ROAD_W / 2 + 0.95   # outer face of a bridge's rail
 PIER_Z = (-125.0, -115.0)         # the pier's deck across the quay edge
