@@ -35,7 +35,7 @@ using engine::Vec3;
 
 // What a car can reach: inside the edge walls (the ground's edges), from the
 // ground up to the roof of the tallest vehicle (a bus or truck, 3.3 m) and a bit.
-constexpr float kWest = -320.0f, kEast = 420.0f, kSouth = -320.0f, kNorth = 500.0f;
+constexpr float kWest = -320.0f, kEast = 420.0f, kSouth = -320.0f, kNorth = 476.0f;
 constexpr float kReach = 3.4f;
 
 struct City : testing_support::GameFixture {
@@ -203,6 +203,12 @@ TEST(CityShapes, EveryReachableSolidIsCoveredByACollider) {
             return;
         const auto prim = mr->primitive();
         ASSERT_TRUE(prim.has_value()) << o.path();
+        // A hill is solid on its curved surface wherever it stands (the walls in
+        // front of them may move).
+        if (*prim == engine::Primitive::Dome) {
+            ++domes;
+            EXPECT_NE(o.get_component<engine::DomeCollider>(), nullptr) << o.path();
+        }
         std::vector<Vec3> pts;
         for (Vec3 p : inner_points(*prim))
             pts.push_back(o.transform().transform_point(p));
@@ -217,7 +223,6 @@ TEST(CityShapes, EveryReachableSolidIsCoveredByACollider) {
                                   hi.z < kSouth || lo.z > kNorth;
         if (flat || out_of_reach) return;
         ++checked;
-        domes += *prim == engine::Primitive::Dome;
         const auto cs = candidates(o);
         for (Vec3 p : pts) {
             if (p.y < 0.0f) continue;  // under the ground: a car never gets there
@@ -231,7 +236,7 @@ TEST(CityShapes, EveryReachableSolidIsCoveredByACollider) {
         }
     });
     EXPECT_GT(checked, 1000);  // buildings, lamps, trees, shelters, rails...
-    EXPECT_GT(domes, 0);       // hills whose foot reaches inside the edge walls
+    EXPECT_GT(domes, 30);      // the hills round the map, each checked
 }
 
 // --- Edges and ground -----------------------------------------------------------

@@ -610,8 +610,9 @@ def city(rng):
 
 
 # The solid ground's outer edges: the city ground and the north bank reach from
-# x = -320 to 300 (420 on the north bank) and z = -320 to 500.
-GROUND_WEST, GROUND_SOUTH, GROUND_NORTH, GROUND_EAST = -320.0, -320.0, 500.0, 420.0
+# x = -320 to 300 (420 on the north bank) and z = -320 to 476. The edge walls
+# stand on them, in front of every hill's foot, so a car never tips up a flank.
+GROUND_WEST, GROUND_SOUTH, GROUND_NORTH, GROUND_EAST = -320.0, -320.0, 476.0, 420.0
 OUTSKIRTS = 140.0                 # grass beyond the walls, as deep as the hills reach
 BRIDGE_XS = (-200.0, -40.0)
 BRIDGE_HALF = ROAD_W / 2 + 0.95   # outer face of a bridge's rail
