@@ -134,6 +134,7 @@ public:
         return static_cast<double>(hits_) / static_cast<double>(std::max(1, steps_));
     }
     const engine::PhysicsWorld& physics() const { return *physics_; }
+    engine::PhysicsWorld& physics() { return *physics_; }
 
 private:
     NullClock clock_;
@@ -293,6 +294,27 @@ void BM_BareBulletStep(benchmark::State& state) {
     state.counters["min_us"] = min_us(samples);
 }
 BENCHMARK(BM_BareBulletStep)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// A chase camera's or a content check's query: a ray at bonnet height across
+// the block, alternating along and across the streets (buildings, traffic and
+// the trigger volumes it skips in its way). Per ray, in microseconds.
+void BM_Raycast(benchmark::State& state) {
+    EngineCity city;
+    engine::PhysicsWorld& world = city.physics();
+    long hits = 0;
+    int k = 0;
+    for (auto _ : state) {
+        const float along = static_cast<float>(k % 97) * 2.0f;
+        const bool across = k % 2 == 1;
+        const engine::Vec3 from =
+            across ? engine::Vec3(-5.0f, 0.8f, along) : engine::Vec3(along, 0.8f, -5.0f);
+        const engine::Vec3 dir = across ? engine::Vec3(1, 0, 0) : engine::Vec3(0, 0, 1);
+        hits += world.raycast(from, dir, 200.0f).has_value();
+        ++k;
+    }
+    state.counters["hit_share"] = static_cast<double>(hits) / std::max(1, k);
+}
+BENCHMARK(BM_Raycast)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 // Both worlds stepped in turn, so a busy machine slows both alike: the ratio of
 // their medians is the cost of the engine layer.

@@ -126,6 +126,37 @@ void CapsuleCollider::fields(Fields& f) {
     f("direction", direction);
 }
 
+// --- dome --------------------------------------------------------------------
+
+std::string DomeCollider::shape_problem() const {
+    if (!positive(radius)) return "radius must be positive, got " + num(radius);
+    return {};
+}
+
+std::unique_ptr<btCollisionShape> DomeCollider::make_shape(Vec3 scale) const {
+    // The vertices of the drawn dome (rings from the base to the pole), so the
+    // hull is the drawn mesh: a dome is convex and its base ring closes the floor.
+    constexpr float kPi = 3.14159265358979f;
+    auto hull = std::make_unique<btConvexHullShape>();
+    const Vec3 axes = radius * 2.0f * scale;  // base diameters and twice the height
+    for (int i = 0; i < kSteps; ++i) {
+        const float lat = static_cast<float>(i) / static_cast<float>(kSteps) * kPi / 2.0f;
+        for (int s = 0; s < kSegments; ++s) {
+            const float a = 2.0f * kPi * static_cast<float>(s) / static_cast<float>(kSegments);
+            const Vec3 unit(0.5f * std::cos(lat) * std::cos(a), 0.5f * std::sin(lat),
+                            0.5f * std::cos(lat) * std::sin(a));
+            hull->addPoint(to_bt(unit * axes), false);
+        }
+    }
+    hull->addPoint(btVector3(0.0f, 0.5f * axes.y, 0.0f), true);  // the top; bounds once
+    return hull;
+}
+
+void DomeCollider::fields(Fields& f) {
+    Collider::fields(f);
+    f("radius", radius);
+}
+
 // --- plane ---------------------------------------------------------------------
 
 std::unique_ptr<btCollisionShape> PlaneCollider::make_shape(Vec3) const {
@@ -139,6 +170,7 @@ void register_physics_components(ComponentRegistry& registry) {
     registry.add<BoxCollider>("BoxCollider");
     registry.add<SphereCollider>("SphereCollider");
     registry.add<CapsuleCollider>("CapsuleCollider");
+    registry.add<DomeCollider>("DomeCollider");
     registry.add<PlaneCollider>("PlaneCollider");
 }
 

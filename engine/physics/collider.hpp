@@ -86,6 +86,24 @@ public:
     void fields(Fields& f) override;
 };
 
+// The upper half of an ellipsoid on a flat base (a hill): base radius
+// `radius` times the object's X and Z scale, height `radius` times its Y scale,
+// base at the object's origin (plus `center`). With radius 0.5 it is the drawn
+// "dome" primitive at the same scale, faceted the same way, so what a car
+// meets is the surface the player sees. Usable on bodies too (convex).
+class DomeCollider : public Collider {
+public:
+    // The drawn dome's facets: segments around, steps from the base to the top.
+    static constexpr int kSegments = 24;
+    static constexpr int kSteps = kSegments / 2;
+
+    std::string shape_problem() const override;
+    float radius = 0.5f;
+    std::unique_ptr<btCollisionShape> make_shape(Vec3 scale) const override;
+    Vec4 shape_key() const override { return Vec4(radius, 0.0f, 0.0f, 4.0f); }
+    void fields(Fields& f) override;
+};
+
 // Endless flat ground through the object's position, facing its up. Static only.
 class PlaneCollider : public Collider {
 public:
@@ -95,7 +113,8 @@ public:
 };
 
 class ComponentRegistry;
-// "Rigidbody", "BoxCollider", "SphereCollider", "CapsuleCollider", "PlaneCollider".
+// "Rigidbody", "BoxCollider", "SphereCollider", "CapsuleCollider", "DomeCollider",
+// "PlaneCollider".
 void register_physics_components(ComponentRegistry& registry);
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 // Bullet-side records of the physics world (private to engine/physics).
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -106,5 +107,11 @@ inline Quat from_bt(const btQuaternion& q) {
 inline btTransform pose_of(const Transform& t) {
     return btTransform(to_bt(t.rotation()), to_bt(t.position()));
 }
+
+// Where the segment from -> to first enters `box` placed at `pose`: the
+// fraction along it and the world normal there. False when it misses or starts
+// inside.
+bool ray_meets_box(const btBoxShape& box, const btTransform& pose, const btVector3& from,
+                   const btVector3& to, btScalar& fraction, btVector3& normal);
 
 }  // namespace engine::detail

@@ -883,6 +883,42 @@ RaycastHit hit_on(const btCollisionObject* o, int child) {
 }
 
 }  // namespace
+namespace detail {
+
+bool ray_meets_box(const btBoxShape& box, const btTransform& pose, const btVector3& from,
+                   const btVector3& to, btScalar& fraction, btVector3& normal) {
+    const btTransform inv = pose.inverse();
+    const btVector3 a = inv * from;
+    const btVector3 d = inv * to - a;
+    const btVector3 half = box.getHalfExtentsWithMargin();
+    btScalar enter = 0.0f, leave = 1.0f;
+    int axis = -1;
+    btScalar side = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < 1e-9f) {
+            if (std::abs(a[i]) > half[i]) return false;  // parallel to and outside the slab
+            continue;
+        }
+        btScalar t0 = (-half[i] - a[i]) / d[i];
+        btScalar t1 = (half[i] - a[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > enter) {
+            enter = t0;
+            axis = i;
+            side = d[i] > 0.0f ? -1.0f : 1.0f;
+        }
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    if (axis < 0) return false;  // starts inside: a ray meets surfaces from outside
+    btVector3 local(0, 0, 0);
+    local[axis] = side;
+    normal = pose.getBasis() * local;
+    fraction = enter;
+    return true;
+}
+
+}  // namespace detail
 
 std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float max_distance,
                                                 const RaycastOptions& options) {
@@ -912,7 +948,44 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     };
     const void* skip = options.ignore ? static_cast<const void*>(options.ignore->proxy_) : nullptr;
     Callback cb(from, to, options.hit_triggers, skip);
-    bt_->world.rayTest(from, to, cb);
+    // Bullet's ray tests against convex shapes (sub-simplex or GJK casts) miss
+    // long thin boxes (a wall or a rail some hundreds of metres long) now and
+    // then, so boxes are met exactly here and the rest goes to Bullet.
+    cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    struct Candidates : btBroadphaseRayCallback {
+        std::vector<const btBroadphaseProxy*> found;
+        bool process(const btBroadphaseProxy* proxy) override {
+            found.push_back(proxy);
+            return true;
+        }
+    } candidates;
+    for (int i = 0; i < 3; ++i) {
+        const float d = dir[i];
+        candidates.m_rayDirectionInverse[i] = d == 0.0f ? BT_LARGE_FLOAT : 1.0f / d;
+        candidates.m_signs[i] = candidates.m_rayDirectionInverse[i] < 0.0f;
+    }
+    candidates.m_lambda_max = max_distance;
+    bt_->world.getBroadphase()->rayTest(from, to, candidates);
+    btTransform from_t = btTransform::getIdentity(), to_t = btTransform::getIdentity();
+    from_t.setOrigin(from);
+    to_t.setOrigin(to);
+    for (const btBroadphaseProxy* proxy : candidates.found) {
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) continue;
+        const btCollisionShape* shape = obj->getCollisionShape();
+        if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+            btCollisionWorld::rayTestSingle(from_t, to_t, obj, shape, obj->getWorldTransform(), cb);
+            continue;
+        }
+        btScalar fraction = 0.0f;
+        btVector3 normal;
+        if (detail::ray_meets_box(static_cast<const btBoxShape&>(*shape), obj->getWorldTransform(),
+                                  from, to, fraction, normal) &&
+            fraction < cb.m_closestHitFraction) {
+            btCollisionWorld::LocalRayResult r(obj, nullptr, normal, fraction);
+            cb.addSingleResult(r, true);
+        }
+    }
     if (!cb.hasHit()) return std::nullopt;
     RaycastHit hit = hit_on(cb.m_collisionObject, cb.child);
     if (hit.collider && !hit.rigidbody) hit.rigidbody = body_of(*hit.collider);

@@ -35,6 +35,7 @@ OUTER_LANE = 5.25            # centre of the kerb lane
 RIVER = (300.0, 360.0)       # z range of the river north of the ring road
 HARBOUR_X = 300.0            # water east of this x
 CAR_Y = 0.65                 # a car's origin (centre of mass) above the road
+PERSON_HEIGHT = 1.75         # a standing figure, feet to the top of the head
 
 SCENE_NOTE = ("The gameplay scene: the shared city, the level controller with its HUD and "
               "dialogs, the cameras and the chapters' levels. Written by "
@@ -147,13 +148,34 @@ def box_collider(size=(1, 1, 1), center=None, trigger=False):
     return comp("BoxCollider", **f)
 
 
+# The box that holds each primitive at scale 1 (cylinders and capsules are 2 tall).
+PRIMITIVE_BOX = {"box": (1, 1, 1), "cylinder": (1, 2, 1), "capsule": (1, 2, 1)}
+
+
+def solid(shape="box"):
+    """The collider that covers a primitive drawn at the same object's scale."""
+    if shape == "sphere":
+        return comp("SphereCollider")
+    if shape == "dome":
+        return comp("DomeCollider")
+    return box_collider(PRIMITIVE_BOX[shape])
+
+
 def piece(name, shape, material, pos, scale, rot=None, color=None, collider=False,
           shadows=True, decorative=False, tag=None):
-    """A primitive with its own size as its scale (and a unit box collider when solid)."""
+    """A primitive with its own size as its scale (and a collider covering it when solid)."""
     cs = [mesh(shape, material, color, shadows, decorative)]
     if collider:
-        cs.append(box_collider())
+        cs.append(solid(shape))
     return obj(name, *cs, pos=pos, rot=rot, scale=scale, tag=tag)
+
+
+def light_prop(name, mass, pos, children):
+    """A light street prop: a dynamic body (its centre of mass at `pos`) that a car
+    knocks over and drives on past, losing little of its speed. It stands still
+    (asleep) until something touches it."""
+    return obj(name, comp("Rigidbody", mass=mass, drag=0.1, angular_drag=0.5), pos=pos,
+               children=children)
 
 
 def dumps(value, indent=0, width=100):
@@ -245,25 +267,28 @@ def templates():
     t["Tree"] = obj(
         "Tree", comment="A street or park tree, about 7 m tall; solid trunk.",
         children=[
-            obj("Trunk", mesh("cylinder", "tree_trunk"), box_collider(), pos=(0, 1.5, 0),
-                scale=(0.4, 1.5, 0.4)),
-            piece("Crown", "sphere", "tree_leaves", (0, 4.6, 0), (3.6, 3.2, 3.6)),
+            piece("Trunk", "cylinder", "tree_trunk", (0, 1.5, 0), (0.4, 1.5, 0.4), collider=True),
+            piece("Crown", "sphere", "tree_leaves", (0, 4.6, 0), (3.6, 3.2, 3.6), collider=True),
             piece("Top", "sphere", "tree_leaves", (0, 6.2, 0), (2.2, 2.0, 2.2), decorative=True),
         ])
     t["Lamp"] = obj(
-        "Lamp", comment="A street lamp on the pavement edge.",
-        children=[obj("Post", mesh("cylinder", "metal"), box_collider(), pos=(0, 3, 0),
-                      scale=(0.18, 3, 0.18)),
-                  piece("Head", "box", "pad_marking", (0, 6, 0.6), (0.4, 0.2, 1.2),
-                        decorative=True)])
-    t["Hill"] = obj("Hill", mesh("dome", "grass"),
+        "Lamp", comment="A street lamp on the pavement edge, 6 m tall: a light prop (a 60 kg "
+                        "post) that a car knocks over.",
+        children=[light_prop("Post", 60, (0, 3, 0), [
+            piece("Pole", "cylinder", "metal", (0, 0, 0), (0.18, 3, 0.18), collider=True),
+            piece("Head", "box", "pad_marking", (0, 3, 0.6), (0.4, 0.2, 1.2),
+                  decorative=True)])])
+    t["Hill"] = obj("Hill", mesh("dome", "grass"), solid("dome"),
                     comment="A grassy hill at the map's edge, sunk below the ground; instances "
-                            "set scale.")
-    t["Cone"] = obj("Cone", comment="A traffic cone (solid) that narrows a parking bay or a lane.",
-                    children=[obj("Body", mesh("cylinder", color=(1, 0.45, 0.05)),
-                                  box_collider(), pos=(0, 0.4, 0), scale=(0.4, 0.4, 0.4)),
-                              piece("Band", "cylinder", None, (0, 0.5, 0), (0.3, 0.05, 0.3),
-                                    color=(1, 1, 1), decorative=True)])
+                            "set scale. Solid on its drawn surface: a car climbs a little or "
+                            "is stopped.")
+    t["Cone"] = obj("Cone", comment="A traffic cone (a 4 kg light prop) that narrows a parking "
+                                    "bay or a lane; a car bumps it aside.",
+                    children=[light_prop("Body", 4, (0, 0.4, 0), [
+                        piece("Shell", "cylinder", None, (0, 0, 0), (0.4, 0.4, 0.4),
+                              color=(1, 0.45, 0.05), collider=True),
+                        piece("Band", "cylinder", None, (0, 0.1, 0), (0.3, 0.05, 0.3),
+                              color=(1, 1, 1), decorative=True)])])
     t["ParkedCar"] = obj(
         "ParkedCar", mesh("box", color=(0.5, 0.5, 0.55)), box_collider(),
         pos=None, scale=(1.8, 1.3, 4.4),
@@ -275,11 +300,13 @@ def templates():
         children=[obj("Deck", mesh("box", "metal"), box_collider(), pos=(0, 1.1, 0),
                       rot=(-10.4, 0, 0), scale=(6, 0.3, 12.2)),
                   piece("StripeL", "box", "glow_yellow", (-2.9, 1.3, 0), (0.2, 0.1, 12),
-                        rot=(-10.4, 0, 0), shadows=False),
+                        rot=(-10.4, 0, 0), shadows=False, collider=True),
                   piece("StripeR", "box", "glow_yellow", (2.9, 1.3, 0), (0.2, 0.1, 12),
-                        rot=(-10.4, 0, 0), shadows=False)])
+                        rot=(-10.4, 0, 0), shadows=False, collider=True)])
     t["Person"] = obj(
-        "Person", comment="A standing figure about 1.75 m tall (passengers, cutscene actors).",
+        "Person", tag="Actor",
+        comment="A standing figure about 1.75 m tall (passengers, cutscene actors). An actor "
+                "has no collider: it walks to and into the car.",
         children=[piece("Legs", "box", None, (0, 0.45, 0), (0.36, 0.9, 0.22),
                         color=(0.15, 0.17, 0.25)),
                   piece("Torso", "capsule", None, (0, 1.2, 0), (0.46, 0.3, 0.3),
@@ -300,18 +327,24 @@ def templates():
     t["StopShelter"] = obj(
         "StopShelter", comment="A stop's shelter with its sign (an S on a blue plate) and a "
                                "glowing column; stands on the pavement, open towards +Z.",
-        children=[piece("Roof", "box", "metal", (0, 2.6, 0), (4, 0.12, 1.8)),
-                  piece("Back", "box", "glass", (0, 1.3, -0.85), (4, 2.5, 0.08)),
-                  piece("PostL", "box", "metal", (-1.95, 1.3, 0.8), (0.1, 2.6, 0.1)),
-                  piece("PostR", "box", "metal", (1.95, 1.3, 0.8), (0.1, 2.6, 0.1)),
-                  piece("Bench", "box", "tree_trunk", (0, 0.5, -0.5), (3, 0.1, 0.5)),
-                  obj("Sign", pos=(2.6, 0, 0.6), children=[
-                      piece("Pole", "cylinder", "metal", (0, 1.5, 0), (0.1, 1.5, 0.1)),
-                      piece("Plate", "box", "glow_blue", (0, 3.2, 0), (0.8, 0.8, 0.08)),
-                      piece("Letter", "box", "pad_marking", (0, 3.2, 0.05), (0.3, 0.5, 0.02),
-                            shadows=False)]),
+        children=[piece("Roof", "box", "metal", (0, 2.6, 0), (4, 0.12, 1.8), collider=True),
+                  piece("Back", "box", "glass", (0, 1.3, -0.85), (4, 2.5, 0.08), collider=True),
+                  piece("PostL", "box", "metal", (-1.95, 1.3, 0.8), (0.1, 2.6, 0.1),
+                        collider=True),
+                  piece("PostR", "box", "metal", (1.95, 1.3, 0.8), (0.1, 2.6, 0.1),
+                        collider=True),
+                  piece("Bench", "box", "tree_trunk", (0, 0.5, -0.5), (3, 0.1, 0.5),
+                        collider=True),
+                  # The sign is a light prop (a 15 kg pole and plate).
+                  light_prop("Sign", 15, (2.6, 1.5, 0.6), [
+                      piece("Pole", "cylinder", "metal", (0, 0, 0), (0.1, 1.5, 0.1),
+                            collider=True),
+                      piece("Plate", "box", "glow_blue", (0, 1.7, 0), (0.8, 0.8, 0.08),
+                            collider=True),
+                      piece("Letter", "box", "pad_marking", (0, 1.7, 0.05), (0.3, 0.5, 0.02),
+                            shadows=False, decorative=True)]),
                   piece("GlowColumn", "cylinder", "glow_green", (-2.6, 1.5, 0.6),
-                        (0.35, 1.5, 0.35), shadows=False)])
+                        (0.35, 1.5, 0.35), shadows=False, collider=True)])
     t["Stop"] = obj(
         "Stop", box_collider((8, 3, 3.6), center=(0, 0.9, 0), trigger=True), comment="A passenger stop: the lane volume (its own trigger) where the car is caught, a painted "
                         "box on the road and the beam. Instances add the PickDropTrigger, the "
@@ -324,15 +357,19 @@ def templates():
                               "spans it. Instances add the checkpoint component to Gate.",
         children=[obj("Gate", box_collider((7.4, 4, 2), center=(0, 2, 0), trigger=True),
                       children=[
-                          piece("PostL", "box", "glow_yellow", (-3.8, 2.4, 0), (0.3, 4.8, 0.3)),
-                          piece("PostR", "box", "glow_yellow", (3.8, 2.4, 0), (0.3, 4.8, 0.3)),
+                          piece("PostL", "box", "glow_yellow", (-3.8, 2.4, 0), (0.3, 4.8, 0.3),
+                                collider=True),
+                          piece("PostR", "box", "glow_yellow", (3.8, 2.4, 0), (0.3, 4.8, 0.3),
+                                collider=True),
                           piece("Bar", "box", "glow_yellow", (0, 4.9, 0), (7.9, 0.4, 0.3)),
                           piece("Icon", "box", "pad_marking", (0, 6, 0), (1, 1, 0.1),
                                 rot=(0, 0, 45), shadows=False)])])
     t["FinishGate"] = obj(
         "FinishGate", comment="A chequered gate over the whole road (14 m).",
-        children=[piece("PostL", "box", "pad_marking", (-7.4, 3, 0), (0.5, 6, 0.5)),
-                  piece("PostR", "box", "pad_marking", (7.4, 3, 0), (0.5, 6, 0.5))] +
+        children=[piece("PostL", "box", "pad_marking", (-7.4, 3, 0), (0.5, 6, 0.5),
+                        collider=True),
+                  piece("PostR", "box", "pad_marking", (7.4, 3, 0), (0.5, 6, 0.5),
+                        collider=True)] +
                  [piece(f"Check{i}", "box", "pad" if i % 2 else "pad_marking",
                         (-6.3 + i * 1.4, 6.2, 0), (1.4, 1.2, 0.3)) for i in range(10)] +
                  [piece("Line", "box", "pad_marking", (0, 0.02, 0), (14, 0.02, 0.6),
@@ -437,6 +474,10 @@ def vehicle(name, length, width, height, colour, mass, kind, top_speed):
                      pos=(0, floor + lower * 0.6, -length / 2 - 0.02),
                      scale=(width * 0.82, 0.17, 0.03), active=False))
     door_len = min(1.2, length * 0.25)
+    # Where a passenger's feet go when seated: the figure stands (it has no
+    # sitting pose), so its legs go down through the floor until its head
+    # (PERSON_HEIGHT) is under the roof.
+    seat_y = min(floor + 0.45, top - PERSON_HEIGHT - 0.1)
     hinge = (width / 2, floor + lower / 2 + 0.1, 0.3 + door_len / 2)
     frame = obj("Frame", children=[
         obj("DoorHinge", comp("Animator", default_state="Closed", states=[
@@ -451,7 +492,7 @@ def vehicle(name, length, width, height, colour, mass, kind, top_speed):
                 obj("Door", pos=(0, 0, 0), children=[
                     piece("Panel", "box", None, (0.03, 0, -door_len / 2),
                           (0.06, lower * 0.8, door_len), color=[c * 0.9 for c in colour])])]),
-        obj("Seat", pos=(width / 2 - 0.45, floor + 0.45, -0.2))])
+        obj("Seat", pos=(width / 2 - 0.45, seat_y, -0.2))])
     body = obj("Body", children=[
         frame,
         obj("Park", box_collider((width, height - 0.05, length),
@@ -520,18 +561,25 @@ def city(rng):
                 kids += special_block(rng, special)
             blocks.append(obj(name, pos=(cx, 0, cz), children=kids))
     ground = [
-        obj("CityGround", mesh("box", "grass", shadows=False), box_collider(),
-            pos=(-10, -0.5, -10), scale=(620, 1, 620),
-            comment="Solid ground under the grid, up to the river and the harbour."),
-        obj("NorthBank", mesh("box", "grass", shadows=False), box_collider(),
-            pos=(50, -0.5, 430), scale=(740, 1, 140)),
+        slab("CityGround", "grass", (GROUND_WEST, HARBOUR_X), (GROUND_SOUTH, RIVER[0]), 0, 1,
+             comment="Solid ground under the grid, up to the river and the harbour."),
+        slab("NorthBank", "grass", (GROUND_WEST, GROUND_EAST), (RIVER[1], GROUND_NORTH), 0, 1),
         obj("RiverBed", mesh("box", "tree_trunk", shadows=False), box_collider(),
             pos=(80, -4.5, 140), scale=(1000, 1, 900),
             comment="Below the water: a car in the river sinks to here."),
-        obj("Quay", mesh("box", "pavement"), box_collider(), pos=(294, -0.5, -10),
-            scale=(12, 1.2, 620)),
-        obj("RiverWall", mesh("box", "pavement"), box_collider(), pos=(-10, -0.5, 294),
-            scale=(620, 1.2, 12)),
+        slab("Outskirts", "grass", (GROUND_WEST - OUTSKIRTS, GROUND_WEST),
+             (GROUND_SOUTH - OUTSKIRTS, GROUND_NORTH + OUTSKIRTS), 0, 1,
+             comment="Grass beyond the edge walls under the hills, so the city's edge is "
+                     "not a ditch."),
+        slab("OutskirtsSouth", "grass", (GROUND_WEST, GROUND_EAST + OUTSKIRTS),
+             (GROUND_SOUTH - OUTSKIRTS, GROUND_SOUTH), 0, 1),
+        slab("OutskirtsNorth", "grass", (GROUND_WEST, GROUND_EAST + OUTSKIRTS),
+             (GROUND_NORTH, GROUND_NORTH + OUTSKIRTS), 0, 1),
+        slab("OutskirtsEast", "grass", (GROUND_EAST, GROUND_EAST + OUTSKIRTS),
+             (GROUND_SOUTH, GROUND_NORTH), 0, 1),
+        slab("Quay", "pavement", (HARBOUR_X - 12, HARBOUR_X), (GROUND_SOUTH, RIVER[0]), 0.1, 1.2),
+        slab("RiverWall", "pavement", (GROUND_WEST, HARBOUR_X), (RIVER[0] - 12, RIVER[0]), 0.1,
+             1.2),
     ]
     water = obj("Water", comment="waterobj: the river and the harbour (a hazard).", children=[
         piece("River", "box", "water", (60, -0.6, 330), (760, 0.1, 60), shadows=False),
@@ -557,21 +605,17 @@ def city(rng):
     for k in range(9):
         hills.append(inst("Hill", name=f"HillNorth{k}", pos=(-320 + 90 * k, -6, 520),
                           scale=(rng.uniform(70, 100), rng.uniform(40, 70), rng.uniform(60, 80))))
-    boundary = obj("Boundary", comment="Invisible walls inside the hills: the map's edge.",
-                   children=[obj("WallWest", box_collider(), pos=(-325, 10, 80),
-                                 scale=(2, 20, 900)),
-                             obj("WallSouth", box_collider(), pos=(50, 10, -325),
-                                 scale=(760, 20, 2)),
-                             obj("WallNorth", box_collider(), pos=(50, 10, 495),
-                                 scale=(760, 20, 2)),
-                             obj("WallEast", box_collider(), pos=(425, 10, 80),
-                                 scale=(2, 20, 900))])
+    boundary = obj("Boundary", comment="Invisible walls 20 m tall standing on the edges of "
+                                       "the ground: the map's edge (the hills rise beyond).",
+                   children=[obj(f"Wall{name}{k}", box_collider(), pos=(x, 10, z), scale=size)
+                             for name, segments in edge_walls()
+                             for k, (x, z, size) in enumerate(segments)])
     landmarks = obj("Landmarks", children=[crane()])
     world = obj("World", comment="The shared city of the ground chapters.", children=[
-        obj("Ground", children=ground), water, obj("Roads", children=roads + north_road),
-        obj("Junctions", children=junctions), obj("Blocks", children=blocks),
-        obj("Bridges", children=bridges), obj("Hills", children=hills), boundary, landmarks,
-        streets()])
+        obj("Ground", children=ground), water, water_rails(),
+        obj("Roads", children=roads + north_road), obj("Junctions", children=junctions),
+        obj("Blocks", children=blocks), obj("Bridges", children=bridges),
+        obj("Hills", children=hills), boundary, landmarks, streets()])
     name_places(world)
     return world
 
@@ -579,7 +623,6 @@ def city(rng):
 # The river road along the north bank (RiverRoad above): its centre line and its ends.
 RIVER_ROAD_Z = 400.0
 RIVER_ROAD_X = (-316.0, 116.0)
-BRIDGE_X = (-200.0, -40.0)
 
 
 def streets():
@@ -603,9 +646,9 @@ def streets():
     for x in GRID:
         for a, b in zip(GRID, GRID[1:]):
             street((x, a), (x, b))
-    for x in BRIDGE_X:
+    for x in BRIDGE_XS:
         street((x, GRID[-1]), (x, RIVER_ROAD_Z))
-    along = sorted([RIVER_ROAD_X[0], *BRIDGE_X, RIVER_ROAD_X[1]])
+    along = sorted([RIVER_ROAD_X[0], *BRIDGE_XS, RIVER_ROAD_X[1]])
     for a, b in zip(along, along[1:]):
         street((a, RIVER_ROAD_Z), (b, RIVER_ROAD_Z))
     street((-200, 40), (-120, 120), half_width=5.0)  # ParkAvenue, 10 m wide
@@ -639,6 +682,89 @@ def name_places(world):
         raise RuntimeError(f"landmarks with no object in the city: {sorted(words)}")
 
 
+# The solid ground's outer edges: the city ground and the north bank reach from
+# x = -320 to 300 (420 on the north bank) and z = -320 to 476. The edge walls
+# stand on them, in front of every hill's foot, so a car never tips up a flank.
+GROUND_WEST, GROUND_SOUTH, GROUND_NORTH, GROUND_EAST = -320.0, -320.0, 476.0, 420.0
+OUTSKIRTS = 140.0                 # grass beyond the walls, as deep as the hills reach
+BRIDGE_XS = (-200.0, -40.0)
+BRIDGE_HALF = ROAD_W / 2 + 0.95   # outer face of a bridge's rail
+PIER_Z = (-125.0, -115.0)         # the pier's deck across the quay edge
+PIER_END_X = 360.0
+
+
+# Bullet's ray tests (the wheels', the cameras') grow unreliable against boxes
+# some hundreds of metres long, so long slabs, walls and rails come in pieces.
+MAX_PIECE = 160.0
+
+
+def spans(a, b):
+    """[a, b] cut into equal stretches no longer than MAX_PIECE."""
+    n = max(1, math.ceil((b - a) / MAX_PIECE - 1e-9))
+    return [(a + (b - a) * k / n, a + (b - a) * (k + 1) / n) for k in range(n)]
+
+
+def slab(name, material, xs, zs, top, thickness, comment=None):
+    """Solid ground from xs[0] to xs[1] and zs[0] to zs[1], its top at `top`, as tiles."""
+    tiles = [obj(f"Tile{i}_{j}", mesh("box", material, shadows=False), box_collider(),
+                 pos=((x0 + x1) / 2, top - thickness / 2, (z0 + z1) / 2),
+                 scale=(x1 - x0, thickness, z1 - z0))
+             for i, (x0, x1) in enumerate(spans(*xs)) for j, (z0, z1) in enumerate(spans(*zs))]
+    return obj(name, comment=comment, children=tiles)
+
+
+def edge_walls():
+    """(name, [(x, z, scale)]) of the four walls, their inner faces on the ground's
+    edges, each in pieces."""
+    west, east, south, north = GROUND_WEST - 2, GROUND_EAST + 2, GROUND_SOUTH - 2, GROUND_NORTH + 2
+    along_x = [((a + b) / 2, (b - a)) for a, b in spans(west, east)]
+    along_z = [((a + b) / 2, (b - a)) for a, b in spans(south, north)]
+    return [("West", [(GROUND_WEST - 1, m, (2, 20, n)) for m, n in along_z]),
+            ("South", [(m, GROUND_SOUTH - 1, (n, 20, 2)) for m, n in along_x]),
+            ("North", [(m, GROUND_NORTH + 1, (n, 20, 2)) for m, n in along_x]),
+            ("East", [(GROUND_EAST + 1, m, (2, 20, n)) for m, n in along_z])]
+
+
+def rail(name, a, b, fixed, along_x, y=0.1):
+    """A quay railing 1.1 m tall and 0.3 m thick from a to b along one axis (in pieces)."""
+    out = []
+    for k, (p, q) in enumerate(spans(a, b)):
+        mid, length = (p + q) / 2, q - p
+        pos = (mid, y + 0.55, fixed) if along_x else (fixed, y + 0.55, mid)
+        scale = (length, 1.1, 0.3) if along_x else (0.3, 1.1, length)
+        out.append(piece(f"{name}_{k}" if k else name, "box", "metal", pos, scale,
+                         collider=True))
+    return out
+
+
+def gaps(a, b, holes):
+    """The stretches of [a, b] between the (start, end) holes."""
+    out, at = [], a
+    for h0, h1 in sorted(holes):
+        out.append((at, h0))
+        at = h1
+    out.append((at, b))
+    return [(x0, x1) for x0, x1 in out if x1 - x0 > 0.01]
+
+
+def water_rails():
+    """Railings on every edge between land and water (river banks, harbour quay,
+    the pier), open only where a bridge or the pier meets the bank: the water
+    cannot be driven into."""
+    bridges = [(x - BRIDGE_HALF, x + BRIDGE_HALF) for x in BRIDGE_XS]
+    kids = []
+    for k, (a, b) in enumerate(gaps(GROUND_WEST, HARBOUR_X, bridges)):
+        kids += rail(f"SouthBank{k}", a, b, RIVER[0] - 0.15, True)
+    for k, (a, b) in enumerate(gaps(GROUND_WEST, GROUND_EAST, bridges)):
+        kids += rail(f"NorthBank{k}", a, b, RIVER[1] + 0.15, True, y=0.0)
+    for k, (a, b) in enumerate(gaps(GROUND_SOUTH, RIVER[0], [PIER_Z])):
+        kids += rail(f"Quay{k}", a, b, HARBOUR_X - 0.15, False)
+    kids += (rail("PierSouth", HARBOUR_X, PIER_END_X, PIER_Z[0] + 0.15, True) +
+             rail("PierNorth", HARBOUR_X, PIER_END_X, PIER_Z[1] - 0.15, True) +
+             rail("PierEnd", PIER_Z[0], PIER_Z[1], PIER_END_X - 0.15, False))
+    return obj("WaterRails", comment="Railings along the water's edge.", children=kids)
+
+
 def lots(rng, cx, cz):
     """Buildings on an ordinary block: two to four lots, taller towards the centre."""
     out = []
@@ -663,7 +789,7 @@ def lots(rng, cx, cz):
 def special_block(rng, kind):
     if kind == "Tower":
         return [obj("Tower", comment="The city's tallest landmark, seen from every street.",
-                    children=[obj("Shaft", mesh("cylinder", "building_white"), box_collider(),
+                    children=[obj("Shaft", mesh("cylinder", "building_white"), solid("cylinder"),
                                   pos=(0, 60, 0), scale=(8, 60, 8)),
                               piece("Deck", "cylinder", "glass", (0, 112, 0), (16, 4, 16)),
                               piece("Spire", "cylinder", "metal", (0, 130, 0), (1, 14, 1)),
@@ -730,7 +856,7 @@ def special_block(rng, kind):
             obj("Hall", mesh("box", "building_sand"), box_collider(), pos=(0, 8.15, 4),
                 scale=(46, 16, 30)),
             piece("Pediment", "box", "building_white", (0, 17, -12), (48, 2, 6)),
-            *[obj(f"Column{k}", mesh("cylinder", "building_white"), box_collider(),
+            *[obj(f"Column{k}", mesh("cylinder", "building_white"), solid("cylinder"),
                   pos=(-20 + k * 5, 7.15, -13), scale=(1.6, 7, 1.6)) for k in range(9)]])]
     if kind == "Cinema":
         return [obj("Cinema", comment="A dark block with a big glowing sign on its front.",
@@ -748,7 +874,7 @@ def special_block(rng, kind):
                               piece("Playground", "box", "grass", (-8, 0.17, -10),
                                     (30, 0.04, 22), shadows=False),
                               piece("FlagPole", "cylinder", "metal", (-22, 6, -18),
-                                    (0.3, 6, 0.3)),
+                                    (0.3, 6, 0.3), collider=True),
                               piece("Flag", "box", "glow_blue", (-20.5, 11, -18),
                                     (3, 2, 0.05))])]
     if kind == "FireStation":
@@ -757,7 +883,7 @@ def special_block(rng, kind):
             obj("Hall", mesh("box", "car_red"), box_collider(), pos=(0, 5.15, 0),
                 scale=(44, 10, 30)),
             *[piece(f"Door{k}", "box", "pad_marking", (-12 + k * 12, 3.2, -15.1),
-                    (8, 6, 0.2)) for k in range(3)],
+                    (8, 6, 0.2), collider=True) for k in range(3)],
             obj("HoseTower", mesh("box", "car_red"), box_collider(), pos=(18, 11, 10),
                 scale=(6, 22, 6))])]
     if kind in ("Quay", "Quay2"):

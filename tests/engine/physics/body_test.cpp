@@ -355,8 +355,8 @@ TEST(Ground, PlaneHoldsBodiesAtItsHeight) {
 TEST(Registration, TypesAreFoundByTheirSceneNames) {
     PhysicsFixture fx;
     engine::register_physics_components(fx.eng.registry());
-    for (const char* name :
-         {"Rigidbody", "BoxCollider", "SphereCollider", "CapsuleCollider", "PlaneCollider"}) {
+    for (const char* name : {"Rigidbody", "BoxCollider", "SphereCollider", "CapsuleCollider",
+                             "DomeCollider", "PlaneCollider"}) {
         const engine::ComponentType* t = fx.eng.registry().find(name);
         ASSERT_NE(t, nullptr) << name;
         auto made = t->make();
@@ -471,6 +471,8 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"BoxCenter", "BoxCollider",
                   R"({"size": [2.0, 1.0, 4.0], "center": [0.0, 0.5, 0.0]})", true, ""},
         FieldCase{"WrongType", "SphereCollider", R"({"radius": "big"})", false, "radius"},
+        FieldCase{"Dome", "DomeCollider", R"({"radius": 0.5, "center": [0.0, -6.0, 0.0]})", true,
+                  ""},
         FieldCase{"UnknownField", "Rigidbody", R"({"weight": 3})", false, "weight"}),
     [](const auto& info) { return std::string(info.param.name); });
 
