@@ -24,10 +24,13 @@ float ImpactFeedback::impact_speed(const engine::Collision& contact) {
 }
 
 void ImpactFeedback::on_create() {
-    // A source of its own on a child, last among the vehicle's sounds, so the
-    // HUD's muting of the vehicle's sounds treats it like the others.
+    // A source of its own, last among the vehicle's sounds (its "Sounds" group
+    // when it has one), so the HUD's muting of the vehicle's sounds treats it
+    // like the others. Never a new last child of the root: the stops find the
+    // vehicle's body as that.
     engine::GameObject& holder = engine().create_object("ImpactSound");
-    holder.transform().set_parent(&transform(), false);
+    engine::Transform* sounds = transform().find("Sounds");
+    holder.transform().set_parent(sounds ? sounds : &transform(), false);
     source_.reset(&holder.add_component<engine::AudioSource>());
 }
 
