@@ -1360,6 +1360,7 @@ void Renderer::queue_ui(std::vector<OverlayCommand>& screen, std::vector<WorldCa
                     c.rect = {mid - shown * 0.5f, mid + shown * 0.5f};
                 }
             }
+            c.quad.color.a *= e.alpha;  // the CanvasGroups above it
             if (c.quad.color.a <= 0.0f) continue;
             if (!e.world_space) {
                 for (Impl::MapJob& job : impl_->map_jobs) {
@@ -1372,13 +1373,15 @@ void Renderer::queue_ui(std::vector<OverlayCommand>& screen, std::vector<WorldCa
             out.push_back(std::move(c));
         }
         for (engine::Text* text : e.object->get_components<engine::Text>()) {
-            if (!text->is_active_and_enabled() || text->text.empty() || text->color.a <= 0.0f)
+            if (!text->is_active_and_enabled() || text->text.empty() ||
+                text->color.a * e.alpha <= 0.0f)
                 continue;
             OverlayCommand c = base;
             c.kind = OverlayCommand::Label;
             c.text = text->text;
             c.text_style.font = text->font.name;
             c.text_style.color = text->color;
+            c.text_style.color.a *= e.alpha;
             c.text_style.align =
                 static_cast<TextAlign>(std::clamp(static_cast<int>(text->alignment), 0, 8));
             const float scale = e.scale.y > 0.0f ? e.scale.y : 1.0f;
