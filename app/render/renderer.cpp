@@ -220,6 +220,9 @@ bool is_round(engine::Primitive p) {
 struct TextEntry {
     GLuint texture = 0;
     int width = 0, height = 0;
+    // The glyphs' inked pixels within the image: columns x0..x1, rows y0..y1
+    // from the bottom (empty when nothing is inked).
+    int ink_x0 = 0, ink_y0 = 0, ink_x1 = 0, ink_y1 = 0;
     std::uint64_t last_used = 0;
 };
 
@@ -1256,6 +1259,7 @@ void Renderer::draw_overlay(unsigned fbo, int width, int height,
     Impl& im = *impl_;
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, width, height);
+    drawn_labels_.clear();
     if (overlay.empty() && ui.empty()) return;
 
     glDisable(GL_DEPTH_TEST);
@@ -1492,6 +1496,23 @@ void Renderer::draw_command(const OverlayCommand& c) {
         e.texture = make_texture(rgba->w, rgba->h, px.data(), false, false);
         e.width = rgba->w;
         e.height = rgba->h;
+        e.ink_x0 = rgba->w;
+        e.ink_y0 = rgba->h;
+        for (int y = 0; y < rgba->h; ++y) {
+            for (int x = 0; x < rgba->w; ++x) {
+                // A faint anti-aliased fringe is not yet ink a reader sees.
+                if (px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->w) +
+                        static_cast<std::size_t>(x)) *
+                           4 +
+                       3] < 64)
+                    continue;
+                e.ink_x0 = std::min(e.ink_x0, x);
+                e.ink_y0 = std::min(e.ink_y0, y);
+                e.ink_x1 = std::max(e.ink_x1, x + 1);
+                e.ink_y1 = std::max(e.ink_y1, y + 1);
+            }
+        }
+        if (e.ink_x1 <= e.ink_x0) e.ink_x0 = e.ink_y0 = e.ink_x1 = e.ink_y1 = 0;
         SDL_FreeSurface(rgba);
         tit = im.text_cache.emplace(key, e).first;
     }
@@ -1508,6 +1529,11 @@ void Renderer::draw_command(const OverlayCommand& c) {
     QuadStyle s;
     s.color = c.text_style.color;
     draw_quad({min, min + size_px}, s, e.texture);
+    if (e.ink_x1 > e.ink_x0) {
+        const Vec2 ink0 = min + Vec2(static_cast<float>(e.ink_x0), static_cast<float>(e.ink_y0));
+        const Vec2 ink1 = min + Vec2(static_cast<float>(e.ink_x1), static_cast<float>(e.ink_y1));
+        drawn_labels_.push_back({c.text, {ink0, ink1}});
+    }
 }
 
 void Renderer::present(unsigned fbo) {

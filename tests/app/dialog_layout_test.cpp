@@ -1,0 +1,226 @@
+// The gameplay scene's HUD and each of its dialogs as a player sees them: every
+// control and panel lies above the strip banners keep to, and no two texts
+// of one view overlap where their glyphs are drawn (measured from the real
+// font by the renderer, offscreen).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app/ad_overlay.hpp"
+#include "app/game_app.hpp"
+#include "app/render/renderer.hpp"
+#include "app/window/window.hpp"
+#include "engine/services/local_ad_service.hpp"
+#include "engine/ui/axis_button.hpp"
+#include "engine/ui/ui.hpp"
+#include "engine/ui/ui_system.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::GameObject;
+
+// What the player sees at once: the driving HUD, or one dialog over it.
+struct View {
+    const char* name;
+    std::vector<const char*> shown;  // paths under Canvas
+};
+
+const std::vector<View> kViews = {
+    {"driving",
+     {"mapObject", "DamageBar", "CoinsPanel", "gp_1", "gp_2", "gp_3", "parkingImage",
+      "scoredeductionAnim", "TextCheckPoint", "maparrow"}},
+    {"objective", {"objective_dailoug"}},
+    {"loading", {"loadingScreenObject"}},
+    {"pause", {"pause_dailoug"}},
+    {"failed", {"level_fail"}},
+    {"result", {"LevelCompleteCanvas/ResultPanel"}},
+    {"rate us", {"LevelCompleteCanvas/rate_us_dialoug"}},
+    {"complete", {"LevelCompleteCanvas/level_complete"}},
+    {"next ride", {"LevelCompleteCanvas/next_dialogue"}},
+    {"no rewards", {"Norewardspanel"}},
+    {"advert loading", {"_AdsAreLoading"}},
+};
+
+GameObject* at_path(GameObject& from, const std::string& path) {
+    GameObject* o = &from;
+    std::size_t start = 0;
+    while (o && start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string name = path.substr(start, end - start);
+        GameObject* next = nullptr;
+        for (const auto& c : o->children())
+            if (c->name == name) next = c.get();
+        o = next;
+        start = end + 1;
+    }
+    return o;
+}
+
+// The longest texts the game puts into the labels it fills in.
+void fill_texts(GameObject& canvas) {
+    const std::pair<const char*, const char*> texts[] = {
+        {"objective_dailoug/ObjectivePanel/ObjectiveText",
+         "Pick up the passenger by the railway station and take them to the market hall."},
+        {"LevelCompleteCanvas/ResultPanel/LevelNo", "10"},
+        {"LevelCompleteCanvas/ResultPanel/LetterTyping_Coins", "1500"},
+        {"LevelCompleteCanvas/level_complete/Panel/Coins", "1500"},
+        {"CoinsPanel/CoinsText", "99999"},
+    };
+    for (const auto& [path, text] : texts) {
+        GameObject* o = at_path(canvas, path);
+        ASSERT_NE(o, nullptr) << path;
+        o->get_component<engine::Text>()->set_text(text);
+    }
+}
+
+// Hides every HUD part and dialog, then shows the view's objects, whatever
+// lies on the way to them and everything below them (the helicopter's
+// controls excepted: they take the steering's place).
+void show_only(GameObject& canvas, const View& view) {
+    std::function<void(GameObject&)> show_all = [&](GameObject& o) {
+        if (o.name == "FlyingControls") return;
+        o.set_active(true);
+        for (const auto& c : o.children())
+            show_all(*c);
+    };
+    for (const auto& c : canvas.children())
+        c->set_active(false);
+    if (GameObject* complete = at_path(canvas, "LevelCompleteCanvas"))
+        for (const auto& c : complete->children())
+            c->set_active(false);
+    for (const char* path : view.shown) {
+        GameObject* o = at_path(canvas, path);
+        ASSERT_NE(o, nullptr) << path;
+        for (GameObject* up = o->parent(); up && up != &canvas; up = up->parent())
+            up->set_active(true);
+        show_all(*o);
+    }
+}
+
+bool is_control(const GameObject& o) {
+    return o.get_component<engine::Selectable>() || o.get_component<engine::AxisButton>();
+}
+
+struct DialogLayout : ::testing::Test {
+    fs::path data;
+    std::unique_ptr<app::GameApp> game;
+    GameObject* canvas = nullptr;
+
+    void SetUp() override {
+        data = fs::temp_directory_path() /
+               ("roadwing-dialogs-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(data);
+    }
+    void TearDown() override {
+        game.reset();
+        fs::remove_all(data);
+    }
+    void start() {
+        app::GameOptions o;
+        o.headless = true;
+        o.data_dir = data;
+        o.assets = fs::path(ROADWING_SOURCE_DIR) / "assets";
+        o.scene = 2;
+        o.chapter = 1;
+        game = std::make_unique<app::GameApp>(o);
+        std::string error;
+        ASSERT_EQ(game->start(error), 0) << error;
+        game->run_frames(130);  // the level set up, its objective up
+        canvas = game->engine().find("Canvas");
+        ASSERT_NE(canvas, nullptr);
+    }
+};
+
+TEST_F(DialogLayout, EveryControlAndPanelLiesAboveTheBannerStrip) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    struct Screen {
+        int w, h;
+    };
+    for (const Screen s : {Screen{1280, 720}, Screen{1920, 1080}, Screen{1280, 800}}) {
+        game->ui().set_screen_size(s.w, s.h);
+        const float strip = engine::LocalAdService::banner_strip_height(static_cast<float>(s.w),
+                                                                        static_cast<float>(s.h));
+        for (const View& view : kViews) {
+            SCOPED_TRACE(fmt::format("{} at {} x {}", view.name, s.w, s.h));
+            ASSERT_NO_FATAL_FAILURE(show_only(*canvas, view));
+            int controls = 0;
+            for (const engine::UiElement& e : game->ui().layout()) {
+                if (!e.object || e.canvas->game_object().name != "Canvas") continue;
+                const bool panel = e.object->name == "Panel" || e.object->name == "ResultPanel";
+                if (!panel && !is_control(*e.object)) continue;
+                controls += panel ? 0 : 1;
+                EXPECT_GE(e.screen.min.y, strip - 0.5f)
+                    << e.object->path() << " reaches into the banner strip";
+                EXPECT_LE(e.screen.max.y, static_cast<float>(s.h) + 0.5f)
+                    << e.object->path() << " leaves the screen";
+            }
+            if (std::string(view.name) == "driving") {
+                EXPECT_GE(controls, 7) << "the pedals, the steering, the horn, pause, camera";
+            }
+        }
+    }
+}
+
+TEST_F(DialogLayout, NoTwoTextsOfAViewOverlap) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    constexpr int kW = 1280, kH = 720;
+    window::WindowOptions wo;
+    wo.width = kW;
+    wo.height = kH;
+    wo.hidden = true;
+    wo.vsync = 0;
+    std::string error;
+    auto win = window::Window::open(wo, error);
+    if (!win) GTEST_SKIP() << "no GL context from the offscreen driver: " << error;
+    ASSERT_NO_FATAL_FAILURE(start());
+    render::RendererOptions ro;
+    ro.assets_dir = fs::path(ROADWING_SOURCE_DIR) / "assets";
+    ro.materials = &game->materials();
+    ro.width = kW;
+    ro.height = kH;
+    ro.quality_level = 0;
+    auto renderer = render::Renderer::create(game->engine(), ro, error);
+    ASSERT_TRUE(renderer) << error;
+    game->ui().set_screen_size(kW, kH);
+    ASSERT_NO_FATAL_FAILURE(fill_texts(*canvas));
+    // A banner as the level shows one (started here: the first scene would
+    // have started the service), drawn with each view.
+    ASSERT_NE(game->ads(), nullptr);
+    engine::LocalAdService& service = *game->ads();
+    service.initialize(true);
+    game->run_frames(60);
+    service.show_banner(service.create_banner_view(0), 12);
+    game->run_frames(60);
+    ASSERT_FALSE(service.visible_banners().empty());
+    app::AdOverlayView ads(service);
+
+    for (const View& view : kViews) {
+        SCOPED_TRACE(view.name);
+        ASSERT_NO_FATAL_FAILURE(show_only(*canvas, view));
+        ads.draw(renderer->overlay(), kW, kH, game->engine().time().unscaled_time);
+        renderer->render();
+        const auto& labels = renderer->drawn_labels();
+        EXPECT_GE(labels.size(), 2u) << "the view's texts were drawn";
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            for (std::size_t j = i + 1; j < labels.size(); ++j) {
+                const render::PixelRect& a = labels[i].ink;
+                const render::PixelRect& b = labels[j].ink;
+                const float dx = std::min(a.max.x, b.max.x) - std::max(a.min.x, b.min.x);
+                const float dy = std::min(a.max.y, b.max.y) - std::max(a.min.y, b.min.y);
+                EXPECT_FALSE(dx > 0.0f && dy > 0.0f)
+                    << '"' << labels[i].text << "\" and \"" << labels[j].text << "\" overlap by "
+                    << dx << " x " << dy << " px";
+            }
+        }
+    }
+}
+
+}  // namespace
