@@ -60,7 +60,10 @@ public:
     void hold_key(std::string_view key, bool held);
     void feed_touch(const Touch& touch);
     void set_pointer(Vec2 position) { pending_pointer_ = position; }
-    void press_pointer() { pending_pointer_press_ = true; }
+    void press_pointer() {
+        pending_pointer_press_ = true;
+        pending_source_ = InputSource::Touch;  // a click too short to be fed as a finger
+    }
     // Names the source of what was just fed (a pad's axis arrives through
     // set_axis as a key's does); the latest fed wins at the next input step.
     void note_source(InputSource source) { pending_source_ = source; }

@@ -97,6 +97,8 @@ TEST(InputMapper, TheLastSourceFollowsWhatThePlayerJustUsed) {
     EXPECT_EQ(r.input.last_source(), InputSource::Touch) << "nor is letting it go";
     r.frame({key_event(SDLK_h, true)});  // the horn: an action, not an axis
     EXPECT_EQ(r.input.last_source(), InputSource::Keyboard);
+    r.frame({click, release});  // down and up between two frames: never fed as a finger
+    EXPECT_EQ(r.input.last_source(), InputSource::Touch);
 }
 
 TEST(InputMapper, MouseActsAsPointerAndAFingerWithBottomLeftOrigin) {
