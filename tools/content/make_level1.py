@@ -896,12 +896,12 @@ def hud():
     score = label("scoredeductionAnim", "-50", 72, (0, 120), (400, 120), (0.5, 0.5),
                   color=(1, 0.2, 0.15, 1), active=False)
     # Shown for a second as a checkpoint is passed: the headline, and the 50 coins it pays
-    # just under the coin counter they go to.
+    # right beside the coin counter they go to (left of it: pause and camera are below).
     checkpoint_text = obj("TextCheckPoint", full(), active=False, children=[
         label("CheckPointTitle", "CHECKPOINT", 64, (0, 180), (900, 110),
               color=(1, 0.9, 0.2, 1)),
-        label("CoinsGain", "+50", 48, (-150, -135), (240, 60), (1, 1),
-              color=(1, 0.85, 0.1, 1))])
+        label("CoinsGain", "+50", 48, (-355, -60), (140, 70), (1, 1),
+              color=(1, 0.85, 0.1, 1), align=5)])
     map_arrow = obj("maparrow", rect((120, 120), (0, -200), (0.5, 1)), image((1, 0.85, 0.2, 1)),
                     active=False)
 
