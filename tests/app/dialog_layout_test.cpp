@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,20 +124,86 @@ struct DialogLayout : ::testing::Test {
         game.reset();
         fs::remove_all(data);
     }
-    void start() {
+    // The gameplay scene by default: the level set up, its objective up.
+    void start(int scene = 2, std::optional<int> chapter = 1, int frames = 130) {
         app::GameOptions o;
         o.headless = true;
         o.data_dir = data;
         o.assets = fs::path(ROADWING_SOURCE_DIR) / "assets";
-        o.scene = 2;
-        o.chapter = 1;
+        o.scene = scene;
+        o.chapter = chapter;
         game = std::make_unique<app::GameApp>(o);
         std::string error;
         ASSERT_EQ(game->start(error), 0) << error;
-        game->run_frames(130);  // the level set up, its objective up
+        game->run_frames(frames);
+        if (scene != 2) return;
         canvas = game->engine().find("Canvas");
         ASSERT_NE(canvas, nullptr);
     }
+    // Every control and panel laid out now lies above the banner strip.
+    void expect_clear_of_banners(int w, int h, int& controls) {
+        game->ui().set_screen_size(w, h);
+        const float strip = engine::LocalAdService::banner_strip_height(static_cast<float>(w),
+                                                                        static_cast<float>(h));
+        for (const engine::UiElement& e : game->ui().layout()) {
+            if (!e.object || e.world_space) continue;
+            const bool panel = e.object->name == "Panel" || e.object->name == "ResultPanel";
+            if (!panel && !is_control(*e.object)) continue;
+            controls += panel ? 0 : 1;
+            EXPECT_GE(e.screen.min.y, strip - 0.5f)
+                << e.object->path() << " reaches into the banner strip";
+            EXPECT_LE(e.screen.max.y, static_cast<float>(h) + 0.5f)
+                << e.object->path() << " leaves the screen";
+        }
+    }
+};
+
+// No two of the last frame's texts ink the same pixels.
+void expect_no_overlap(const std::vector<render::Renderer::DrawnLabel>& labels) {
+    EXPECT_GE(labels.size(), 2u) << "the view's texts were drawn";
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        for (std::size_t j = i + 1; j < labels.size(); ++j) {
+            const render::PixelRect& a = labels[i].ink;
+            const render::PixelRect& b = labels[j].ink;
+            const float dx = std::min(a.max.x, b.max.x) - std::max(a.min.x, b.min.x);
+            const float dy = std::min(a.max.y, b.max.y) - std::max(a.min.y, b.min.y);
+            EXPECT_FALSE(dx > 0.0f && dy > 0.0f)
+                << '"' << labels[i].text << "\" and \"" << labels[j].text << "\" overlap by " << dx
+                << " x " << dy << " px";
+        }
+    }
+}
+
+constexpr int kW = 1280, kH = 720;
+
+// An offscreen window and a renderer for `game`, or nullptr (the test skips)
+// where this machine has no GL.
+struct Offscreen {
+    std::unique_ptr<window::Window> win;
+    std::unique_ptr<render::Renderer> renderer;
+    std::string why;
+    bool open_window() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        window::WindowOptions wo;
+        wo.width = kW;
+        wo.height = kH;
+        wo.hidden = true;
+        wo.vsync = 0;
+        win = window::Window::open(wo, why);
+        return win != nullptr;
+    }
+    bool attach(app::GameApp& game) {
+        render::RendererOptions ro;
+        ro.assets_dir = fs::path(ROADWING_SOURCE_DIR) / "assets";
+        ro.materials = &game.materials();
+        ro.width = kW;
+        ro.height = kH;
+        ro.quality_level = 0;
+        renderer = render::Renderer::create(game.engine(), ro, why);
+        game.ui().set_screen_size(kW, kH);
+        return renderer != nullptr;
+    }
+    ~Offscreen() { renderer.reset(); }
 };
 
 TEST_F(DialogLayout, EveryControlAndPanelLiesAboveTheBannerStrip) {
@@ -145,23 +212,11 @@ TEST_F(DialogLayout, EveryControlAndPanelLiesAboveTheBannerStrip) {
         int w, h;
     };
     for (const Screen s : {Screen{1280, 720}, Screen{1920, 1080}, Screen{1280, 800}}) {
-        game->ui().set_screen_size(s.w, s.h);
-        const float strip = engine::LocalAdService::banner_strip_height(static_cast<float>(s.w),
-                                                                        static_cast<float>(s.h));
         for (const View& view : kViews) {
             SCOPED_TRACE(fmt::format("{} at {} x {}", view.name, s.w, s.h));
             ASSERT_NO_FATAL_FAILURE(show_only(*canvas, view));
             int controls = 0;
-            for (const engine::UiElement& e : game->ui().layout()) {
-                if (!e.object || e.canvas->game_object().name != "Canvas") continue;
-                const bool panel = e.object->name == "Panel" || e.object->name == "ResultPanel";
-                if (!panel && !is_control(*e.object)) continue;
-                controls += panel ? 0 : 1;
-                EXPECT_GE(e.screen.min.y, strip - 0.5f)
-                    << e.object->path() << " reaches into the banner strip";
-                EXPECT_LE(e.screen.max.y, static_cast<float>(s.h) + 0.5f)
-                    << e.object->path() << " leaves the screen";
-            }
+            expect_clear_of_banners(s.w, s.h, controls);
             if (std::string(view.name) == "driving") {
                 EXPECT_GE(controls, 7) << "the pedals, the steering, the horn, pause, camera";
             }
@@ -170,26 +225,10 @@ TEST_F(DialogLayout, EveryControlAndPanelLiesAboveTheBannerStrip) {
 }
 
 TEST_F(DialogLayout, NoTwoTextsOfAViewOverlap) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    constexpr int kW = 1280, kH = 720;
-    window::WindowOptions wo;
-    wo.width = kW;
-    wo.height = kH;
-    wo.hidden = true;
-    wo.vsync = 0;
-    std::string error;
-    auto win = window::Window::open(wo, error);
-    if (!win) GTEST_SKIP() << "no GL context from the offscreen driver: " << error;
+    Offscreen gl;
+    if (!gl.open_window()) GTEST_SKIP() << "no GL context from the offscreen driver: " << gl.why;
     ASSERT_NO_FATAL_FAILURE(start());
-    render::RendererOptions ro;
-    ro.assets_dir = fs::path(ROADWING_SOURCE_DIR) / "assets";
-    ro.materials = &game->materials();
-    ro.width = kW;
-    ro.height = kH;
-    ro.quality_level = 0;
-    auto renderer = render::Renderer::create(game->engine(), ro, error);
-    ASSERT_TRUE(renderer) << error;
-    game->ui().set_screen_size(kW, kH);
+    ASSERT_TRUE(gl.attach(*game)) << gl.why;
     ASSERT_NO_FATAL_FAILURE(fill_texts(*canvas));
     // A banner as the level shows one (started here: the first scene would
     // have started the service), drawn with each view.
@@ -205,22 +244,35 @@ TEST_F(DialogLayout, NoTwoTextsOfAViewOverlap) {
     for (const View& view : kViews) {
         SCOPED_TRACE(view.name);
         ASSERT_NO_FATAL_FAILURE(show_only(*canvas, view));
-        ads.draw(renderer->overlay(), kW, kH, game->engine().time().unscaled_time);
-        renderer->render();
-        const auto& labels = renderer->drawn_labels();
-        EXPECT_GE(labels.size(), 2u) << "the view's texts were drawn";
-        for (std::size_t i = 0; i < labels.size(); ++i) {
-            for (std::size_t j = i + 1; j < labels.size(); ++j) {
-                const render::PixelRect& a = labels[i].ink;
-                const render::PixelRect& b = labels[j].ink;
-                const float dx = std::min(a.max.x, b.max.x) - std::max(a.min.x, b.min.x);
-                const float dy = std::min(a.max.y, b.max.y) - std::max(a.min.y, b.min.y);
-                EXPECT_FALSE(dx > 0.0f && dy > 0.0f)
-                    << '"' << labels[i].text << "\" and \"" << labels[j].text << "\" overlap by "
-                    << dx << " x " << dy << " px";
-            }
-        }
+        ads.draw(gl.renderer->overlay(), kW, kH, game->engine().time().unscaled_time);
+        gl.renderer->render();
+        expect_no_overlap(gl.renderer->drawn_labels());
     }
+}
+
+// The consent dialog of the first scene and the menu, as they come up.
+TEST_F(DialogLayout, TheConsentDialogAndTheMenuReadRightToo) {
+    Offscreen gl;
+    const bool drawn = gl.open_window();
+    struct Case {
+        const char* name;
+        int scene;
+        int frames;
+    };
+    for (const Case c : {Case{"consent", 0, 200}, Case{"menu", 1, 60}}) {
+        SCOPED_TRACE(c.name);
+        game.reset();
+        ASSERT_NO_FATAL_FAILURE(start(c.scene, std::nullopt, c.frames));
+        int controls = 0;
+        expect_clear_of_banners(kW, kH, controls);
+        EXPECT_GE(controls, 2);
+        if (!drawn) continue;
+        gl.renderer.reset();
+        ASSERT_TRUE(gl.attach(*game)) << gl.why;
+        gl.renderer->render();
+        expect_no_overlap(gl.renderer->drawn_labels());
+    }
+    if (!drawn) GTEST_SKIP() << "laid out only; no GL context offscreen: " << gl.why;
 }
 
 }  // namespace
