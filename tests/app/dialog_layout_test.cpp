@@ -261,13 +261,13 @@ TEST_F(DialogLayout, TheConsentDialogAndTheMenuReadRightToo) {
     };
     for (const Case c : {Case{"consent", 0, 200}, Case{"menu", 1, 60}}) {
         SCOPED_TRACE(c.name);
+        gl.renderer.reset();  // it belongs to the game it draws
         game.reset();
         ASSERT_NO_FATAL_FAILURE(start(c.scene, std::nullopt, c.frames));
         int controls = 0;
         expect_clear_of_banners(kW, kH, controls);
         EXPECT_GE(controls, 2);
         if (!drawn) continue;
-        gl.renderer.reset();
         ASSERT_TRUE(gl.attach(*game)) << gl.why;
         gl.renderer->render();
         expect_no_overlap(gl.renderer->drawn_labels());
