@@ -21,6 +21,7 @@
 #include "engine/ui/axis_button.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "game/level/Gameplay_Script_Handler.hpp"
 
 namespace {
 
@@ -247,6 +248,42 @@ TEST_F(DialogLayout, NoTwoTextsOfAViewOverlap) {
         ads.draw(gl.renderer->overlay(), kW, kH, game->engine().time().unscaled_time);
         gl.renderer->render();
         expect_no_overlap(gl.renderer->drawn_labels());
+    }
+}
+
+// The damage bar reads as one: an intact car's is empty (no red), and each hit
+// fills a quarter more of it with red from the left.
+TEST_F(DialogLayout, TheDamageBarStartsEmptyAndFillsRedFromTheLeft) {
+    Offscreen gl;
+    if (!gl.open_window()) GTEST_SKIP() << "no GL context from the offscreen driver: " << gl.why;
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(gl.attach(*game)) << gl.why;
+    ASSERT_NO_FATAL_FAILURE(show_only(*canvas, kViews.front()));
+    auto& controller = game::Gameplay_Script_Handler::_instance;
+    ASSERT_TRUE(controller);
+    // The bar's inside: 292 x 26 units centred 170 in from the left, 275 down.
+    const auto red = [&](int x0, int x1) {
+        const render::RgbaImage img = gl.renderer->read_pixels();
+        int n = 0;
+        for (int y = 270; y < 281; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const engine::Vec4 c = img.at(x, y);
+                if (c.r > 0.6f && c.g < 0.35f && c.b < 0.35f) ++n;
+            }
+        return n > (x1 - x0) * 11 / 2;  // most of the patch
+    };
+    struct Case {
+        int hits;
+        bool left, right;  // red in the bar's first and last quarters
+    };
+    int hits = 0;
+    for (const Case c : {Case{0, false, false}, Case{1, true, false}, Case{4, true, true}}) {
+        SCOPED_TRACE(testing::Message() << c.hits << " hits");
+        for (; hits < c.hits; ++hits)
+            controller->DisplayHitText();
+        gl.renderer->render();
+        EXPECT_EQ(red(32, 90), c.left);
+        EXPECT_EQ(red(250, 308), c.right);
     }
 }
 
