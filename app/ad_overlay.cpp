@@ -58,15 +58,28 @@ void AdOverlayView::draw(render::Overlay& overlay, float w, float h, double now)
     }
 }
 
+void AdOverlayView::close() {
+    if (ads_.overlay()->kind == engine::AdOverlay::Kind::Interstitial) {
+        ads_.close_interstitial();  // refused while its close delay runs
+    } else {
+        ads_.close_rewarded();
+    }
+}
+
+void AdOverlayView::route_input(engine::Input& input, float w, float h) {
+    // Withheld from the frame an advert is up to the frame it closes in, so
+    // neither the press nor the key that closes it reaches the game.
+    const bool full_screen = ads_.overlay().has_value();
+    if (auto at = input.pending_press(); at && press(*at, w, h)) input.cancel_pending_presses();
+    if (full_screen && ads_.overlay() && input.pending_key_down("back")) close();
+    input.set_withheld(full_screen);
+}
+
 bool AdOverlayView::press(engine::Vec2 point, float w, float h) {
     const auto& up = ads_.overlay();
     if (up) {
         if (inside(close_button(w, h), point)) {
-            if (up->kind == engine::AdOverlay::Kind::Interstitial) {
-                ads_.close_interstitial();
-            } else {
-                ads_.close_rewarded();
-            }
+            close();
         } else if (up->kind == engine::AdOverlay::Kind::Interstitial) {
             ads_.click_interstitial();
         }

@@ -17,11 +17,19 @@ public:
     void draw(render::Overlay& overlay, float w, float h, double now) const;
     // A press at `point` (pixels, origin bottom left): true when an advert took it.
     bool press(engine::Vec2 point, float w, float h);
+    // Once a frame, after the window fed `input` and before the game reads it.
+    // A full-screen advert takes everything: its presses, "back" (which closes
+    // it once its close button works, as the button would) and every other
+    // key, axis and touch, which the game below never sees, down to the frame
+    // that closes it. A banner takes the presses that land on it.
+    void route_input(engine::Input& input, float w, float h);
 
     // The close button of the full-screen overlay.
     static render::PixelRect close_button(float w, float h);
 
 private:
+    void close();  // the close button, or "back"
+
     engine::LocalAdService& ads_;
 };
 

@@ -174,9 +174,7 @@ int run_windowed(GameOptions options, const WindowedOptions& wo) {
         const float w = static_cast<float>(win->drawable_width());
         const float h = static_cast<float>(win->drawable_height());
         if (ads) {
-            if (auto press = game.input().pending_press(); press && ads->press(*press, w, h)) {
-                game.input().cancel_pending_presses();
-            }
+            ads->route_input(game.input(), w, h);
             ads->draw(renderer->overlay(), w, h, game.engine().time().unscaled_time);
         }
         display.follow(game.platform(), *renderer, [&](int n) { win->set_vsync(n); });

@@ -220,6 +220,9 @@ bool is_round(engine::Primitive p) {
 struct TextEntry {
     GLuint texture = 0;
     int width = 0, height = 0;
+    // The glyphs' inked pixels within the image: columns x0..x1, rows y0..y1
+    // from the bottom (empty when nothing is inked).
+    int ink_x0 = 0, ink_y0 = 0, ink_x1 = 0, ink_y1 = 0;
     std::uint64_t last_used = 0;
 };
 
@@ -1256,6 +1259,7 @@ void Renderer::draw_overlay(unsigned fbo, int width, int height,
     Impl& im = *impl_;
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, width, height);
+    drawn_labels_.clear();
     if (overlay.empty() && ui.empty()) return;
 
     glDisable(GL_DEPTH_TEST);
@@ -1360,6 +1364,7 @@ void Renderer::queue_ui(std::vector<OverlayCommand>& screen, std::vector<WorldCa
                     c.rect = {mid - shown * 0.5f, mid + shown * 0.5f};
                 }
             }
+            c.quad.color.a *= e.alpha;  // the CanvasGroups above it
             if (c.quad.color.a <= 0.0f) continue;
             if (!e.world_space) {
                 for (Impl::MapJob& job : impl_->map_jobs) {
@@ -1372,13 +1377,15 @@ void Renderer::queue_ui(std::vector<OverlayCommand>& screen, std::vector<WorldCa
             out.push_back(std::move(c));
         }
         for (engine::Text* text : e.object->get_components<engine::Text>()) {
-            if (!text->is_active_and_enabled() || text->text.empty() || text->color.a <= 0.0f)
+            if (!text->is_active_and_enabled() || text->text.empty() ||
+                text->color.a * e.alpha <= 0.0f)
                 continue;
             OverlayCommand c = base;
             c.kind = OverlayCommand::Label;
             c.text = text->text;
             c.text_style.font = text->font.name;
             c.text_style.color = text->color;
+            c.text_style.color.a *= e.alpha;
             c.text_style.align =
                 static_cast<TextAlign>(std::clamp(static_cast<int>(text->alignment), 0, 8));
             const float scale = e.scale.y > 0.0f ? e.scale.y : 1.0f;
@@ -1489,6 +1496,23 @@ void Renderer::draw_command(const OverlayCommand& c) {
         e.texture = make_texture(rgba->w, rgba->h, px.data(), false, false);
         e.width = rgba->w;
         e.height = rgba->h;
+        e.ink_x0 = rgba->w;
+        e.ink_y0 = rgba->h;
+        for (int y = 0; y < rgba->h; ++y) {
+            for (int x = 0; x < rgba->w; ++x) {
+                // A faint anti-aliased fringe is not yet ink a reader sees.
+                if (px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->w) +
+                        static_cast<std::size_t>(x)) *
+                           4 +
+                       3] < 64)
+                    continue;
+                e.ink_x0 = std::min(e.ink_x0, x);
+                e.ink_y0 = std::min(e.ink_y0, y);
+                e.ink_x1 = std::max(e.ink_x1, x + 1);
+                e.ink_y1 = std::max(e.ink_y1, y + 1);
+            }
+        }
+        if (e.ink_x1 <= e.ink_x0) e.ink_x0 = e.ink_y0 = e.ink_x1 = e.ink_y1 = 0;
         SDL_FreeSurface(rgba);
         tit = im.text_cache.emplace(key, e).first;
     }
@@ -1505,6 +1529,11 @@ void Renderer::draw_command(const OverlayCommand& c) {
     QuadStyle s;
     s.color = c.text_style.color;
     draw_quad({min, min + size_px}, s, e.texture);
+    if (e.ink_x1 > e.ink_x0) {
+        const Vec2 ink0 = min + Vec2(static_cast<float>(e.ink_x0), static_cast<float>(e.ink_y0));
+        const Vec2 ink1 = min + Vec2(static_cast<float>(e.ink_x1), static_cast<float>(e.ink_y1));
+        drawn_labels_.push_back({c.text, {ink0, ink1}});
+    }
 }
 
 void Renderer::present(unsigned fbo) {

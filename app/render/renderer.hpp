@@ -131,6 +131,14 @@ public:
     bool save_screenshot(const std::filesystem::path& png, std::string& error);
     // Glyph images in the text cache (for tests of its eviction).
     std::size_t cached_text_count() const;
+    // Each text drawn over the picture by the last frame (or read_pixels), in
+    // drawing order, with the rectangle its glyphs ink in output pixels: what
+    // a reader sees, for checks that no two texts overlap.
+    struct DrawnLabel {
+        std::string text;
+        PixelRect ink;
+    };
+    const std::vector<DrawnLabel>& drawn_labels() const { return drawn_labels_; }
 
     struct Impl;
 
@@ -219,6 +227,7 @@ private:
     FrameStats stats_;
     std::unique_ptr<Impl> impl_;
     std::unordered_set<std::string> warned_;
+    std::vector<DrawnLabel> drawn_labels_;
     std::uint64_t frame_ = 0;
 };
 

@@ -247,7 +247,10 @@ void InputMapper::pad_button(SDL_GameControllerButton b, bool down, engine::Inpu
         held_buttons_.erase(b);
     for (const auto& [action, buttons] : bindings_.pad_buttons) {
         if (std::find(buttons.begin(), buttons.end(), b) == buttons.end()) continue;
-        if (down) input.press_key(action);
+        if (down) {
+            input.press_key(action);
+            input.note_source(engine::InputSource::Gamepad);
+        }
         const bool any =
             std::any_of(buttons.begin(), buttons.end(),
                         [&](SDL_GameControllerButton x) { return held_buttons_.count(x) > 0; });
@@ -374,6 +377,7 @@ void InputMapper::update(engine::Input& input) {
                                [&](SDL_Keycode k) { return held_keys_.count(k) > 0; });
         };
         float v = (held(keys.positive) ? 1.0f : 0.0f) - (held(keys.negative) ? 1.0f : 0.0f);
+        bool from_pad = false;
         if (v == 0.0f) {
             // The d-pad, then the stick.
             const bool horizontal = axis == "Horizontal";
@@ -387,12 +391,17 @@ void InputMapper::update(engine::Input& input) {
                     (held_buttons_.count(neg) ? 1.0f : 0.0f);
             }
             if (v == 0.0f) v = pad_axis_value(axis);
+            from_pad = v != 0.0f;
         }
         // The hands move the axis (ramped by engine::Input); fed only when what they
         // hold changes, so a script's `axis` line holds until a person takes over.
         float& fed = fed_[axis];
         if (v != fed) input.drive_axis(axis, v);
         fed = v;
+        // A pad's axis moving says the pad drives (drive_axis alone counts a key).
+        float& last = pad_axis_fed_[axis];
+        if (from_pad && v != last) input.note_source(engine::InputSource::Gamepad);
+        last = from_pad ? v : 0.0f;
     }
     for (auto it = fingers_.begin(); it != fingers_.end();) {
         Finger& f = it->second;

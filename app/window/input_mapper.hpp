@@ -118,7 +118,8 @@ private:
     std::map<std::string, float> fed_;  // per axis, the target last driven
     std::set<SDL_GameControllerButton> held_buttons_;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
-    std::map<std::int64_t, Finger> fingers_;  // by SDL finger id; the mouse is kMouseFinger
+    std::map<std::string, float> pad_axis_fed_;  // the pad's share of each axis last frame
+    std::map<std::int64_t, Finger> fingers_;     // by SDL finger id; the mouse is kMouseFinger
     static constexpr std::int64_t kMouseFinger = -1;
 };
 

@@ -14,6 +14,7 @@ Input::~Input() {
 }
 
 float Input::axis(std::string_view name) const {
+    if (withheld_) return 0.0f;
     const std::string key(name);
     auto it = axes_.find(key);
     auto touch = touch_axes_.find(key);
@@ -27,10 +28,11 @@ void Input::add_touch_axis(std::string_view name, float delta) {
 }
 
 bool Input::key_down(std::string_view key) const {
-    return std::find(down_.begin(), down_.end(), key) != down_.end();
+    return !withheld_ && std::find(down_.begin(), down_.end(), key) != down_.end();
 }
 
 bool Input::key_held(std::string_view key) const {
+    if (withheld_) return false;
     auto it = held_.find(std::string(key));
     return (it != held_.end() && it->second) || key_down(key);
 }
@@ -38,13 +40,21 @@ bool Input::key_held(std::string_view key) const {
 void Input::set_axis(std::string_view name, float value) {
     const std::string key(name);
     axis_targets_.erase(key);
-    pending_axes_[key] = std::clamp(value, -1.0f, 1.0f);
+    const float v = std::clamp(value, -1.0f, 1.0f);
+    auto was = axes_.find(key);
+    if (v != 0.0f && (was == axes_.end() || was->second != v))
+        pending_source_ = InputSource::Keyboard;
+    pending_axes_[key] = v;
 }
 
 void Input::drive_axis(std::string_view name, float target) {
     const std::string key(name);
     pending_axes_.erase(key);
-    axis_targets_[key] = std::clamp(target, -1.0f, 1.0f);
+    const float v = std::clamp(target, -1.0f, 1.0f);
+    auto was = axis_targets_.find(key);
+    if (v != 0.0f && (was == axis_targets_.end() || was->second != v))
+        pending_source_ = InputSource::Keyboard;
+    axis_targets_[key] = v;
 }
 
 void Input::set_axis_ramp(std::string_view name, AxisRamp ramp) {
@@ -79,12 +89,14 @@ float ramp_axis(float value, float target, const AxisRamp& ramp, float seconds) 
 
 void Input::press_key(std::string_view key) {
     pending_down_.emplace_back(key);
+    pending_source_ = InputSource::Keyboard;
 }
 void Input::hold_key(std::string_view key, bool held) {
     held_[std::string(key)] = held;
 }
 void Input::feed_touch(const Touch& touch) {
     pending_touches_.push_back(touch);
+    if (touch.phase == TouchPhase::Began) pending_source_ = InputSource::Touch;
 }
 
 std::optional<Vec2> Input::pending_press() const {
@@ -100,7 +112,13 @@ void Input::cancel_pending_presses() {
     pending_touches_.clear();
 }
 
+bool Input::pending_key_down(std::string_view key) const {
+    return std::find(pending_down_.begin(), pending_down_.end(), key) != pending_down_.end();
+}
+
 void Input::input() {
+    if (pending_source_ && !withheld_) last_source_ = *pending_source_;
+    pending_source_.reset();
     for (auto& [name, v] : pending_axes_)
         axes_[name] = v;
     pending_axes_.clear();
@@ -116,6 +134,11 @@ void Input::input() {
     pointer_ = pending_pointer_;
     pointer_pressed_ = pending_pointer_press_;
     pending_pointer_press_ = false;
+    if (withheld_) {
+        down_.clear();
+        touches_.clear();
+        pointer_pressed_ = false;
+    }
 }
 
 }  // namespace engine

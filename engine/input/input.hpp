@@ -38,6 +38,12 @@ struct AxisRamp {
 // release rate while it heads for (or through) 0, at the press rate beyond.
 float ramp_axis(float value, float target, const AxisRamp& ramp, float seconds);
 
+// Where the player's latest input came from. A finger, and the desktop mouse
+// button (which the window feeds as a finger), count as touch; keys and the
+// script console's key and axis lines as keyboard; pad buttons and sticks as
+// gamepad (the window says so, see note_source).
+enum class InputSource { None, Touch, Keyboard, Gamepad };
+
 // Named keys the game asks about: "back" (Esc, Backspace, the phone's back key),
 // "space", "camera", "horn", "pause", and any other name a backend sends.
 class Input final : public System {
@@ -55,6 +61,9 @@ public:
     std::size_t touch_count() const { return touches_.size(); }
     Vec2 pointer() const { return pointer_; }
     bool pointer_pressed() const { return pointer_pressed_; }  // pressed this frame
+    // The source of the latest input made current (None before any): a touch
+    // that began, a key pressed, an axis moved off its value.
+    InputSource last_source() const { return last_source_; }
 
     // On-screen controls held by a finger add their share to an axis on top of
     // what the keys and sticks feed (a control adds on press and takes it back
@@ -74,13 +83,29 @@ public:
     void hold_key(std::string_view key, bool held);
     void feed_touch(const Touch& touch);
     void set_pointer(Vec2 position) { pending_pointer_ = position; }
-    void press_pointer() { pending_pointer_press_ = true; }
+    void press_pointer() {
+        pending_pointer_press_ = true;
+        pending_source_ = InputSource::Touch;  // a click too short to be fed as a finger
+    }
+    // Names the source of what was just fed (a pad's axis arrives through
+    // set_axis as a key's does); the latest fed wins at the next input step.
+    void note_source(InputSource source) { pending_source_ = source; }
 
     // Where the pointer was pressed or a touch began since the last frame, if
     // anywhere; an overlay (an advert) that takes the press cancels it so the
     // game underneath never sees it.
     std::optional<Vec2> pending_press() const;
     void cancel_pending_presses();
+    // Whether `key` was pressed since the last frame (for an overlay that acts
+    // on it before the game does).
+    bool pending_key_down(std::string_view key) const;
+
+    // While withheld (a full-screen advert is up), the input steps make nothing
+    // current: no key is down or held, every axis reads 0, no touch or pointer
+    // press arrives, and the last source stays; what backends feed meanwhile
+    // is dropped. Once it ends the axes read what was fed last.
+    void set_withheld(bool withheld) { withheld_ = withheld; }
+    bool withheld() const { return withheld_; }
 
     void input() override;
 
@@ -100,6 +125,9 @@ private:
     Vec2 pending_pointer_{0.0f};
     bool pointer_pressed_ = false;
     bool pending_pointer_press_ = false;
+    InputSource last_source_ = InputSource::None;
+    std::optional<InputSource> pending_source_;
+    bool withheld_ = false;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/services/local_ad_service.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/log.hpp"
 
@@ -37,10 +38,8 @@ nlohmann::json LocalAdService::view_json(const BannerView& view) {
 }
 
 bool LocalAdService::draw_fill(const AdFormatConfig& format) {
-    if (config_.offline || format.fill <= 0.0)
-        return false;
-    if (format.fill >= 1.0)
-        return true;
+    if (config_.offline || format.fill <= 0.0) return false;
+    if (format.fill >= 1.0) return true;
     return engine_.random().value() < static_cast<float>(format.fill);
 }
 
@@ -49,8 +48,7 @@ bool LocalAdService::draw_fill(const AdFormatConfig& format) {
 void LocalAdService::initialize(bool consent) {
     const bool repeat = init_requested_;
     note("init", {{"consent", consent}, {"repeat", repeat}});
-    if (repeat)
-        return;  // one start per run; a second call changes nothing
+    if (repeat) return;  // one start per run; a second call changes nothing
     init_requested_ = true;
     consent_ = consent;
     if (config_.offline) {
@@ -210,8 +208,7 @@ void LocalAdService::show_rewarded(int placement) {
 }
 
 double LocalAdService::rewarded_seconds_left() const {
-    if (!overlay_ || overlay_->kind != AdOverlay::Kind::Rewarded)
-        return 0.0;
+    if (!overlay_ || overlay_->kind != AdOverlay::Kind::Rewarded) return 0.0;
     return std::max(0.0, overlay_->ends_at - now());
 }
 
@@ -247,16 +244,14 @@ BannerView LocalAdService::create_banner_view(int kind) {
 
 LocalAdService::Banner* LocalAdService::find_banner(const BannerView& view) {
     for (auto& b : banners_) {
-        if (b.view == view)
-            return &b;
+        if (b.view == view) return &b;
     }
     return nullptr;
 }
 
 const LocalAdService::Banner* LocalAdService::find_banner(const BannerView& view) const {
     for (auto& b : banners_) {
-        if (b.view == view)
-            return &b;
+        if (b.view == view) return &b;
     }
     return nullptr;
 }
@@ -288,11 +283,9 @@ void LocalAdService::show_banner(const BannerView& view, int placement) {
 void LocalAdService::hide_banner(const BannerView& view) {
     nlohmann::json fields = view_json(view);
     Banner* b = find_banner(view);
-    if (!b)
-        fields["reason"] = "unknown_view";
+    if (!b) fields["reason"] = "unknown_view";
     note("hide_banner", fields);
-    if (b)
-        b->state = Banner::State::Hidden;
+    if (b) b->state = Banner::State::Hidden;
 }
 
 void LocalAdService::click_banner(const BannerView& view) {
@@ -308,8 +301,7 @@ void LocalAdService::click_banner(const BannerView& view) {
 }
 
 BannerKind LocalAdService::layout_of(const Banner& b) const {
-    if (b.view.kind == BannerKind::Rectangle)
-        return BannerKind::Rectangle;
+    if (b.view.kind == BannerKind::Rectangle) return BannerKind::Rectangle;
     const auto& r = config_.rectangle_placements;
     return std::find(r.begin(), r.end(), b.placement) != r.end() ? BannerKind::Rectangle
                                                                  : BannerKind::Normal;
@@ -318,8 +310,7 @@ BannerKind LocalAdService::layout_of(const Banner& b) const {
 std::vector<ShownBanner> LocalAdService::visible_banners() const {
     std::vector<ShownBanner> out;
     for (auto& b : banners_) {
-        if (b.state == Banner::State::Visible)
-            out.push_back({b.view, b.placement, layout_of(b)});
+        if (b.state == Banner::State::Visible) out.push_back({b.view, b.placement, layout_of(b)});
     }
     return out;
 }
@@ -329,30 +320,26 @@ bool LocalAdService::banner_visible(const BannerView& view) const {
     return b && b->state == Banner::State::Visible;
 }
 
+float LocalAdService::banner_strip_height(float screen_width, float screen_height) {
+    const float scale =
+        std::sqrt(std::max(screen_width, 0.0f) / 1280.0f * std::max(screen_height, 0.0f) / 720.0f);
+    return std::min(kBannerStrip * scale, screen_height * 0.5f);
+}
+
 ScreenRect LocalAdService::banner_rect(BannerKind layout, float screen_width, float screen_height) {
-    // Sizes in density-independent units of a 360-unit short screen side: a
-    // 50-unit strip across the bottom, a 300 x 250 rectangle in the bottom-left
-    // corner, each kept within half of the screen.
-    const float unit = std::min(screen_width, screen_height) / 360.0f;
-    if (layout == BannerKind::Normal) {
-        const float h = std::min(50.0f * unit, screen_height * 0.5f);
-        return {0.0f, 0.0f, screen_width, h};
-    }
-    const float margin = 8.0f * unit;
-    const float w = std::min(300.0f * unit, screen_width * 0.5f);
-    const float h = std::min(250.0f * unit, screen_height * 0.5f);
-    return {margin, margin, w, h};
+    const float h = banner_strip_height(screen_width, screen_height);
+    if (layout == BannerKind::Normal) return {0.0f, 0.0f, screen_width, h};
+    const float w = std::min(kBannerRectangleWidth * h / kBannerStrip, screen_width);
+    return {0.0f, 0.0f, w, h};
 }
 
 // --- Audio --------------------------------------------------------------------
 
 void LocalAdService::set_audio_paused(bool paused) {
-    if (paused == audio_paused_)
-        return;
+    if (paused == audio_paused_) return;
     audio_paused_ = paused;
     note("audio_pause", {{"paused", paused}});
-    if (on_audio_pause)
-        on_audio_pause(paused);
+    if (on_audio_pause) on_audio_pause(paused);
 }
 
 // --- Frame --------------------------------------------------------------------

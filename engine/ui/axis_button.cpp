@@ -20,7 +20,8 @@ void AxisButton::on_update() {
     if (!input || !ui) return;
     bool held = false;
     if (!input->touches().empty()) {
-        if (const std::optional<UiElement> e = ui->frame_element(game_object())) {
+        // A control faded out by its CanvasGroup takes no touches.
+        if (const std::optional<UiElement> e = ui->frame_element(game_object()); e && e->raycasts) {
             for (const Touch& t : input->touches()) {
                 if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) continue;
                 if (e->screen.contains(t.position)) held = true;

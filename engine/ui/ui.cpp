@@ -3,6 +3,7 @@
 #include "engine/ui/axis_button.hpp"
 #include "engine/ui/joystick.hpp"
 #include "engine/ui/key_shortcuts.hpp"
+#include "engine/ui/touch_only.hpp"
 #include "engine/ui/touch_turntable.hpp"
 
 #include <algorithm>
@@ -106,6 +107,11 @@ void Image::fields(Fields& f) {
     f("fill_clockwise", fill_clockwise);
     f("preserve_aspect", preserve_aspect);
     f("raycast_target", raycast_target);
+}
+
+void CanvasGroup::fields(Fields& f) {
+    f("alpha", alpha);
+    f("blocks_raycasts", blocks_raycasts);
 }
 
 void Text::fields(Fields& f) {
@@ -425,6 +431,7 @@ void register_ui_components(ComponentRegistry& registry) {
         .op("set_fill_amount", &Image::set_fill_amount)
         .op("set_alpha", &Image::set_alpha);
     registry.add<Text>("Text").op("set_text", &Text::set_text).op("set_alpha", &Text::set_alpha);
+    registry.add<CanvasGroup>("CanvasGroup");
     registry.add<Button>("Button")
         .op("click", &Button::click)
         .op("set_interactable", &Selectable::set_interactable);
@@ -441,6 +448,7 @@ void register_ui_components(ComponentRegistry& registry) {
     registry.add<AxisButton>("AxisButton");
     registry.add<Joystick>("Joystick");
     registry.add<TouchTurntable>("TouchTurntable");
+    registry.add<TouchOnly>("TouchOnly");
 }
 
 }  // namespace engine

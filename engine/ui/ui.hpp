@@ -216,6 +216,19 @@ using TextMeasure = std::function<Vec2(std::string_view text, int size)>;
 // fits (min_size when none does).
 int fitted_font_size(const Text& label, Vec2 box, const TextMeasure& measure);
 
+// Fades a whole branch of the UI at once: everything at and below its object
+// draws with its alpha multiplied in, and with blocks_raycasts off nothing
+// there takes a press or a held touch. Unlike deactivating the branch, its
+// controls stay active and interactable, so a key bound to one of its buttons
+// (engine::KeyShortcuts) still presses it.
+class CanvasGroup final : public Component {
+public:
+    float alpha = 1.0f;  // 0 .. 1
+    bool blocks_raycasts = true;
+
+    void fields(Fields& f) override;
+};
+
 // ---------------------------------------------------------------------------
 // Bound actions
 
@@ -346,8 +359,8 @@ public:
     void fields(Fields& f) override;
 };
 
-// "Canvas", "RectTransform", "Image", "Text", "Button", "Slider", "Toggle",
-// "ScrollView", with their operations for bound actions.
+// "Canvas", "RectTransform", "Image", "Text", "CanvasGroup", "Button", "Slider",
+// "Toggle", "ScrollView", with their operations for bound actions.
 void register_ui_components(ComponentRegistry& registry);
 
 }  // namespace engine

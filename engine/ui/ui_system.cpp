@@ -138,6 +138,11 @@ void UiSystem::visit(GameObject& object, Canvas& canvas, const Frame& parent, in
         f.origin = pivot_point;
         local_position = pivot_point - parent.origin;
     }
+    for (const CanvasGroup* group : object.get_components<CanvasGroup>()) {
+        if (!group->enabled()) continue;
+        f.alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+        f.raycasts = f.raycasts && group->blocks_raycasts;
+    }
     UiElement e;
     e.object = &object;
     e.canvas = &canvas;
@@ -150,6 +155,8 @@ void UiSystem::visit(GameObject& object, Canvas& canvas, const Frame& parent, in
     e.world_space = world;
     e.clip = f.clip;
     e.clipped = f.clipped;
+    e.alpha = f.alpha;
+    e.raycasts = f.raycasts;
     out.push_back(e);
     if (is_viewport(object)) {
         f.clip = f.clipped ? intersect(f.clip, e.screen) : e.screen;
@@ -334,7 +341,7 @@ UiHit UiSystem::hit_in(const std::vector<UiElement>& elements, Vec2 point) const
         const UiElement& e = *it;
         if (e.world_space || !e.screen.contains(point)) continue;
         if (e.clipped && !e.clip.contains(point)) continue;
-        if (!takes_raycasts(*e.object)) continue;
+        if (!e.raycasts || !takes_raycasts(*e.object)) continue;
         hit.object = e.object;
         const GameObject* canvas_object = &e.canvas->game_object();
         for (GameObject* o = e.object; o; o = o->parent()) {

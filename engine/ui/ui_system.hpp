@@ -55,6 +55,10 @@ struct UiElement {
     // takes presses.
     bool clipped = false;
     UiRect clip;
+    // The product of the CanvasGroup alphas at and above it, and whether every
+    // one of them lets presses through (see CanvasGroup).
+    float alpha = 1.0f;
+    bool raycasts = true;
 };
 
 struct UiHit {
@@ -139,6 +143,8 @@ private:
         Vec2 origin{0.0f};  // where its Transform's origin is, in its own frame
         UiRect clip;
         bool clipped = false;
+        float alpha = 1.0f;
+        bool raycasts = true;
     };
     void lay_out(std::vector<UiElement>& out, bool take_moves);
     void visit(GameObject& object, Canvas& canvas, const Frame& parent, int depth, bool world,

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/anim/camera_effects.hpp"
+#include "engine/audio/audio_source.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/log.hpp"
@@ -119,6 +120,8 @@ void PickDropTrigger::Reached() {
     }
     if (gp) gp->UpdateParking(false, 0.0f);
     enter = true;
+    // The stop's own sound (a pick-up's and a drop-off's differ), if it has one.
+    if (engine::AudioSource* sound = get_component<engine::AudioSource>()) sound->play();
 
     switch (type) {
         case Type::firstLevelCutScene:

@@ -16,6 +16,7 @@
 #include "app/window/input_mapper.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/assets/scene_loader.hpp"
+#include "engine/audio/audio_source.hpp"
 #include "engine/graphics/graphics.hpp"
 #include "engine/graphics/material.hpp"
 #include "engine/nav/street_graph.hpp"
@@ -635,6 +636,8 @@ TEST(Level1Scene, PickUpStopHandsOverToTheDropOff) {
     GameObject* stop = lh.picDropTarget.get();
     GameObject* drop = stop->get_component<PickDropTrigger>()->DropTarget.get();
     ASSERT_TRUE(stop->active_in_hierarchy());
+    f.add_clip("pickup");
+    f.add_clip("dropoff");
     car->transform().set_position(stop->transform().position());
     // The stop's own scene: the HUD and the chase camera give way to its camera.
     f.run_real(1.0);
@@ -646,6 +649,16 @@ TEST(Level1Scene, PickUpStopHandsOverToTheDropOff) {
     engine::Camera* view = engine::find_active_camera(f.eng);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->game_object().parent(), stop_trigger->Cutscene.get());
+    // The pick-up's own sound as the car is caught, not the drop-off's.
+    auto played = [&](const std::string& clip) {
+        for (const auto& r : f.eng.events().of_kind("sound"))
+            if (r.value("clip", "") == clip) return true;
+        return false;
+    };
+    EXPECT_TRUE(played("pickup"));
+    EXPECT_FALSE(played("dropoff"));
+    ASSERT_NE(drop->get_component<engine::AudioSource>(), nullptr);
+    EXPECT_EQ(drop->get_component<engine::AudioSource>()->clip.name, "dropoff");
     f.run_real(4.0);
     EXPECT_TRUE(gp.carCamera->active_self());
     EXPECT_TRUE(drop->active_in_hierarchy());

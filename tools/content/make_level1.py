@@ -979,6 +979,12 @@ def balloon(k):
 
 GP = "LevelController"  # the object carrying the level controller
 OP = "Gameplay_Script_Handler."
+# Canvas units at the bottom of the screen kept for banners (engine::LocalAdService::kBannerStrip:
+# 100 units of this 1280 x 720 canvas at any screen size). Every control and panel sits above it;
+# dialogs are centred in the space above it (DIALOG_Y up from the screen's centre).
+BANNER_STRIP = 100
+DIALOG_Y = BANNER_STRIP // 2
+STAR = "\u2605"  # a five-pointed star glyph (the UI font has it)
 
 
 def rect(size=(100, 100), pos=(0, 0), amin=(0.5, 0.5), amax=None, pivot=None):
@@ -1028,7 +1034,8 @@ def icon_button(name, glyph, pos, ops, amin, size=(120, 120), color=(0.1, 0.12, 
 
 def dialog(name, size, children, active=False, color=(0.97, 0.97, 0.95, 1), dim=True):
     return obj(name, full(), image((0.02, 0.04, 0.08, 0.7 if dim else 0)), active=active,
-               children=[obj("Panel", rect(size), image(color), children=children)])
+               children=[obj("Panel", rect(size, (0, DIALOG_Y)), image(color),
+                             children=children)])
 
 
 def hud_notes():
@@ -1054,25 +1061,30 @@ def hud():
                     size=(100, 100)),
         icon_button("CameraButton", "CAM", (-190, -170), ["ChangeCamera"], (1, 1),
                     size=(100, 100), font=28)])
-    gp_2 = obj("gp_2", full(), active=False, children=[
-        icon_button("Accelerator", "GO", (-100, 150), [], (1, 0), size=(150, 220),
+    # The pedals, the horn and the steering are for fingers: TouchOnly fades them out while
+    # keys or a pad drive (the horn key still presses the faded horn button).
+    low = BANNER_STRIP + 10  # the lowest edge of a control
+    touch_only = [comp("CanvasGroup"), comp("TouchOnly", fade_seconds=0.2)]
+    gp_2 = obj("gp_2", full(), *touch_only, active=False, children=[
+        icon_button("Accelerator", "GO", (-100, low + 110), [], (1, 0), size=(150, 220),
                     color=(0.13, 0.65, 0.33, 0.8), axis=("Vertical", 1.0)),
-        icon_button("Brake", "STOP", (-270, 110), [], (1, 0), size=(150, 150),
+        icon_button("Brake", "STOP", (-270, low + 75), [], (1, 0), size=(150, 150),
                     color=(0.8, 0.15, 0.1, 0.8), font=34, axis=("Vertical", -1.0)),
-        icon_button("HornButton", "HORN", (-270, 270), ["HonkHorn"], (1, 0), size=(130, 100),
-                    font=28)])
+        icon_button("HornButton", "HORN", (-270, low + 230), ["HonkHorn"], (1, 0),
+                    size=(130, 100), font=28)])
     ground = obj("GroundControls", full(), children=[
-        icon_button("SteerLeft", "<", (110, 120), [], (0, 0), size=(160, 160), font=80,
+        icon_button("SteerLeft", "<", (110, low + 80), [], (0, 0), size=(160, 160), font=80,
                     axis=("Horizontal", -1.0)),
-        icon_button("SteerRight", ">", (300, 120), [], (0, 0), size=(160, 160), font=80,
+        icon_button("SteerRight", ">", (300, low + 80), [], (0, 0), size=(160, 160), font=80,
                     axis=("Horizontal", 1.0))])
     flying = obj("FlyingControls", full(), active=False, children=[
-        obj("flyingSlider", rect((90, 360), (110, 260), (0, 0)), image((0.1, 0.12, 0.16, 0.6)),
+        obj("flyingSlider", rect((90, 360), (110, low + 180), (0, 0)),
+            image((0.1, 0.12, 0.16, 0.6)),
             comp("Slider", direction=2, fill_rect="Canvas/gp_3/FlyingControls/flyingSlider/Fill",
                  handle_rect="Canvas/gp_3/FlyingControls/flyingSlider/Handle"),
             children=[obj("Fill", full(), image((0.2, 0.7, 1.0, 0.8))),
                       obj("Handle", rect((110, 40)), image((1, 1, 1, 1)))])])
-    gp_3 = obj("gp_3", full(), active=False, children=[ground, flying])
+    gp_3 = obj("gp_3", full(), *touch_only, active=False, children=[ground, flying])
     coins = obj("CoinsPanel", rect((260, 80), (-150, -60), (1, 1)), image((0, 0, 0, 0.5)),
                 children=[obj("CoinIcon", rect((56, 56), (40, 0), (0, 0.5)),
                               image((1, 0.8, 0.1, 1))),
@@ -1081,11 +1093,16 @@ def hud():
                     active=False,
                     children=[obj("MapView", rect((284, 204)), image((0.25, 0.3, 0.28, 0.9))),
                               obj("PlayerArrow", rect((24, 24)), image((1, 0.85, 0.2, 1)))])
-    damage = obj("DamageBar", rect((300, 34), (170, -270), (0, 1)), image((0, 0, 0, 0.6)),
-                 children=[obj("hitDamageimg", rect((292, 26)),
-                               image((0.9, 0.2, 0.15, 1), type=2, fill_method=0,
-                                     fill_amount=1.0)),
-                           label("DamageLabel", "DAMAGE", 20, (0, 30), (300, 30))])
+    # The controller empties hitDamageimg by a quarter a hit: it is the undamaged part,
+    # drawn as the bar's empty dark track from the right, so the red under it shows from the
+    # left as the car takes damage. An intact car's bar is empty.
+    damage = obj("DamageBar", rect((300, 34), (170, -275), (0, 1)), image((0, 0, 0, 0.6)),
+                 children=[obj("DamageTaken", rect((292, 26)), image((0.9, 0.2, 0.15, 1))),
+                           obj("hitDamageimg", rect((292, 26)),
+                               image((0.16, 0.17, 0.2, 1), type=2, fill_method=0,
+                                     fill_amount=1.0, fill_origin=1)),
+                           label("DamageLabel", "DAMAGE", 20, box=(292, 30),
+                                 color=(1, 1, 1, 0.9))])
     # Lower middle, right of the parking gauge and above the advert strip (bottom 100 px).
     # (The backdrop keeps the white figures readable over road markings.)
     speed = obj("Speedometer", rect((200, 56), (190, 135), (0.5, 0)),
@@ -1093,13 +1110,18 @@ def hud():
                      panel="Canvas/Speedometer/Backdrop"),
                 children=[obj("Backdrop", full(), image((0, 0, 0, 0.5)), active=False,
                               children=[label("Reading", "", 40, box=(200, 56))])])
-    parking = obj("parkingImage", rect((160, 160), (0, 140), (0.5, 0)),
+    parking = obj("parkingImage", rect((160, 160), (0, low + 90), (0.5, 0)),
                   image((0.2, 0.6, 1, 0.9), type=2, fill_method=2, fill_amount=0.0),
                   active=False, children=[label("ParkingLabel", "P", 64, box=(160, 160))])
     score = label("scoredeductionAnim", "-50", 72, (0, 120), (400, 120), (0.5, 0.5),
                   color=(1, 0.2, 0.15, 1), active=False)
-    checkpoint_text = label("TextCheckPoint", "CHECKPOINT  +50", 64, (0, 180), (900, 110),
-                            color=(1, 0.9, 0.2, 1), active=False)
+    # Shown for a second as a checkpoint is passed: the headline, and the 50 coins it pays
+    # right beside the coin counter they go to (left of it: pause and camera are below).
+    checkpoint_text = obj("TextCheckPoint", full(), active=False, children=[
+        label("CheckPointTitle", "CHECKPOINT", 64, (0, 180), (900, 110),
+              color=(1, 0.9, 0.2, 1)),
+        label("CoinsGain", "+50", 48, (-355, -60), (140, 70), (1, 1),
+              color=(1, 0.85, 0.1, 1), align=5)])
     map_arrow = obj("maparrow", rect((120, 120), (0, -200), (0.5, 1)), image((1, 0.85, 0.2, 1)),
                     active=False)
 
@@ -1154,13 +1176,15 @@ def hud():
                                  starSound="Canvas/LevelCompleteCanvas/ResultPanel/"
                                            "starFxController"),
                 comp("AudioSource", clip="coins", volume=0.6), active=False,
-                children=[obj(f"Star{k}", rect((140, 140), ((k - 1) * 170, 10 if k == 1 else -10)),
-                              image((1, 0.82, 0.15, 1))) for k in range(3)])
-    result = obj("ResultPanel", rect((900, 600)), image((0.97, 0.97, 0.95, 1)), children=[
+                children=[label(f"Star{k}", STAR, 130, ((k - 1) * 170, 10 if k == 1 else -10),
+                                (150, 150), color=(1, 0.8, 0.1, 1)) for k in range(3)])
+    result = obj("ResultPanel", rect((900, 600), (0, DIALOG_Y)), image((0.97, 0.97, 0.95, 1)),
+                 children=[
         label("Title", "LEVEL COMPLETE", 60, (0, 250), (800, 90), color=dark),
         stars,
-        label("LevelCaption", "Level", 36, (-50, 30), (160, 60), color=dark, align=5),
-        obj("LevelNo", rect((160, 60), (50, 30)),
+        # "Level" ends left of the centre, the number starts right of it.
+        label("LevelCaption", "Level", 36, (-88, 30), (160, 60), color=dark, align=5),
+        obj("LevelNo", rect((160, 60), (88, 30)),
             comp("Text", text="0", font_size=40, color=list(dark), alignment=3)),
         obj("LetterTyping_Coins", rect((400, 80), (0, -40)),
             comp("Text", text="0", font_size=56, color=[0.85, 0.6, 0.05, 1], alignment=4),
@@ -1182,7 +1206,7 @@ def hud():
         button("NotNowButton", "Not now", (170, -110), ["not_now_rate"], size=(300, 90),
                color=(0.55, 0.57, 0.62, 1))], dim=False)
     complete = obj("level_complete", full(), active=False, children=[
-        obj("Panel", rect((760, 460)), image((0.97, 0.97, 0.95, 1)), children=[
+        obj("Panel", rect((760, 460), (0, DIALOG_Y)), image((0.97, 0.97, 0.95, 1)), children=[
             label("Title", "WELL DRIVEN!", 60, (0, 160), color=dark),
             obj("Coins", rect((400, 90), (0, 40)),
                 comp("Text", text="0", font_size=60, color=[0.85, 0.6, 0.05, 1], alignment=4),
@@ -1304,8 +1328,10 @@ def stop_object(name, at, drop_target, cutscene, passenger_path, shirt, stop_typ
     children.append(person("WaitingPassenger" if not is_drop else "ArrivedPassenger", shirt,
                            pos=(1, -CAR_Y + 0.15, side * 3.1), active=not is_drop))
     children.append(stop_cutscene(side))
+    # The stop plays its own sound as the car is caught: a pick-up's and a drop-off's differ.
+    sound = comp("AudioSource", clip="dropoff" if is_drop else "pickup", volume=0.9)
     return inst("Stop", name=name, pos=(x, y, z), rot=(0, yaw, 0), active=False,
-                components=[trigger], children=children)
+                components=[trigger, sound], children=children)
 
 
 def stop_cutscene(side):

@@ -95,21 +95,16 @@ private:
 
 // Attack then exponential decay, `decay` the time to fall by 60 dB.
 float pluck_env(double t, double attack, double decay) {
-    if (t < 0.0)
-        return 0.0f;
-    if (t < attack)
-        return static_cast<float>(t / attack);
+    if (t < 0.0) return 0.0f;
+    if (t < attack) return static_cast<float>(t / attack);
     return static_cast<float>(std::exp(-6.9 * (t - attack) / decay));
 }
 
 // A held envelope: attack, sustain to `length`, release.
 float hold_env(double t, double attack, double length, double release) {
-    if (t < 0.0 || t > length + release)
-        return 0.0f;
-    if (t < attack)
-        return static_cast<float>(t / attack);
-    if (t <= length)
-        return 1.0f;
+    if (t < 0.0 || t > length + release) return 0.0f;
+    if (t < attack) return static_cast<float>(t / attack);
+    if (t <= length) return 1.0f;
     return static_cast<float>(1.0 - (t - length) / release);
 }
 
@@ -122,8 +117,7 @@ void add(Buffer& b, double start, double seconds, Fn&& value, bool wrap = false)
     for (std::size_t i = 0; i < n; ++i) {
         std::size_t k = s0 + i;
         if (k >= b.size()) {
-            if (!wrap)
-                break;
+            if (!wrap) break;
             k %= b.size();
         }
         b[k] += value(static_cast<double>(i) / kRate);
@@ -154,8 +148,7 @@ void normalize(Buffer& b, float peak) {
     float m = 0.0f;
     for (float x : b)
         m = std::max(m, std::abs(x));
-    if (m <= 0.0f)
-        return;
+    if (m <= 0.0f) return;
     const float g = peak / m;
     for (float& x : b)
         x *= g;
@@ -435,8 +428,7 @@ engine::AudioClip applause() {
             const double x = t / length;
             const float env = static_cast<float>(std::min(1.0, x * 8.0) *
                                                  (x < 0.6 ? 1.0 : 1.0 - (x - 0.6) / 0.45));
-            if (env > 0.0f)
-                clap(b, t, n, loud * env, hz);
+            if (env > 0.0f) clap(b, t, n, loud * env, hz);
             t += 1.0 / rate * n.uniform(0.85f, 1.15f);
         }
     }
@@ -537,6 +529,33 @@ engine::AudioClip checkpoint() {
     Buffer b = silence(0.6);
     bell(b, 0.0, note_hz(88), 0.3, 0.5f);   // E6
     bell(b, 0.09, note_hz(93), 0.5, 0.5f);  // A6
+    normalize(b, 0.75f);
+    fade_ends(b);
+    return clip(b);
+}
+
+// A passenger gets in: a door's soft thud, then a rising two-note greeting.
+engine::AudioClip pickup() {
+    Buffer b = silence(0.75);
+    LowPass lp(220);
+    Noise noise(41);
+    add(b, 0.0, 0.12, [&](double t) {
+        return 0.8f * pluck_env(t, 0.003, 0.1) *
+               lp(0.6f * noise.next() + static_cast<float>(std::sin(kTau * 70 * t)));
+    });
+    note(b, 0.12, 76, 0.22, 0.45f, Wave::Triangle);  // E5
+    note(b, 0.3, 81, 0.4, 0.45f, Wave::Triangle);    // A5
+    normalize(b, 0.75f);
+    fade_ends(b);
+    return clip(b);
+}
+
+// A ride ends: a falling three-note chime, like a fare counter's "done".
+engine::AudioClip dropoff() {
+    Buffer b = silence(0.9);
+    bell(b, 0.0, note_hz(84), 0.35, 0.5f);   // C6
+    bell(b, 0.14, note_hz(79), 0.35, 0.5f);  // G5
+    bell(b, 0.28, note_hz(72), 0.6, 0.55f);  // C5
     normalize(b, 0.75f);
     fade_ends(b);
     return clip(b);
@@ -679,6 +698,8 @@ const std::vector<Recipe>& catalogue() {
         {"car_engine", "car engine loop at idle pitch (pitch it up with speed)", true, &car_engine},
         {"helicopter", "helicopter rotor loop", true, &helicopter},
         {"checkpoint", "checkpoint chime", false, &checkpoint},
+        {"pickup", "a passenger gets in: door thud and a rising greeting", false, &pickup},
+        {"dropoff", "a ride ends: a falling three-note chime", false, &dropoff},
         {"cheering", "crowd cheering", false, &cheering},
         {"earthquake", "earthquake rumble", false, &earthquake},
         {"crash", "a car striking something solid", false, &crash},

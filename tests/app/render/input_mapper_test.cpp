@@ -105,6 +105,35 @@ TEST(InputMapper, KeysTakeOverAScriptedAxisOnlyWhenTheyChange) {
     EXPECT_FLOAT_EQ(r.input.axis("Vertical"), 0.0f);
 }
 
+// The on-screen controls show or hide by the last source: a held key must not
+// keep claiming the keyboard every frame, or a tap could never bring them back.
+TEST(InputMapper, TheLastSourceFollowsWhatThePlayerJustUsed) {
+    using engine::InputSource;
+    Rig r;
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.x = 100;
+    click.button.y = 100;
+    SDL_Event release = click;
+    release.type = SDL_MOUSEBUTTONUP;
+    r.frame();
+    EXPECT_EQ(r.input.last_source(), InputSource::None);
+    r.frame({key_event(SDLK_w, true)});
+    EXPECT_EQ(r.input.last_source(), InputSource::Keyboard);
+    r.frame({click});  // W still held
+    EXPECT_EQ(r.input.last_source(), InputSource::Touch);
+    r.frame({release});
+    r.frame();
+    EXPECT_EQ(r.input.last_source(), InputSource::Touch) << "a held key is no new input";
+    r.frame({key_event(SDLK_w, false)});
+    EXPECT_EQ(r.input.last_source(), InputSource::Touch) << "nor is letting it go";
+    r.frame({key_event(SDLK_h, true)});  // the horn: an action, not an axis
+    EXPECT_EQ(r.input.last_source(), InputSource::Keyboard);
+    r.frame({click, release});  // down and up between two frames: never fed as a finger
+    EXPECT_EQ(r.input.last_source(), InputSource::Touch);
+}
+
 TEST(InputMapper, MouseActsAsPointerAndAFingerWithBottomLeftOrigin) {
     Rig r;
     r.mapper.set_sizes({1280.0f, 720.0f}, {640.0f, 360.0f});  // a 2x density display

@@ -147,6 +147,7 @@ TEST(Controllers, HotPluggedPadDrivesAxesAndButtonsUntilUnplugged) {
     EXPECT_GT(input.axis("Vertical"), 0.2f);
     EXPECT_LT(input.axis("Vertical"), 0.5f);  // rescaled past the dead zone
     EXPECT_TRUE(input.key_held("camera"));
+    EXPECT_EQ(input.last_source(), engine::InputSource::Gamepad);
     // Inside the dead zone reads zero.
     SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTX, 3000);
     pump_for_ramp();

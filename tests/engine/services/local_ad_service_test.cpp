@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/core/log.hpp"
@@ -33,8 +34,7 @@ AdConfig quick_config(double fill = 1.0) {
 std::vector<nlohmann::json> ad_ops(engine::Engine& eng, const std::string& op) {
     std::vector<nlohmann::json> out;
     for (auto& r : eng.events().of_kind("ad")) {
-        if (r["op"] == op)
-            out.push_back(r);
+        if (r["op"] == op) out.push_back(r);
     }
     return out;
 }
@@ -274,16 +274,33 @@ TEST(LocalAdService, BannerLayoutFollowsKindOrConfiguredPlacement) {
     EXPECT_EQ(f.ads.visible_banners()[0].layout, BannerKind::Normal);
     f.ads.show_banner(v, 1);  // moves to a rectangle placement
     EXPECT_EQ(f.ads.visible_banners()[0].layout, BannerKind::Rectangle);
+}
 
-    const auto strip = LocalAdService::banner_rect(BannerKind::Normal, 1280, 720);
-    EXPECT_EQ(strip.x, 0.0f);
-    EXPECT_EQ(strip.y, 0.0f);
-    EXPECT_EQ(strip.w, 1280.0f);
-    EXPECT_NEAR(strip.h, 100.0f, 0.01f);  // 50 units at 2 px a unit
-    const auto box = LocalAdService::banner_rect(BannerKind::Rectangle, 1280, 720);
-    EXPECT_NEAR(box.x, 16.0f, 0.01f);
-    EXPECT_NEAR(box.w, 600.0f, 0.01f);
-    EXPECT_NEAR(box.h, 360.0f, 0.01f);  // 500 capped at half the height
+// Every banner keeps to the reserved strip at the bottom, the strip the HUD
+// and the dialogs are laid out above: 100 canvas units of a 1280 x 720 canvas
+// at any screen size.
+TEST(LocalAdService, BannersKeepToTheReservedStripAtEveryScreenSize) {
+    struct Case {
+        float w, h;
+        float strip;  // pixels
+    };
+    for (const Case c : {Case{1280, 720, 100}, Case{1920, 1080, 150}, Case{640, 360, 50},
+                         Case{2400, 1080, 100 * std::sqrt(1.875f * 1.5f)},
+                         Case{1024, 768, 100 * std::sqrt(0.8f * 768 / 720.0f)},
+                         Case{4000, 100, 50}}) {  // never more than half the screen
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        EXPECT_NEAR(LocalAdService::banner_strip_height(c.w, c.h), c.strip, 0.01f);
+        for (BannerKind kind : {BannerKind::Normal, BannerKind::Rectangle}) {
+            const auto r = LocalAdService::banner_rect(kind, c.w, c.h);
+            EXPECT_EQ(r.x, 0.0f);
+            EXPECT_EQ(r.y, 0.0f);
+            EXPECT_NEAR(r.h, c.strip, 0.01f);
+            EXPECT_GT(r.w, 0.0f);
+            EXPECT_LE(r.w, c.w);
+        }
+        EXPECT_EQ(LocalAdService::banner_rect(BannerKind::Normal, c.w, c.h).w, c.w);
+    }
+    EXPECT_NEAR(LocalAdService::banner_rect(BannerKind::Rectangle, 1280, 720).w, 600.0f, 0.01f);
 }
 
 TEST(LocalAdService, BannerFailuresAreReported) {
@@ -304,11 +321,9 @@ TEST(LocalAdService, BannerFailuresAreReported) {
         AdFixture f(quick_config(c.fill));
         int failed = 0;
         f.ads.banner_failed.subscribe([&](BannerView) { ++failed; });
-        if (c.initialise)
-            f.start();
+        if (c.initialise) f.start();
         BannerView v = f.ads.create_banner_view(0);
-        if (c.foreign_view)
-            v.id += 100;
+        if (c.foreign_view) v.id += 100;
         f.ads.show_banner(v, 12);
         f.run_for(0.5);
         EXPECT_TRUE(f.ads.visible_banners().empty());

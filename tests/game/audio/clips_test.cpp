@@ -30,6 +30,7 @@ const std::vector<Expected> kClips = {
     {"level_fail", 1.8, false},    {"phone_ring", 2.5, false},
     {"horn", 0.7, false},          {"car_engine", 1.0, true},
     {"helicopter", 1.0, true},     {"checkpoint", 0.6, false},
+    {"pickup", 0.75, false},       {"dropoff", 0.9, false},
     {"cheering", 3.0, false},      {"earthquake", 3.0, false},
     {"crash", 0.9, false},         {"wheel_tick", 0.03, false},
 };

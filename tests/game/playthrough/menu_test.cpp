@@ -45,10 +45,10 @@ TEST_F(Menu, ADragAcrossTheBackdropTurnsTheShowcaseAndTheButtonsStillWork) {
     EXPECT_NEAR(turned(heading(), idle_start), 10.0f, 2.0f);
     // A touch that begins on a chapter button is the button's: sliding along
     // it turns nothing, and letting go over it starts the chapter. (The
-    // button's centre: canvas (-250, -165) of 1280 x 720, origin bottom left.)
+    // button's centre: canvas (-250, -95) of 1280 x 720, origin bottom left.)
     const float at_press = heading();
     engine::Input& in = game->input();
-    engine::Vec2 pos{390.0f, 195.0f};
+    engine::Vec2 pos{390.0f, 265.0f};
     in.feed_touch({0, engine::TouchPhase::Began, pos, {0.0f, 0.0f}});
     game->run_frames(1);
     for (int i = 0; i < 6; ++i) {
