@@ -122,9 +122,12 @@ void build_mark(const engine::MapMark& m, const engine::MapFrame& frame, Builder
     if (m.pin_to_edge && !frame.contains(p, across * 0.5f)) {
         // Off the image (or under its rim): an arrow at the edge pointing out
         // towards it, a little larger than the mark so it catches the eye.
-        const engine::EdgePin pin = engine::pin_inside(frame, p, across * 0.7f);
+        // Held in by half the outlined arrow's length and a pixel, so none of
+        // it is cut off by the image's edge whichever way it points.
         const float len = across * 1.25f;
-        b.arrow(pin.at, pin.direction, len + 2.0f * rim, kOutline);
+        const float outlined = len + 2.0f * rim;
+        const engine::EdgePin pin = engine::pin_inside(frame, p, outlined * 0.5f + 1.0f);
+        b.arrow(pin.at, pin.direction, outlined, kOutline);
         b.arrow(pin.at, pin.direction, len, m.colour);
         return;
     }
