@@ -10,6 +10,7 @@
 #include "engine/core/log.hpp"
 #include "engine/graphics/graphics.hpp"
 #include "engine/graphics/material.hpp"
+#include "engine/nav/street_graph.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
@@ -100,6 +101,7 @@ void GameApp::register_components() {
     engine::register_physics_components(registry);
     engine::register_vehicle_components(registry);
     engine::register_anim_components(registry);
+    engine::register_nav_components(registry);
     game::register_game_components(registry);
 }
 

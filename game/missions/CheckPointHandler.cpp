@@ -12,6 +12,7 @@ namespace game {
 
 void CheckPointHandler::on_trigger_enter(engine::Collider& other) {
     if (!other.game_object().compare_tag("Park")) return;
+    passed = true;
     missions::add_coins(engine(), missions::kCheckpointCoins,
                         "CheckPointHandler " + game_object().path());
     start_routine(DelayedOff());

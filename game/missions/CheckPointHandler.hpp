@@ -8,6 +8,8 @@ namespace game {
 
 class CheckPointHandler : public engine::Component {
 public:
+    bool passed = false;  // run time: the vehicle went through (guidance moves on at once)
+
     void on_trigger_enter(engine::Collider& other) override;
     engine::Routine DelayedOff();
 };

@@ -76,6 +76,7 @@ void CheckPoints::on_trigger_enter(engine::Collider& other) {
             start_routine(ParkingDelay());
         }
     } else {
+        passed = true;
         start_routine(DelayedText());
     }
     play_pass_sound();

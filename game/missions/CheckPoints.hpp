@@ -26,6 +26,7 @@ public:
     engine::Ref<engine::AudioSource> cheeringsource;  // optional
     std::int32_t rand = 0;                            // run time, free roam: mission 0..4
     engine::Ref<engine::GameObject> ParkingFiller;    // chapter-5 zone filling effect
+    bool passed = false;  // run time: the vehicle went through (guidance moves on at once)
 
     void on_trigger_enter(engine::Collider& other) override;
     void on_trigger_exit(engine::Collider& other) override;

@@ -4,6 +4,7 @@
 #include "game/missions/CheckPoints.hpp"
 #include "game/missions/CheckTrigger.hpp"
 #include "game/missions/PickDropTrigger.hpp"
+#include "game/missions/PlaceName.hpp"
 
 namespace game {
 
@@ -13,6 +14,7 @@ void register_mission_components(engine::ComponentRegistry& registry) {
     registry.add<CheckPointHandler>("CheckPointHandler");
     registry.add<CheckTrigger>("CheckTrigger");
     registry.add<PickDropTrigger>("PickDropTrigger");
+    registry.add<PlaceName>("PlaceName");
 }
 
 void reset_mission_statics() {}

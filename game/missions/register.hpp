@@ -4,7 +4,7 @@
 
 namespace game {
 
-// CheckPoints, CheckPointHandler, CheckTrigger and PickDropTrigger with their
+// CheckPoints, CheckPointHandler, CheckTrigger, PickDropTrigger and PlaceName with their
 // bindable operations.
 void register_mission_components(engine::ComponentRegistry& registry);
 

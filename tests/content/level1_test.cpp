@@ -18,6 +18,7 @@
 #include "engine/assets/scene_loader.hpp"
 #include "engine/graphics/graphics.hpp"
 #include "engine/graphics/material.hpp"
+#include "engine/nav/street_graph.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
@@ -32,7 +33,9 @@
 #include "game/level/LevelHandler.hpp"
 #include "game/level/starFxController.hpp"
 #include "game/missions/CheckPoints.hpp"
+#include "game/missions/CheckPointHandler.hpp"
 #include "game/missions/CheckTrigger.hpp"
+#include "game/missions/PlaceName.hpp"
 #include "game/missions/PickDropTrigger.hpp"
 #include "game/missions/register.hpp"
 #include "game/progress/GameConstants.hpp"
@@ -434,6 +437,64 @@ TEST(Level1Scene, RideLevelsChainPickUpToDropOff) {
     }
     EXPECT_GE(parking, 2);
     EXPECT_GE(cutscenes, 2);
+}
+
+// Routes and guidance follow the street network: every level's start and
+// every trigger it asks a car to reach lie on a street of it, and a drive along
+// the streets joins the start to each of them.
+TEST(Level1Scene, StreetNetworkReachesEveryLevelsTargets) {
+    Level1 f;
+    ASSERT_TRUE(f.start(1, 0)) << f.error;
+    const engine::StreetGraph* streets = engine::StreetGraph::find(f.eng);
+    ASSERT_NE(streets, nullptr);
+    EXPECT_EQ(streets->check(), "");
+    EXPECT_EQ(streets->game_object().path(), "World/Streets");
+    const auto on_a_street = [&](engine::Vec3 p, const std::string& what) {
+        const auto near = streets->nearest(p);
+        ASSERT_TRUE(near.has_value()) << what;
+        const float half = streets->edges[static_cast<std::size_t>(near->edge)].half_width;
+        EXPECT_LE(near->distance, half) << what << " is off the streets";
+    };
+    for (int chapter : {0, 1, 3, 5}) {
+        for (int i = 0; i < 10; ++i) {
+            LevelHandler& lh = f.level(chapter, i);
+            const engine::Vec3 start = lh.PlayerPos->transform().position();
+            on_a_street(start, lh.game_object().path() + " start");
+            std::vector<GameObject*> targets;
+            f.each([&](GameObject& o) {
+                const bool below = o.path().rfind(lh.game_object().path() + "/", 0) == 0;
+                if (below && (o.get_component<PickDropTrigger>() ||
+                              o.get_component<game::CheckPointHandler>() ||
+                              o.get_component<game::CheckPoints>()))
+                    targets.push_back(&o);
+            });
+            EXPECT_GE(targets.size(), 2u) << lh.game_object().path();
+            for (GameObject* t : targets) {
+                const engine::Vec3 at = t->transform().position();
+                on_a_street(at, t->path());
+                EXPECT_GE(streets->route(start, at).size(), 2u) << t->path() << " unreachable";
+            }
+        }
+    }
+}
+
+TEST(Level1Scene, EveryLandmarkOfTheObjectivesHasAPlaceName) {
+    Level1 f;
+    ASSERT_TRUE(f.start(1, 0)) << f.error;
+    std::set<std::string> names;
+    for (const game::PlaceName* p : f.eng.find_objects_of_type<game::PlaceName>()) {
+        names.insert(p->text);
+        // Labels stand in the city, not at the world's origin.
+        if (p->text != "the tower") {
+            EXPECT_GT(flat_distance(p->transform().position(), engine::Vec3(0.0f)), 50.0f)
+                << p->text;
+        }
+    }
+    for (const char* text : {"the tower", "the stadium", "the park", "the harbour crane",
+                             "the railway station", "the hospital", "the market hall",
+                             "the river bridge", "the museum", "the cinema", "the school",
+                             "the fire station"})
+        EXPECT_EQ(names.count(text), 1u) << text;
 }
 
 TEST(Level1Scene, DuskLevelsEndAtTheirFinish) {

@@ -33,6 +33,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/graphics/graphics.hpp"
 #include "engine/input/input.hpp"
+#include "engine/nav/street_graph.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/platform/platform.hpp"
@@ -135,6 +136,7 @@ struct GameFixture {
         engine::register_anim_components(reg);
         engine::register_physics_components(reg);
         engine::register_vehicle_components(reg);
+        engine::register_nav_components(reg);
         engine::register_graphics_components(reg);
         game::register_game_components(reg);
 

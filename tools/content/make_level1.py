@@ -558,10 +558,76 @@ def city(rng):
                              obj("WallEast", box_collider(), pos=(425, 10, 80),
                                  scale=(2, 20, 900))])
     landmarks = obj("Landmarks", children=[crane()])
-    return obj("World", comment="The shared city of the ground chapters.", children=[
+    world = obj("World", comment="The shared city of the ground chapters.", children=[
         obj("Ground", children=ground), water, obj("Roads", children=roads + north_road),
         obj("Junctions", children=junctions), obj("Blocks", children=blocks),
-        obj("Bridges", children=bridges), obj("Hills", children=hills), boundary, landmarks])
+        obj("Bridges", children=bridges), obj("Hills", children=hills), boundary, landmarks,
+        streets()])
+    name_places(world)
+    return world
+
+
+# The river road along the north bank (RiverRoad above): its centre line and its ends.
+RIVER_ROAD_Z = 400.0
+RIVER_ROAD_X = (-316.0, 116.0)
+BRIDGE_X = (-200.0, -40.0)
+
+
+def streets():
+    """The street network over the roads above, for routes and guidance: every grid street
+    (the outer lines are the ring road), the two bridges to the river road, the river road and
+    the park's diagonal avenue. Nodes are junction centres in world metres on the road (y 0)."""
+    nodes, edges = [], []
+
+    def node(x, z):
+        p = [r2(x), 0, r2(z)]
+        if p not in nodes:
+            nodes.append(p)
+        return nodes.index(p)
+
+    def street(a, b, half_width=HALF_ROAD):
+        edges.append({"from": node(*a), "to": node(*b), "half_width": half_width})
+
+    for z in GRID:
+        for a, b in zip(GRID, GRID[1:]):
+            street((a, z), (b, z))
+    for x in GRID:
+        for a, b in zip(GRID, GRID[1:]):
+            street((x, a), (x, b))
+    for x in BRIDGE_X:
+        street((x, GRID[-1]), (x, RIVER_ROAD_Z))
+    along = sorted([RIVER_ROAD_X[0], *BRIDGE_X, RIVER_ROAD_X[1]])
+    for a, b in zip(along, along[1:]):
+        street((a, RIVER_ROAD_Z), (b, RIVER_ROAD_Z))
+    street((-200, 40), (-120, 120), half_width=5.0)  # ParkAvenue, 10 m wide
+    return obj("Streets", comp("StreetGraph", nodes=nodes, edges=edges),
+               comment="The street network (junctions and the streets between them) that "
+                       "routes and guidance follow.")
+
+
+# Where a landmark's PlaceName sits: the landmark object, or the part of it at its place
+# when the object itself stays at the origin (its parts are placed in world metres).
+PLACE_PARTS = {"HarbourCrane": "Cab", "RiverBridge": "Deck"}
+
+
+def name_places(world):
+    """A PlaceName with the objective texts' words on each landmark (minimap labels)."""
+    words = {name: text for name, text, _, _ in LANDMARKS}
+
+    def walk(o):
+        name = o.get("name")
+        if name in words:
+            target = o
+            part = PLACE_PARTS.get(name)
+            if part:
+                target = next(c for c in o["children"] if c.get("name") == part)
+            target.setdefault("components", []).append(comp("PlaceName", text=words.pop(name)))
+        for c in o.get("children", []):
+            walk(c)
+
+    walk(world)
+    if words:
+        raise RuntimeError(f"landmarks with no object in the city: {sorted(words)}")
 
 
 def lots(rng, cx, cz):

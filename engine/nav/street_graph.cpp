@@ -1,0 +1,196 @@
+#include "engine/nav/street_graph.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <queue>
+#include <utility>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/log.hpp"
+
+namespace engine {
+
+namespace {
+
+// Streets shorter than this are authoring slips (two nodes on top of each other).
+constexpr float kShortestStreet = 0.01f;
+
+float horizontal_length(Vec3 a, Vec3 b) {
+    return std::hypot(b.x - a.x, b.z - a.z);
+}
+
+bool finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+}  // namespace
+
+void StreetEdge::fields(Fields& f) {
+    f("from", from);
+    f("to", to);
+    f("half_width", half_width);
+}
+
+bool StreetGraph::usable(const StreetEdge& e) const {
+    const auto n = static_cast<std::int32_t>(nodes.size());
+    if (e.from < 0 || e.from >= n || e.to < 0 || e.to >= n || e.from == e.to) return false;
+    const Vec3 a = nodes[static_cast<std::size_t>(e.from)];
+    const Vec3 b = nodes[static_cast<std::size_t>(e.to)];
+    return finite(a) && finite(b) && horizontal_length(a, b) >= kShortestStreet &&
+           std::isfinite(e.half_width) && e.half_width > 0.0f;
+}
+
+std::string StreetGraph::check() const {
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (!finite(nodes[i])) return "nodes[" + std::to_string(i) + "]: must be a position";
+    }
+    const auto n = static_cast<std::int32_t>(nodes.size());
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        const StreetEdge& e = edges[i];
+        const std::string at = "edges[" + std::to_string(i) + "]";
+        const std::string count = " (" + std::to_string(n) + " nodes)";
+        if (e.from < 0 || e.from >= n)
+            return at + ".from = " + std::to_string(e.from) + ": no such node" + count;
+        if (e.to < 0 || e.to >= n)
+            return at + ".to = " + std::to_string(e.to) + ": no such node" + count;
+        if (e.from == e.to) return at + ": from and to are both node " + std::to_string(e.from);
+        const Vec3 a = nodes[static_cast<std::size_t>(e.from)];
+        const Vec3 b = nodes[static_cast<std::size_t>(e.to)];
+        if (horizontal_length(a, b) < kShortestStreet)
+            return at + ": nodes " + std::to_string(e.from) + " and " + std::to_string(e.to) +
+                   " are at the same place";
+        if (!std::isfinite(e.half_width) || e.half_width <= 0.0f)
+            return at + ".half_width: must be a number of metres > 0";
+    }
+    return {};
+}
+
+void StreetGraph::on_create() {
+    const std::string problem = check();
+    if (problem.empty()) return;
+    std::string line = "StreetGraph on '";
+    line += game_object().path();
+    line += "': ";
+    line += problem;
+    line += "; that street is left out of routes";
+    log_line(line);
+}
+
+std::optional<StreetPoint> StreetGraph::nearest(Vec3 p) const {
+    std::optional<StreetPoint> best;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        const StreetEdge& e = edges[i];
+        if (!usable(e)) continue;
+        const Vec3 a = nodes[static_cast<std::size_t>(e.from)];
+        const Vec3 b = nodes[static_cast<std::size_t>(e.to)];
+        const float dx = b.x - a.x, dz = b.z - a.z;
+        const float len2 = dx * dx + dz * dz;
+        float t = ((p.x - a.x) * dx + (p.z - a.z) * dz) / len2;
+        t = std::clamp(t, 0.0f, 1.0f);
+        const Vec3 on = a + (b - a) * t;
+        const float d = std::hypot(p.x - on.x, p.z - on.z);
+        if (best && d >= best->distance) continue;
+        StreetPoint s;
+        s.edge = static_cast<std::int32_t>(i);
+        s.t = t;
+        s.position = on;
+        s.direction = glm::normalize(b - a);
+        s.distance = d;
+        best = s;
+    }
+    return best;
+}
+
+std::vector<Vec3> StreetGraph::route(Vec3 p, Vec3 q) const {
+    const std::optional<StreetPoint> from = nearest(p);
+    const std::optional<StreetPoint> to = nearest(q);
+    if (!from || !to) return {};
+    if (from->edge == to->edge) return {from->position, to->position};
+
+    // Dijkstra over the nodes, seeded with both ends of the start's street.
+    const std::size_t n = nodes.size();
+    std::vector<std::vector<std::pair<std::size_t, float>>> next(n);
+    for (const StreetEdge& e : edges) {
+        if (!usable(e)) continue;
+        const auto a = static_cast<std::size_t>(e.from), b = static_cast<std::size_t>(e.to);
+        const float len = glm::length(nodes[b] - nodes[a]);
+        next[a].emplace_back(b, len);
+        next[b].emplace_back(a, len);
+    }
+    constexpr float kFar = std::numeric_limits<float>::infinity();
+    constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    std::vector<float> cost(n, kFar);
+    std::vector<std::size_t> came(n, kNone);
+    using Entry = std::pair<float, std::size_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+    const auto seed = [&](std::int32_t node, const StreetPoint& s) {
+        const auto k = static_cast<std::size_t>(node);
+        const float c = glm::length(nodes[k] - s.position);
+        if (c < cost[k]) {
+            cost[k] = c;
+            open.emplace(c, k);
+        }
+    };
+    const StreetEdge& start = edges[static_cast<std::size_t>(from->edge)];
+    seed(start.from, *from);
+    seed(start.to, *from);
+    while (!open.empty()) {
+        const auto [c, k] = open.top();
+        open.pop();
+        if (c > cost[k]) continue;
+        for (const auto& [m, len] : next[k]) {
+            if (c + len < cost[m]) {
+                cost[m] = c + len;
+                came[m] = k;
+                open.emplace(cost[m], m);
+            }
+        }
+    }
+
+    const StreetEdge& goal = edges[static_cast<std::size_t>(to->edge)];
+    std::size_t last = kNone;
+    float total = kFar;
+    for (const std::int32_t end : {goal.from, goal.to}) {
+        const auto k = static_cast<std::size_t>(end);
+        const float c = cost[k] + glm::length(nodes[k] - to->position);
+        if (c < total) {
+            total = c;
+            last = k;
+        }
+    }
+    if (last == kNone) return {};
+
+    std::vector<Vec3> nodes_back;
+    for (std::size_t k = last; k != kNone; k = came[k])
+        nodes_back.push_back(nodes[k]);
+    std::vector<Vec3> out;
+    out.reserve(nodes_back.size() + 2);
+    const auto add = [&out](Vec3 v) {
+        // A query point right on a junction adds that junction once.
+        if (out.empty() || glm::length(out.back() - v) > 1e-4f) out.push_back(v);
+    };
+    add(from->position);
+    for (auto it = nodes_back.rbegin(); it != nodes_back.rend(); ++it)
+        add(*it);
+    add(to->position);
+    if (out.size() == 1) out.push_back(to->position);
+    return out;
+}
+
+const StreetGraph* StreetGraph::find(const Engine& e) {
+    return e.find_object_of_type<StreetGraph>();
+}
+
+void StreetGraph::fields(Fields& f) {
+    f("nodes", nodes);
+    f("edges", edges);
+}
+
+void register_nav_components(ComponentRegistry& registry) {
+    registry.add<StreetGraph>("StreetGraph");
+}
+
+}  // namespace engine

@@ -1,0 +1,158 @@
+#include "game/missions/MissionTarget.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/physics/collider.hpp"
+#include "game/level/Gameplay_Script_Handler.hpp"
+#include "game/level/LevelHandler.hpp"
+#include "game/missions/CheckPointHandler.hpp"
+#include "game/missions/CheckPoints.hpp"
+#include "game/missions/PickDropTrigger.hpp"
+
+namespace game {
+
+namespace {
+
+// The level being played, or null before one starts and once it ended.
+const LevelHandler* playing_level() {
+    const Gameplay_Script_Handler* gp = Gameplay_Script_Handler::_instance.get();
+    if (!gp || gp->level_complete_or_fail_event) return nullptr;
+    const LevelHandler* level = gp->levelHandler.get();
+    if (!level || !level->game_object().active_in_hierarchy()) return nullptr;
+    return level;
+}
+
+std::string nearest_place(const engine::Engine& e, engine::Vec3 at) {
+    std::string best;
+    float best_distance = std::numeric_limits<float>::infinity();
+    for (const PlaceName* p : e.find_objects_of_type<PlaceName>()) {
+        const engine::Vec3 where = p->transform().position();
+        const float d = std::hypot(where.x - at.x, where.z - at.z);
+        if (d < best_distance) {
+            best_distance = d;
+            best = p->text;
+        }
+    }
+    return best;
+}
+
+MissionTarget make_target(const engine::Engine& e, engine::GameObject& object, TargetKind kind) {
+    MissionTarget t;
+    t.object = &object;
+    t.kind = kind;
+    const auto* volume = object.get_component<engine::Collider>();
+    t.position = volume ? volume->world_center() : object.transform().position();
+    t.place = nearest_place(e, t.position);
+    return t;
+}
+
+// A checkpoint arch's trigger (its gate), with whether a car went through it.
+struct Gate {
+    engine::GameObject* object = nullptr;
+    bool passed = false;
+};
+
+// An arch whose gate is gone (a passed one removes itself) counts as passed.
+Gate checkpoint_gate(engine::GameObject* checkpoint) {
+    if (!checkpoint) return {nullptr, true};
+    if (auto* h = checkpoint->get_component_in_children<CheckPointHandler>(true))
+        return {&h->game_object(), h->passed};
+    if (auto* c = checkpoint->get_component_in_children<CheckPoints>(true))
+        return {&c->game_object(), c->passed};
+    return {nullptr, true};
+}
+
+bool is_finish(const engine::GameObject& o) {
+    return o.compare_tag("finish") || o.compare_tag("ParkingParticle");
+}
+
+// The level's checkpoints in authored order: its list, else its group's
+// children. A listed one destroyed since is null.
+std::vector<engine::GameObject*> authored_checkpoints(const LevelHandler& level) {
+    std::vector<engine::GameObject*> out;
+    for (const auto& c : level.checkpoints)
+        out.push_back(c.get());
+    if (!level.checkpoints.empty()) return out;
+    if (engine::GameObject* group = level.checkpointObject.get()) {
+        for (const auto& child : group->children())
+            out.push_back(child.get());
+    }
+    return out;
+}
+
+void add_checkpoints(const engine::Engine& e, const LevelHandler& level,
+                     std::vector<MissionTarget>& out) {
+    std::vector<engine::GameObject*> ahead;
+    for (engine::GameObject* c : authored_checkpoints(level)) {
+        const Gate gate = checkpoint_gate(c);
+        if (gate.object && is_finish(*gate.object)) continue;
+        if (gate.passed) {
+            ahead.clear();  // a later arch passed: the ones before it are behind the car
+            continue;
+        }
+        if (gate.object->active_in_hierarchy()) ahead.push_back(gate.object);
+    }
+    for (engine::GameObject* g : ahead)
+        out.push_back(make_target(e, *g, TargetKind::Checkpoint));
+}
+
+}  // namespace
+
+std::vector<MissionTarget> remaining_mission_targets(const engine::Engine& e) {
+    const LevelHandler* level = playing_level();
+    if (!level) return {};
+    std::vector<MissionTarget> out;
+    engine::GameObject& root = level->game_object();
+
+    // Stops: the pick-up while the passenger is not in, the others at the end.
+    std::vector<MissionTarget> last;
+    for (PickDropTrigger* stop : root.get_components_in_children<PickDropTrigger>(true)) {
+        engine::GameObject& o = stop->game_object();
+        if (level->isParking) {
+            last.push_back(make_target(e, o, TargetKind::Parking));
+        } else if (stop->type == PickDropTrigger::Type::PickUp) {
+            if (!stop->enter) out.push_back(make_target(e, o, TargetKind::PickUp));
+        } else {
+            last.push_back(make_target(e, o, TargetKind::DropOff));
+        }
+    }
+    add_checkpoints(e, *level, out);
+    // Finish lines and parking finishes (the dusk chapters).
+    for (CheckPoints* c : root.get_components_in_children<CheckPoints>(true)) {
+        engine::GameObject& o = c->game_object();
+        if (o.compare_tag("finish"))
+            last.push_back(make_target(e, o, TargetKind::Finish));
+        else if (o.compare_tag("ParkingParticle"))
+            last.push_back(make_target(e, o, TargetKind::Parking));
+    }
+    out.insert(out.end(), last.begin(), last.end());
+    return out;
+}
+
+std::optional<MissionTarget> current_mission_target(const engine::Engine& e) {
+    std::vector<MissionTarget> all = remaining_mission_targets(e);
+    if (all.empty()) return std::nullopt;
+    return all.front();
+}
+
+std::string objective_line(const MissionTarget& t) {
+    const auto near = [&t](const char* word) {
+        return t.place.empty() ? std::string() : std::string(" ") + word + " " + t.place;
+    };
+    switch (t.kind) {
+        case TargetKind::PickUp:
+            return "Pick up the passenger" + near("by");
+        case TargetKind::DropOff:
+            return "Drop off the passenger" + near("at");
+        case TargetKind::Checkpoint:
+            return "Drive through the checkpoint";
+        case TargetKind::Finish:
+            return "Reach the finish" + near("by");
+        case TargetKind::Parking:
+            return "Park in the glowing bay" + near("by");
+    }
+    return {};
+}
+
+}  // namespace game

@@ -1,0 +1,167 @@
+// What the active level asks the player to reach next, read from its triggers
+// as a car really goes through them: the pick-up, the checkpoints still ahead
+// in authored order, then the drop-off, finish or bay; nothing once it ended.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/missions/CheckPointHandler.hpp"
+#include "game/missions/CheckPoints.hpp"
+#include "game/missions/MissionTarget.hpp"
+#include "game/missions/PickDropTrigger.hpp"
+#include "tests/game/missions/mission_scene.hpp"
+
+namespace {
+
+using engine::GameObject;
+using engine::Vec3;
+using game::TargetKind;
+using missions_test::MissionScene;
+
+std::vector<std::string> names(const std::vector<game::MissionTarget>& targets) {
+    std::vector<std::string> out;
+    for (const game::MissionTarget& t : targets)
+        out.push_back(t.object ? t.object->name : "(none)");
+    return out;
+}
+
+struct Ride : MissionScene {
+    missions_test::Controller c = controller(1);
+    GameObject& pickup = volume("PickUp", {0, 0, 100}, "Untagged", c.level);
+    GameObject& drop = volume("Drop", {300, 0, 100}, "Untagged", c.level);
+    GameObject& group = object("Checkpoints", true, c.level);
+    std::vector<GameObject*> gates;
+    missions_test::Vehicle car = vehicle(&c);
+
+    Ride() {
+        auto& up = pickup.add_component<game::PickDropTrigger>();
+        up.type = game::PickDropTrigger::Type::PickUp;
+        up.DropTarget.reset(&drop);
+        drop.add_component<game::PickDropTrigger>().type = game::PickDropTrigger::Type::Drop;
+        drop.set_active(false);  // shown after the pick-up's scene
+        for (int k = 0; k < 3; ++k) {
+            GameObject& arch = object("CheckPoint" + std::to_string(k + 1), true, &group);
+            GameObject& gate = volume("Gate" + std::to_string(k + 1),
+                                      {100.0f * static_cast<float>(k), 0, 200}, "Untagged", &arch);
+            gate.get_component<engine::BoxCollider>()->center = Vec3(0, 2, 0);
+            gate.add_component<game::CheckPointHandler>();
+            gates.push_back(&gate);
+        }
+        c.level_handler->picDropTarget.reset(&pickup);
+        c.level_handler->checkpointObject.reset(&group);
+        place("the stadium", {10, 0, 90});
+        place("the market hall", {290, 0, 120});
+        step();
+    }
+    void place(const std::string& text, Vec3 at) {
+        GameObject& o = object("Place " + text);
+        o.transform().set_position(at);
+        o.add_component<game::PlaceName>().text = text;
+    }
+    std::vector<std::string> remaining() const {
+        return names(game::remaining_mission_targets(eng));
+    }
+};
+
+TEST_F(Ride, PickUpFirstThenTheArchesInOrderThenTheDropOff) {
+    EXPECT_EQ(remaining(), (std::vector<std::string>{"PickUp", "Gate1", "Gate2", "Gate3", "Drop"}));
+    const auto first = game::current_mission_target(eng);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->kind, TargetKind::PickUp);
+    EXPECT_EQ(first->place, "the stadium");
+    EXPECT_EQ(game::objective_line(*first), "Pick up the passenger by the stadium");
+    const auto all = game::remaining_mission_targets(eng);
+    EXPECT_EQ(all.back().kind, TargetKind::DropOff);
+    EXPECT_EQ(all.back().place, "the market hall");
+    EXPECT_EQ(all[1].kind, TargetKind::Checkpoint);
+    // The centre of the arch's volume, not its object's origin on the road.
+    EXPECT_NEAR(glm::length(all[1].position - Vec3(0, 2, 200)), 0.0f, 1e-4f);
+}
+
+TEST_F(Ride, ThePassengerInMovesOnToTheFirstArch) {
+    move(*car.root, pickup.transform().position());
+    step();
+    ASSERT_TRUE(pickup.get_component<game::PickDropTrigger>()->enter);
+    EXPECT_EQ(remaining(), (std::vector<std::string>{"Gate1", "Gate2", "Gate3", "Drop"}));
+}
+
+TEST_F(Ride, PassingALaterArchDropsTheOnesBeforeItAtOnce) {
+    move(*car.root, pickup.transform().position());
+    move(*car.root, gates[1]->transform().position());
+    // At once, not when the arch hides itself a second later.
+    EXPECT_TRUE(gates[1]->active_in_hierarchy());
+    EXPECT_EQ(remaining(), (std::vector<std::string>{"Gate3", "Drop"}));
+    move(*car.root, gates[2]->transform().position());
+    EXPECT_EQ(remaining(), (std::vector<std::string>{"Drop"}));
+    run_real(1.5);  // the arches are gone: still only the drop-off
+    EXPECT_EQ(remaining(), (std::vector<std::string>{"Drop"}));
+}
+
+TEST_F(Ride, NothingOnceTheLevelEndedOrOutsideALevel) {
+    c.gp->level_complete_or_fail_event = true;
+    EXPECT_FALSE(game::current_mission_target(eng).has_value());
+    c.gp->level_complete_or_fail_event = false;
+    c.level->set_active(false);
+    EXPECT_TRUE(game::remaining_mission_targets(eng).empty());
+    c.level->set_active(true);
+    game::Gameplay_Script_Handler::_instance.reset();
+    EXPECT_FALSE(game::current_mission_target(eng).has_value());
+}
+
+TEST_F(MissionScene, AParkingLevelEndsAtItsBay) {
+    missions_test::Controller c = controller(0, true);
+    GameObject& bay = volume("ParkingBay", {0, 0, 50}, "Untagged", c.level);
+    bay.add_component<game::PickDropTrigger>().type = game::PickDropTrigger::Type::Drop;
+    step();
+    const auto t = game::current_mission_target(eng);
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->kind, TargetKind::Parking);
+    EXPECT_EQ(t->place, "");
+    EXPECT_EQ(game::objective_line(*t), "Park in the glowing bay");
+}
+
+// The dusk chapters: plain arches, then the finish line (3) or the purple zone (5).
+class DuskFinish : public MissionScene, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DuskFinish, ArchesThenTheTaggedFinish) {
+    missions_test::Controller c = controller(std::string(GetParam()) == "finish" ? 3 : 5);
+    GameObject& group = object("Checkpoints", true, c.level);
+    GameObject& arch = volume("Arch", {0, 0, 80}, "Untagged", &group);
+    arch.add_component<game::CheckPoints>();
+    GameObject& finish = volume("FinishLine", {0, 0, 200}, GetParam(), c.level);
+    finish.add_component<game::CheckPoints>();
+    c.level_handler->checkpointObject.reset(&group);
+    step();
+    const auto all = game::remaining_mission_targets(eng);
+    EXPECT_EQ(names(all), (std::vector<std::string>{"Arch", "FinishLine"}));
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[1].kind,
+              std::string(GetParam()) == "finish" ? TargetKind::Finish : TargetKind::Parking);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tags, DuskFinish, ::testing::Values("finish", "ParkingParticle"));
+
+TEST(ObjectiveLine, NamesThePlaceWhenThereIsOne) {
+    struct Case {
+        TargetKind kind;
+        const char* place;
+        const char* line;
+    };
+    const Case cases[] = {
+        {TargetKind::PickUp, "the stadium", "Pick up the passenger by the stadium"},
+        {TargetKind::DropOff, "the market hall", "Drop off the passenger at the market hall"},
+        {TargetKind::DropOff, "", "Drop off the passenger"},
+        {TargetKind::Checkpoint, "the tower", "Drive through the checkpoint"},
+        {TargetKind::Finish, "the tower", "Reach the finish by the tower"},
+        {TargetKind::Parking, "the school", "Park in the glowing bay by the school"},
+    };
+    for (const Case& c : cases) {
+        game::MissionTarget t;
+        t.kind = c.kind;
+        t.place = c.place;
+        EXPECT_EQ(game::objective_line(t), c.line);
+    }
+}
+
+}  // namespace
