@@ -301,7 +301,7 @@ TEST(Level1Scene, HudHoldsEveryControllerObject) {
     EXPECT_NE(coin_label->get_component<game::LetterTyping>(), nullptr);
     EXPECT_EQ(gp.skybox.size(), 2u);
     EXPECT_NE(f.named("Hint")->get_component<game::Hint_Populate_Data>(), nullptr);
-    // The minimap's panel is its parent, which the dusk chapters hide.
+    // The minimap's camera sits under a rig of its own (its parent), shown in every chapter.
     EXPECT_NE(gp.minimap->game_object().parent(), nullptr);
 }
 
