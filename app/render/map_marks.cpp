@@ -163,11 +163,18 @@ void build_map_drawing(const engine::MapMarks& marks, const engine::MapFrame& fr
         const Vec2 p = frame.to_image(l.position);
         if (!finite(p) || !frame.contains(p)) continue;
         const float h = std::max(8.0f, l.size * frame.size.y);
-        // A box as wide as the image, centred on the place, just above it:
-        // the text is centred in it and never wraps.
+        // Centred on the place just above it (below it near the top edge),
+        // moved in from a side edge far enough for the text to show whole:
+        // about 0.6 of its height a character in the default font. The box is
+        // as wide as the image, so the text never wraps.
+        const float half_text =
+            std::min(frame.size.x * 0.5f, 0.3f * h * static_cast<float>(l.text.size()) + 2.0f);
+        const float cx = std::clamp(p.x, half_text, frame.size.x - half_text);
+        const bool below = p.y + h * 1.4f > frame.size.y;
+        const float y0 = below ? p.y - h * 1.4f : p.y + h * 0.2f;
         MapText t;
-        t.box.min = Vec2(p.x - frame.size.x * 0.5f, p.y + h * 0.2f);
-        t.box.max = Vec2(p.x + frame.size.x * 0.5f, p.y + h * 1.4f);
+        t.box.min = Vec2(cx - frame.size.x * 0.5f, y0);
+        t.box.max = Vec2(cx + frame.size.x * 0.5f, y0 + h * 1.2f);
         t.text = l.text;
         t.size = static_cast<int>(std::lround(h));
         t.colour = l.colour;

@@ -72,6 +72,22 @@ TEST(MapDrawing, KeepsTheRouteUnderTheMarksAndLabelsAboveTheirPlace) {
     EXPECT_LT(t.box.min.y, 45.0f);
 }
 
+// A label by an edge moves in so its text shows whole; one by the top edge
+// goes under its place.
+TEST(MapDrawing, KeepsLabelsByTheEdgesInside) {
+    MapMarks marks;
+    marks.labels = {{Vec3(-48, 0, 0), "the railway station", {1, 1, 1, 1}, 0.1f},
+                    {Vec3(0, 0, 24), "the park", {1, 1, 1, 1}, 0.1f}};
+    render::MapDrawing d;
+    render::build_map_drawing(marks, frame(), d);
+    ASSERT_EQ(d.texts.size(), 2u);
+    // 19 characters at 10 pixels: about 114 pixels wide, so its centre is at
+    // least 57 pixels in from the left edge (the place is 4 pixels in).
+    EXPECT_GE((d.texts[0].box.min.x + d.texts[0].box.max.x) * 0.5f, 57.0f);
+    EXPECT_LT(d.texts[1].box.max.y, 98.0f) << "the place is at row 98";
+    EXPECT_LE(d.texts[1].box.max.y, 100.0f);
+}
+
 struct PinnedCase {
     const char* name;
     Vec3 target;
