@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
+#include "app/autopilot.hpp"
 #include "app/window/input_mapper.hpp"
 #include "engine/anim/anim.hpp"
 #include "engine/audio/audio_backend.hpp"
@@ -27,6 +30,7 @@
 #include "game/core/runtime.hpp"
 #include "game/core/settings.hpp"
 #include "game/game.hpp"
+#include "game/level/Gameplay_Script_Handler.hpp"
 #include "game/progress/GameConstants.hpp"
 
 namespace app {
@@ -240,6 +244,45 @@ bool GameApp::quit_requested() const {
     return engine_ && engine_->quit_requested();
 }
 
+namespace {
+
+enum class LevelOutcome { Playing, Complete, Failed };
+
+// What the screen shows of the level's end: its result panel or its fail panel.
+LevelOutcome level_outcome() {
+    const game::Gameplay_Script_Handler* gp = game::Gameplay_Script_Handler::_instance.get();
+    if (!gp) return LevelOutcome::Playing;
+    const engine::GameObject* done = gp->LevelCompleteCanvas.get();
+    if (done && done->active_in_hierarchy()) return LevelOutcome::Complete;
+    const engine::GameObject* fail = gp->level_fail.get();
+    if (fail && fail->active_in_hierarchy()) return LevelOutcome::Failed;
+    return LevelOutcome::Playing;
+}
+
+}  // namespace
+
+void GameApp::drive(float seconds) {
+    Autopilot pilot(*engine_, *input_);
+    const double until = engine_->time().unscaled_time + seconds;
+    LevelOutcome outcome = level_outcome();
+    while (outcome == LevelOutcome::Playing && engine_->time().unscaled_time < until &&
+           status_ == 0 && !engine_->quit_requested()) {
+        pilot.step();
+        run_frames(1);
+        outcome = level_outcome();
+    }
+    const std::string where = pilot.report();
+    pilot.release();
+    if (outcome == LevelOutcome::Complete) return;
+    char lead[80];
+    if (outcome == LevelOutcome::Failed)
+        std::snprintf(lead, sizeof lead, "drive: the level failed: ");
+    else
+        std::snprintf(lead, sizeof lead,
+                      "drive: the level was not completed in %g s: ", static_cast<double>(seconds));
+    throw engine::ConsoleError(1, lead + where);
+}
+
 void GameApp::add_console_commands() {
     using Args = engine::Console::Args;
     engine::Console& c = *console_;
@@ -261,6 +304,13 @@ void GameApp::add_console_commands() {
             throw engine::ConsoleError(2, "type must be int, float or string, not '" + a[1] + "'");
         }
     });
+    c.add("drive", "drive SECONDS           (drive to the level's targets with a player's keys)", 1,
+          1, [this](const Args& a) {
+              const float seconds = engine::Console::parse_float(a[0], "SECONDS");
+              if (!(seconds > 0.0f))
+                  throw engine::ConsoleError(2, "SECONDS must be a number of seconds > 0");
+              drive(seconds);
+          });
     c.add("store-delete", "store-delete KEY", 1, 1,
           [this](const Args& a) { store_->remove(a[0]); });
     c.add("expect store", "expect store KEY VALUE", 2, 2, [this](const Args& a) {

@@ -88,6 +88,10 @@ private:
     void start_services();
     void register_components();
     void add_console_commands();
+    // The console's `drive SECONDS`: the autopilot at the keys until the result
+    // or fail panel shows or SECONDS of real game time pass; anything but the
+    // result panel fails the script (status 1) naming level, target and car.
+    void drive(float seconds);
 
     GameOptions options_;
     std::unique_ptr<engine::ManualClock> manual_clock_;

@@ -490,10 +490,11 @@ TEST(Level1Scene, EveryLandmarkOfTheObjectivesHasAPlaceName) {
                 << p->text;
         }
     }
-    for (const char* text : {"the tower", "the stadium", "the park", "the harbour crane",
-                             "the railway station", "the hospital", "the market hall",
-                             "the river bridge", "the museum", "the cinema", "the school",
-                             "the fire station"})
+    const char* const landmarks[] = {
+        "the tower",           "the stadium",  "the park",        "the harbour crane",
+        "the railway station", "the hospital", "the market hall", "the river bridge",
+        "the museum",          "the cinema",   "the school",      "the fire station"};
+    for (const char* text : landmarks)
         EXPECT_EQ(names.count(text), 1u) << text;
 }
 

@@ -12,8 +12,9 @@ TEST_F(Playthrough, TheHeadlessDemoPlaysToItsEnd) {
     ASSERT_EQ(r.status, 0) << r.message;
     EXPECT_TRUE(r.quit) << "the demo ends by quitting";
     EXPECT_TRUE(game->quit_requested());
-    // It went through the menu into a level and finished it.
-    EXPECT_EQ(coins(), 500);
+    // It went through the menu into a level and finished it by driving through
+    // both of its checkpoints (50 each) to the drop-off (500).
+    EXPECT_EQ(coins(), 600);
     std::vector<std::string> scenes;
     for (const auto& rec : records("scene"))
         scenes.push_back(rec.value("name", ""));

@@ -1,0 +1,79 @@
+// Every ground level finished by driving: the level starts on the shipped
+// scene as a player starts it (the objective dialog's OK in the ride chapters,
+// the opening cutscene watched to its end), then the autopilot drives with the
+// keyboard's axes and handbrake only (`drive`), through every checkpoint, to
+// the drop-off, finish or bay. The level must end on its result panel with the
+// reward and 50 coins a checkpoint paid; a failure names the level, the target
+// and where the car got stuck.
+//
+// A level takes about 0.3 s of CPU in the default build and some ten times that
+// under the address sanitizer, so the sanitizer build drives two levels of each
+// chapter (the first and the sixth) unless ROADWING_ALL_LEVELS=1 asks for all.
+#include <cstdlib>
+#include <string>
+#include <tuple>
+
+#include "tests/game/playthrough/playthrough.hpp"
+
+namespace playthrough {
+namespace {
+
+bool sanitized_build() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+bool every_level_wanted() {
+    const char* all = std::getenv("ROADWING_ALL_LEVELS");
+    return !sanitized_build() || (all && std::string(all) == "1");
+}
+
+class DriveLevel : public Playthrough,
+                   public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(DriveLevel, TheAutopilotFinishesItByDriving) {
+    const auto [chapter, index] = GetParam();
+    if (!every_level_wanted() && index != 0 && index != 5)
+        GTEST_SKIP() << "sanitizer build: levels 1 and 6 only (ROADWING_ALL_LEVELS=1 for all)";
+    const std::string L = level_path(chapter, index);
+    ASSERT_TRUE(prepare_store("store-set Selected_level int " + std::to_string(index) +
+                              "\nstore-set unlockLevel" + std::to_string(chapter) + " int 10\n"));
+    ASSERT_TRUE(launch(2, chapter));
+    game::LevelHandler& lh = level(chapter, index);
+    ASSERT_EQ(controller().selectedLevel_Prefs, index);
+    const auto arches = static_cast<std::int64_t>(gates(lh).size());
+    const bool dusk = chapter == 3 || chapter == 5;
+    if (dusk)
+        ASSERT_TRUE(script("frames 1\nexpect inactive objective_dailoug", L));
+    else
+        ASSERT_TRUE(
+            script("wait 1.1\nexpect active objective_dailoug\npress Ok_dailoug_pressed", L));
+    const std::int64_t before = coins();
+
+    // Five minutes of game time is several times what any level needs.
+    ASSERT_TRUE(script("drive 300\nexpect active LevelCompleteCanvas", L));
+    EXPECT_TRUE(controller().level_complete_or_fail_event);
+    EXPECT_EQ(coins(), before + 500 + 50 * arches)
+        << L << ": the reward and 50 for each of its " << arches << " checkpoints";
+}
+
+std::string level_name(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+    return "Chapter" + std::to_string(std::get<0>(info.param)) + "Level" +
+           std::to_string(std::get<1>(info.param) + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(GroundChapters, DriveLevel,
+                         ::testing::Combine(::testing::Values(0, 1, 3, 5), ::testing::Range(0, 10)),
+                         level_name);
+
+}  // namespace
+}  // namespace playthrough
