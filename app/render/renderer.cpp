@@ -1296,6 +1296,8 @@ void Renderer::draw_map_marks(const engine::Minimap& m, int w, int h, FrameStats
         im.map_marks.draw(d.route_vertices, d.triangles.size(), w, h);
         ++stats.draw_calls;
     }
+    // The next view's opaque meshes expect blending off (labels alone leave it on).
+    glDisable(GL_BLEND);
 }
 
 void Renderer::draw_overlay(unsigned fbo, int width, int height,
