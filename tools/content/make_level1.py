@@ -824,7 +824,9 @@ def world_rigs():
             comment="Stands its pillar on the road under the mission's current target, so a "
                     "driver sees where to go from anywhere in the city.",
             children=[obj("Pillar", active=False,
-                          children=[inst("Beam", pos=(0, 70, 0), scale=(2.4, 70, 2.4))])]),
+                          children=[inst("Beam", pos=(0, 70, 0), scale=(2.4, 70, 2.4)),
+                                    piece("Core", "cylinder", "glow_yellow", (0, 70, 0),
+                                          (0.6, 70, 0.6), shadows=False)])]),
         obj("Lightning", comp("ParticleEffect", rate=6, lifetime=0.15, speed=0, size=40,
                               colour=[0.9, 0.95, 1, 0.9], gravity=[0, 0, 0], seed=11),
             pos=(0, 150, 100), active=False,
