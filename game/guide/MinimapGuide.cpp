@@ -45,7 +45,7 @@ engine::Vec4 MinimapGuide::colour_of(TargetKind kind) {
     return engine::Vec4(1.0f);
 }
 
-void MinimapGuide::on_update() {
+void MinimapGuide::on_late_update() {
     engine::Minimap* map = minimap.get();
     if (!map) return;
     engine::MapMarks& marks = map->marks;

@@ -30,7 +30,7 @@ public:
     // The icon colour of a target of `kind`.
     static engine::Vec4 colour_of(TargetKind kind);
 
-    void on_update() override;
+    void on_late_update() override;
     void fields(engine::Fields& f) override;
 
 private:

@@ -9,7 +9,7 @@
 
 namespace game {
 
-void ObjectiveHud::on_update() {
+void ObjectiveHud::on_late_update() {
     const auto target = current_mission_target(engine());
     show_line(target ? objective_line(*target) : std::string());
     fade_freshness();

@@ -3,8 +3,9 @@
 // next ("Pick up the passenger by the stadium", "Drive through the
 // checkpoint"), read from the mission's current target every frame, in every
 // chapter. Its panel shows only while there is a goal (not before a level
-// starts or once it ended). A new goal shows in `fresh_colour` for
-// `fresh_seconds` of real time, so a player notices that it changed.
+// starts or once it ended). It is read after the frame's routines, so a
+// level that ends in a routine clears the line in that frame. A new goal shows in `fresh_colour`
+// for `fresh_seconds` of real time, so a player notices that it changed.
 #include <string>
 
 #include "engine/core/component.hpp"
@@ -26,7 +27,7 @@ public:
     // The line on show now ("" while there is no goal).
     const std::string& line() const { return line_; }
 
-    void on_update() override;
+    void on_late_update() override;
     void fields(engine::Fields& f) override;
 
 private:

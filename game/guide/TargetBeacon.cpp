@@ -6,7 +6,7 @@
 
 namespace game {
 
-void TargetBeacon::on_update() {
+void TargetBeacon::on_late_update() {
     engine::GameObject* b = beacon.get();
     if (!b) return;
     const auto target = current_mission_target(engine());

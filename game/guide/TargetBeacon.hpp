@@ -14,7 +14,7 @@ public:
     engine::Ref<engine::GameObject> beacon;  // moved and shown; not this object
     float ground_height = 0.0f;              // metres: the road surface the pillar stands on
 
-    void on_update() override;
+    void on_late_update() override;
     void fields(engine::Fields& f) override;
 };
 

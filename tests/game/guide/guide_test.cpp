@@ -113,6 +113,16 @@ TEST_F(GuidedRide, TheGoalLineFollowsTheTargetAndHidesOnceTheLevelEnded) {
     EXPECT_EQ(line.line(), "");
 }
 
+// A level ends in a routine or a delayed call (after the frame's updates):
+// the line is gone in that same frame, not a frame later over the result panel.
+TEST_F(GuidedRide, ALevelEndingInADelayedCallClearsTheLineInThatFrame) {
+    ASSERT_TRUE(panel.active_self());
+    line.invoke("end", 0.0f, [this] { c.gp->level_complete_or_fail_event = true; });
+    step();
+    EXPECT_FALSE(panel.active_self());
+    EXPECT_FALSE(pillar.active_self());
+}
+
 TEST_F(GuidedRide, ANewGoalShowsInItsFreshColourThenSettles) {
     run_real(3.0);
     EXPECT_EQ(text.color, line.colour) << "settled after fresh_seconds";
