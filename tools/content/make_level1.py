@@ -1254,7 +1254,9 @@ def ride_level(rng, chapter, index, cars, base_path):
               "isParking": parking, "Cars": [{"template": c[0]} for c in cars],
               "environment": f"{path}/Environment"}
     pick_lm = nearest_landmark(*pose(route.pickup, OUTER_LANE)[0][::2])
-    drop_lm = nearest_landmark(*pose(route.drop, OUTER_LANE)[0][::2], skip=pick_lm)
+    # The drop-off is named by its own nearest landmark, as the HUD's goal line names it
+    # (the nearest PlaceName), even when that is the pick-up's too.
+    drop_lm = nearest_landmark(*pose(route.drop, OUTER_LANE)[0][::2])
     if parking:
         at = route.drop
         (x, y, z), heading = pose(at, OUTER_LANE)
@@ -1277,8 +1279,8 @@ def ride_level(rng, chapter, index, cars, base_path):
                                 f"{path}/Drop/ArrivedPassenger", shirt,
                                 stop_type=2 if first else 1))
         fields.update(picDropTarget=f"{path}/PickUp")
-        fields["mainObjective"] = (f"Pick up the passenger by {pick_lm} and take them to "
-                                   f"{drop_lm}.")
+        where = (f"a stop on the far side of {drop_lm}" if drop_lm == pick_lm else drop_lm)
+        fields["mainObjective"] = f"Pick up the passenger by {pick_lm} and take them to {where}."
         fields["levelObjective"] = "Pick up and drop off"
     # Checkpoints on the streets driven after the pick-up (never on the drop's street).
     edges = route.edges_after_pickup()[:-1]
