@@ -38,6 +38,7 @@
 #include "game/missions/CheckPointHandler.hpp"
 #include "game/missions/CheckPoints.hpp"
 #include "game/missions/CheckTrigger.hpp"
+#include "game/missions/MissionTarget.hpp"
 #include "game/missions/PickDropTrigger.hpp"
 #include "game/missions/PlaceName.hpp"
 #include "game/missions/register.hpp"
@@ -713,6 +714,31 @@ TEST(Level1Scene, GuideIsWiredAndTheGoalLineKeepsClearOfTheHudsCorners) {
                            panel->max.y <= r->min.y || r->max.y <= panel->min.y;
         EXPECT_TRUE(apart) << "panel " << panel->min.x << ".." << panel->max.x << " x "
                            << panel->min.y << ".." << panel->max.y;
+    }
+}
+
+// The objective dialog and the goal line name the same place for the end of
+// each ride: the dialog's text is written by the content script, the line from
+// the target's nearest PlaceName.
+TEST(Level1Scene, TheDialogAndTheGoalLineNameTheSameDropOff) {
+    for (int chapter : {0, 1}) {
+        for (int index = 0; index < 10; ++index) {
+            SCOPED_TRACE("chapter " + std::to_string(chapter) + " level " + std::to_string(index));
+            Level1 f;
+            ASSERT_TRUE(f.start(chapter, index)) << f.error;
+            const std::string said = f.level(chapter, index).mainObjective;
+            const auto targets = game::remaining_mission_targets(f.eng);
+            ASSERT_FALSE(targets.empty());
+            const game::MissionTarget& end = targets.back();
+            ASSERT_TRUE(end.kind == game::TargetKind::DropOff ||
+                        end.kind == game::TargetKind::Parking);
+            ASSERT_FALSE(end.place.empty());
+            // The part of the dialog about where the ride ends.
+            const auto to = said.rfind(" to ");
+            ASSERT_NE(to, std::string::npos) << said;
+            EXPECT_NE(said.find(end.place, to), std::string::npos)
+                << "dialog: " << said << " / line: " << game::objective_line(end);
+        }
     }
 }
 
