@@ -8,10 +8,11 @@
 #include "game/frontend/ConsentScript.hpp"
 #include "game/frontend/QuickStartMenu.hpp"
 #include "game/frontend/SplashVideo.hpp"
+#include "game/guide/register.hpp"
 #include "game/level/register.hpp"
 #include "game/missions/register.hpp"
-#include "game/uianim/register.hpp"
 #include "game/progress/GameConstants.hpp"
+#include "game/uianim/register.hpp"
 
 namespace game {
 
@@ -33,6 +34,7 @@ void register_game_components(engine::ComponentRegistry& registry) {
     register_level_components(registry);
     register_mission_components(registry);
     register_uianim_components(registry);
+    register_guide_components(registry);
 }
 
 void reset_statics() {

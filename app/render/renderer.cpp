@@ -16,6 +16,7 @@
 #include "app/render/effects.hpp"
 #include "app/render/gl_util.hpp"
 #include "app/render/image_io.hpp"
+#include "app/render/map_marks.hpp"
 #include "app/render/mesh_batch.hpp"
 #include "app/render/meshes.hpp"
 #include "app/render/occlusion.hpp"
@@ -263,6 +264,8 @@ struct Renderer::Impl {
     }
     ParticlePass particles;
     RainPass rain;
+    MapMarksPass map_marks;
+    MapDrawing map_drawing;  // scratch: the marks of the map being drawn
     std::array<MeshShape, engine::kPrimitiveCount> meshes;
     // Spheres, cylinders and capsules with fewer sides, for ones so small on
     // screen that the outline moves by less than half a pixel (see kSmallOnScreen).
@@ -429,7 +432,7 @@ bool Renderer::init(std::string& error) {
     if (!im.depth.build("depth", shaders::kDepthVertex, shaders::kDepthFragment, error) ||
         !im.sky.build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error) ||
         !im.copy.build("copy", shaders::kCopyVertex, shaders::kCopyFragment, error) ||
-        !im.particles.init(error) || !im.rain.init(error)) {
+        !im.particles.init(error) || !im.rain.init(error) || !im.map_marks.init(error)) {
         impl_.reset();
         return false;
     }
@@ -1247,10 +1250,57 @@ void Renderer::draw_minimaps(MeshLighting lighting) {
         lighting.camera_pos = mv.camera_pos;
         draw_opaque_meshes(lighting, map_stats);
         draw_transparent_meshes(false, map_stats);
+        draw_map_marks(m, w, h, map_stats);
         stats_.map_meshes += map_stats.meshes_drawn;
+        stats_.map_marks += map_stats.map_marks;
         stats_.draw_calls += map_stats.draw_calls;
         show();
     }
+}
+
+void Renderer::draw_map_marks(const engine::Minimap& m, int w, int h, FrameStats& stats) {
+    Impl& im = *impl_;
+    const engine::MapMarks& marks = m.marks;
+    if (marks.route.size() < 2 && marks.marks.empty() && marks.labels.empty()) return;
+    MapDrawing& d = im.map_drawing;
+    build_map_drawing(marks, m.frame(Vec2(static_cast<float>(w), static_cast<float>(h))), d);
+    stats.map_marks = d.triangles.size() / 3;
+    im.map_marks.upload(d.triangles);
+    if (d.route_vertices > 0) {
+        im.map_marks.draw(0, d.route_vertices, w, h);
+        ++stats.draw_calls;
+    }
+    if (!d.texts.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        im.begin_overlay(glm::ortho(0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h)));
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(im.empty_vao);
+        OverlayCommand c;
+        c.kind = OverlayCommand::Label;
+        c.text_style.align = TextAlign::MiddleCenter;
+        c.text_style.wrap = false;
+        for (const MapText& t : d.texts) {
+            c.text = t.text;
+            c.text_style.size = t.size;
+            // A dark copy a pixel down and right first: the label reads over
+            // streets and roofs alike.
+            c.rect = {t.box.min + Vec2(1.0f, -1.0f), t.box.max + Vec2(1.0f, -1.0f)};
+            c.text_style.color = Vec4(0.0f, 0.0f, 0.0f, 0.85f * t.colour.a);
+            draw_command(c);
+            c.rect = t.box;
+            c.text_style.color = t.colour;
+            draw_command(c);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glBindVertexArray(0);
+    }
+    if (d.triangles.size() > d.route_vertices) {
+        im.map_marks.draw(d.route_vertices, d.triangles.size(), w, h);
+        ++stats.draw_calls;
+    }
+    // The next view's opaque meshes expect blending off (labels alone leave it on).
+    glDisable(GL_BLEND);
 }
 
 void Renderer::draw_overlay(unsigned fbo, int width, int height,

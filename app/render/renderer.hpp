@@ -31,6 +31,10 @@
 #include "engine/graphics/material.hpp"
 #include "engine/graphics/quality.hpp"
 
+namespace engine {
+class Minimap;
+}
+
 namespace render {
 
 struct FaceCulling;
@@ -51,9 +55,10 @@ struct FrameStats {
     int meshes_culled = 0;    // outside the view or beyond the draw distance
     int meshes_occluded = 0;  // hidden behind large boxes (see occlusion.hpp)
     std::int64_t triangles = 0;
-    int particles = 0;     // billboards of the active particle effects
-    int rain_streaks = 0;  // of the active camera's rain
-    int map_meshes = 0;    // meshes drawn into minimaps this frame (0 when reused)
+    int particles = 0;          // billboards of the active particle effects
+    int rain_streaks = 0;       // of the active camera's rain
+    int map_meshes = 0;         // meshes drawn into minimaps this frame (0 when reused)
+    std::size_t map_marks = 0;  // triangles of the minimaps' marks this frame (0 when reused)
     bool had_camera = false;
     // The 3D view was drawn straight into the window (full scale, no
     // multisampling, a window with a depth buffer): no copy.
@@ -203,6 +208,9 @@ private:
     void draw_transparent_meshes(bool shadows, FrameStats& stats);
     // Top-down views of this frame's minimaps into their images' textures.
     void draw_minimaps(MeshLighting lighting);
+    // The minimap's route, labels and marks over its view, in the bound
+    // framebuffer of w x h pixels.
+    void draw_map_marks(const engine::Minimap& m, int w, int h, FrameStats& stats);
     // Draws the UI and overlay lists over the framebuffer `fbo` (0: the default one).
     void draw_overlay(unsigned fbo, int width, int height,
                       const std::vector<OverlayCommand>& screen_ui,

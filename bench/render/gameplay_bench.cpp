@@ -20,6 +20,7 @@
 #include "app/game_app.hpp"
 #include "app/render/renderer.hpp"
 #include "app/window/window.hpp"
+#include "engine/anim/minimap.hpp"
 #include "engine/ui/ui_system.hpp"
 
 namespace {
@@ -144,6 +145,36 @@ void BM_GameplayFrame(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(g.renderer->stats().triangles);
     if (!g.renderer->stats().had_camera) state.SkipWithError("the level has no active camera");
 }
+// What the minimap's marks (the route, the icons, the labels) add to the map's
+// step: the same frozen frame with the marks the level's guide put on the map
+// (second argument 1) and with them taken off (0). The renderer reports the
+// marks' triangles; the maps step is the calling thread's time for the map.
+void BM_MapMarks(benchmark::State& state) {
+    Gameplay g;
+    if (!g.start(state)) return;
+    std::size_t marks = 0;
+    for (engine::Minimap* m : g.game->engine().find_objects_of_type<engine::Minimap>()) {
+        marks += m->marks.marks.size();
+        if (state.range(1) == 0) m->marks.clear();
+    }
+    if (marks == 0) state.SkipWithError("the level's minimap has no marks");
+    g.renderer->render();
+    glFinish();
+    double cpu = 0.0, wall = 0.0, triangles = 0.0;
+    for (auto _ : state) {
+        g.renderer->render();
+        glFinish();
+        g.win->swap();
+        cpu += g.renderer->stats().steps.maps.cpu_ms;
+        wall += g.renderer->stats().steps.maps.wall_ms;
+        triangles += static_cast<double>(g.renderer->stats().map_marks);
+    }
+    const auto frames = static_cast<double>(state.iterations());
+    state.counters["maps_cpu_ms"] = cpu / frames;
+    state.counters["maps_wall_ms"] = wall / frames;
+    state.counters["mark_triangles"] = triangles / frames;
+}
+
 // A whole frame as the windowed game runs it: the game's update with the
 // renderer as one of its systems, then the swap. There is no glFinish, as in
 // the game: the driver draws one frame while the next is updated, and the
@@ -162,6 +193,16 @@ void BM_GameFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GameFrame)
     ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+BENCHMARK(BM_MapMarks)
+    ->Args({2, 1})
+    ->Args({2, 0})
+    ->Args({5, 1})
+    ->Args({5, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(5)

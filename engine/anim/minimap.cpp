@@ -16,6 +16,25 @@ Quat Minimap::view_rotation(float target_yaw) const {
     return euler(90.0f, rotate_with_target ? target_yaw : 0.0f, 0.0f);
 }
 
+MapFrame Minimap::frame(Vec2 image_size) const {
+    MapFrame f;
+    const Transform& t = transform();
+    const Vec3 at = t.position();
+    f.centre = Vec2(at.x, at.z);
+    // The image's axes are the view's right and up laid on the ground; a view
+    // looking straight down has both level.
+    auto level = [](Vec3 v, Vec2 fallback) {
+        const Vec2 g(v.x, v.z);
+        const float len = glm::length(g);
+        return len > 1e-6f ? g / len : fallback;
+    };
+    f.right = level(t.right(), Vec2(1.0f, 0.0f));
+    f.up = level(t.up(), Vec2(0.0f, 1.0f));
+    f.size = image_size;
+    f.pixels_per_metre = image_size.y / (2.0f * orthographic_size);
+    return f;
+}
+
 std::string Minimap::check() const {
     if (!std::isfinite(height)) return "height: must be a number of metres";
     if (!std::isfinite(orthographic_size) || orthographic_size <= 0.0f)

@@ -198,17 +198,20 @@ void Gameplay_Script_Handler::on_create() {
     } else {
         engine::log_line("Gameplay_Script_Handler: skybox has no element " + std::to_string(sky));
     }
+    // The minimap's parent holds its camera. The dusk chapters used to hide it,
+    // which left the HUD's map panel (shown with the other controls) as a blank
+    // grey box: their races need the map's route and gate icons as much as any
+    // ride, so every chapter keeps it.
     engine::GameObject* map_panel = minimap ? minimap->game_object().parent() : nullptr;
+    show(map_panel, true);
     if (open_world_chapter(chapterIndex)) {
         show(damage_panel(), false);
         show(CancelRidebtn, false);
         show(waterobj, false);
-        show(map_panel, false);
     } else {
         show(damage_panel(), true);
         engine::CarSettings::driving_preset = engine::DrivingPreset::Simulator;
         show(waterobj, true);
-        show(map_panel, true);
     }
     show(maparrow, false);
 }

@@ -128,7 +128,8 @@ TEST_F(ScenePictures, ALevelShowsSkyAboveAndStreetBelow) {
     game->engine().add_system(*renderer);
     game->run_frames(2);
     const render::RgbaImage img = renderer->read_pixels();
-    const Vec4 sky = mean(img, kW / 2 - 100, 4, kW / 2 + 100, 40);
+    // Just below the HUD's goal line, which covers the top centre (rows 10..46).
+    const Vec4 sky = mean(img, kW / 2 - 100, 52, kW / 2 + 100, 88);
     const Vec4 ground = mean(img, kW / 2 - 100, kH - 60, kW / 2 + 100, kH - 20);
     EXPECT_GT(sky.b, sky.r) << "a blue sky at the top";
     EXPECT_GT(sky.b, 0.45f);

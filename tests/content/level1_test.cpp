@@ -27,17 +27,21 @@
 #include "engine/ui/ui.hpp"
 #include "engine/vehicle/car_camera.hpp"
 #include "engine/vehicle/car_controller.hpp"
+#include "game/guide/MinimapGuide.hpp"
+#include "game/guide/ObjectiveHud.hpp"
+#include "game/guide/TargetBeacon.hpp"
 #include "game/level/ChapterScript.hpp"
 #include "game/level/Gameplay_Script_Handler.hpp"
 #include "game/level/Hint_Populate_Data.hpp"
 #include "game/level/LetterTyping.hpp"
 #include "game/level/LevelHandler.hpp"
 #include "game/level/starFxController.hpp"
-#include "game/missions/CheckPoints.hpp"
 #include "game/missions/CheckPointHandler.hpp"
+#include "game/missions/CheckPoints.hpp"
 #include "game/missions/CheckTrigger.hpp"
-#include "game/missions/PlaceName.hpp"
+#include "game/missions/MissionTarget.hpp"
 #include "game/missions/PickDropTrigger.hpp"
+#include "game/missions/PlaceName.hpp"
 #include "game/missions/register.hpp"
 #include "game/progress/GameConstants.hpp"
 #include "tests/support/game_fixture.hpp"
@@ -302,7 +306,7 @@ TEST(Level1Scene, HudHoldsEveryControllerObject) {
     EXPECT_NE(coin_label->get_component<game::LetterTyping>(), nullptr);
     EXPECT_EQ(gp.skybox.size(), 2u);
     EXPECT_NE(f.named("Hint")->get_component<game::Hint_Populate_Data>(), nullptr);
-    // The minimap's panel is its parent, which the dusk chapters hide.
+    // The minimap's camera sits under a rig of its own (its parent), shown in every chapter.
     EXPECT_NE(gp.minimap->game_object().parent(), nullptr);
 }
 
@@ -679,6 +683,99 @@ TEST(Level1Scene, DuskChapterStartsAtOnce) {
     auto* sky = engine::find_render_settings(f.eng);
     ASSERT_NE(sky, nullptr);
     EXPECT_EQ(sky->sky.name, gp.skybox[1].name);
+}
+
+// The guidance is wired to the scene's own objects, and the goal line sits at
+// the top centre clear of the minimap, the coins and the top-right buttons.
+TEST(Level1Scene, GuideIsWiredAndTheGoalLineKeepsClearOfTheHudsCorners) {
+    Level1 f;
+    ASSERT_TRUE(f.start(1, 0)) << f.error;
+    auto& gp = f.gp();
+    GameObject* line = f.at("Canvas/ObjectiveLine");
+    ASSERT_NE(line, nullptr);
+    auto* hud = line->get_component<game::ObjectiveHud>();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_TRUE(hud->panel && hud->label);
+    EXPECT_TRUE(hud->label->game_object().transform().is_child_of(hud->panel->transform()));
+    GameObject* rig = f.at("TargetBeacon");
+    ASSERT_NE(rig, nullptr);
+    auto* beacon = rig->get_component<game::TargetBeacon>();
+    ASSERT_NE(beacon, nullptr);
+    ASSERT_TRUE(beacon->beacon);
+    EXPECT_NE(beacon->beacon.get(), rig) << "a beacon hidden with its own mover never returns";
+    EXPECT_FALSE(beacon->beacon->get_components_in_children<engine::MeshRenderer>(true).empty());
+    auto* guide = gp.minimap->game_object().get_component<game::MinimapGuide>();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(guide->minimap.get(), gp.minimap.get());
+
+    f.ui.set_screen_size(1280, 720);
+    hud->panel->set_active(true);
+    gp.mapObject->set_active(true);
+    gp.gp_1->set_active(true);
+    const auto panel = f.ui.screen_rect(*hud->panel);
+    ASSERT_TRUE(panel.has_value());
+    EXPECT_NEAR(panel->center().x, 640.0f, 1.0f);
+    EXPECT_GE(panel->size().x, 600.0f) << "room for the longest goal";
+    for (const char* other : {"Canvas/mapObject", "Canvas/CoinsPanel", "Canvas/gp_1/PauseButton",
+                              "Canvas/gp_1/CameraButton", "Canvas/DamageBar"}) {
+        SCOPED_TRACE(other);
+        GameObject* o = f.at(other);
+        ASSERT_NE(o, nullptr);
+        const auto r = f.ui.screen_rect(*o);
+        ASSERT_TRUE(r.has_value());
+        const bool apart = panel->max.x <= r->min.x || r->max.x <= panel->min.x ||
+                           panel->max.y <= r->min.y || r->max.y <= panel->min.y;
+        EXPECT_TRUE(apart) << "panel " << panel->min.x << ".." << panel->max.x << " x "
+                           << panel->min.y << ".." << panel->max.y;
+    }
+}
+
+// The objective dialog and the goal line name the same place for the end of
+// each ride: the dialog's text is written by the content script, the line from
+// the target's nearest PlaceName.
+TEST(Level1Scene, TheDialogAndTheGoalLineNameTheSameDropOff) {
+    for (int chapter : {0, 1}) {
+        for (int index = 0; index < 10; ++index) {
+            SCOPED_TRACE("chapter " + std::to_string(chapter) + " level " + std::to_string(index));
+            Level1 f;
+            ASSERT_TRUE(f.start(chapter, index)) << f.error;
+            const std::string said = f.level(chapter, index).mainObjective;
+            const auto targets = game::remaining_mission_targets(f.eng);
+            ASSERT_FALSE(targets.empty());
+            const game::MissionTarget& end = targets.back();
+            ASSERT_TRUE(end.kind == game::TargetKind::DropOff ||
+                        end.kind == game::TargetKind::Parking);
+            ASSERT_FALSE(end.place.empty());
+            // The part of the dialog about where the ride ends.
+            const auto to = said.rfind(" to ");
+            ASSERT_NE(to, std::string::npos) << said;
+            EXPECT_NE(said.find(end.place, to), std::string::npos)
+                << "dialog: " << said << " / line: " << game::objective_line(end);
+        }
+    }
+}
+
+// The dusk chapters start without the objective dialog, but show the goal
+// line, the beacon and a live minimap (not the panel's grey placeholder: the
+// minimap's camera must be active for the renderer to draw into it).
+TEST(Level1Scene, DuskChapterShowsTheGoalTheBeaconAndALiveMinimap) {
+    Level1 f;
+    ASSERT_TRUE(f.start(3, 2)) << f.error;
+    auto& gp = f.gp();
+    f.run_real(2.5);
+    ASSERT_NE(f.level(3, 2).current_car(), nullptr);
+    EXPECT_TRUE(gp.minimap->is_active_and_enabled());
+    EXPECT_TRUE(gp.mapObject->active_in_hierarchy());
+    ASSERT_TRUE(gp.minimap->view);
+    EXPECT_TRUE(gp.minimap->view->active_in_hierarchy());
+    auto* hud = f.at("Canvas/ObjectiveLine")->get_component<game::ObjectiveHud>();
+    EXPECT_TRUE(hud->panel->active_in_hierarchy());
+    EXPECT_EQ(hud->label->text, "Drive through the checkpoint");
+    auto* beacon = f.at("TargetBeacon")->get_component<game::TargetBeacon>();
+    EXPECT_TRUE(beacon->beacon->active_in_hierarchy());
+    // The map shows the way: the car's arrow, the target and a route to it.
+    EXPECT_FALSE(gp.minimap->marks.marks.empty());
+    EXPECT_GE(gp.minimap->marks.route.size(), 2u);
 }
 
 // Every lane of every street, the ring road and the bridges is clear at car

@@ -320,7 +320,8 @@ def templates():
                   piece("Stripe", "sphere", None, (0, 9, 0), (14.2, 4, 14.2),
                         color=(1, 0.85, 0.2), decorative=True),
                   piece("Basket", "box", "tree_trunk", (0, -1, 0), (1.6, 1.2, 1.6))])
-    # Markers. Each has its shape and a tall beam for the active target.
+    # Markers. Each has its own shape; the one tall beam (World/TargetBeacon) stands over
+    # whichever target is current.
     t["Beam"] = obj("Beam", mesh("cylinder", "beam", shadows=False), pos=(0, 40, 0),
                     scale=(1.2, 40, 1.2),
                     comment="The tall light column over the active target, seen from afar.")
@@ -347,11 +348,10 @@ def templates():
                         (0.35, 1.5, 0.35), shadows=False, collider=True)])
     t["Stop"] = obj(
         "Stop", box_collider((8, 3, 3.6), center=(0, 0.9, 0), trigger=True), comment="A passenger stop: the lane volume (its own trigger) where the car is caught, a painted "
-                        "box on the road and the beam. Instances add the PickDropTrigger, the "
+                        "box on the road. Instances add the PickDropTrigger, the "
                         "shelter on the kerb side and the passenger.",
         children=[piece("Paint", "box", "glow_green", (0, -CAR_Y + 0.03, 0), (8, 0.02, 3.4),
-                        shadows=False),
-                  inst("Beam")])
+                        shadows=False)])
     t["Checkpoint"] = obj(
         "Checkpoint", comment="An arch over the right half of the road; the trigger volume "
                               "spans it. Instances add the checkpoint component to Gate.",
@@ -386,8 +386,7 @@ def templates():
                   piece("EdgeRight", "box", "glow_blue", (0, -CAR_Y + 0.03, -1.5),
                         (6, 0.03, 0.15), shadows=False),
                   piece("Letter", "box", "pad_marking", (0, -CAR_Y + 0.03, 0), (1.6, 0.02, 0.4),
-                        shadows=False),
-                  inst("Beam")])
+                        shadows=False)])
     t["Horn"] = obj("Horn", comp("AudioSource", clip="horn", play_on_awake=True, volume=0.9),
                     comment="One honk: the horn button spawns a copy that sounds once.")
     t["CollectBurst"] = obj(
@@ -952,7 +951,17 @@ def world_rigs():
             children=[obj("MinimapCamera", comp("Minimap", height=120, orthographic_size=70,
                                                rotate_with_target=True,
                                                view="Canvas/mapObject/MapView"),
-                          pos=(0, 120, 0), rot=(90, 0, 0))]),
+                          comp("MinimapGuide", minimap="Minimap/MinimapCamera"),
+                          pos=(0, 120, 0), rot=(90, 0, 0),
+                          comment="Its MinimapGuide marks the player's arrow, the targets, "
+                                  "the route along the streets and the place names.")]),
+        obj("TargetBeacon", comp("TargetBeacon", beacon="TargetBeacon/Pillar"),
+            comment="Stands its pillar on the road under the mission's current target, so a "
+                    "driver sees where to go from anywhere in the city.",
+            children=[obj("Pillar", active=False,
+                          children=[inst("Beam", pos=(0, 70, 0), scale=(2.4, 70, 2.4)),
+                                    piece("Core", "cylinder", "glow_yellow", (0, 70, 0),
+                                          (0.6, 70, 0.6), shadows=False)])]),
         obj("Lightning", comp("ParticleEffect", rate=6, lifetime=0.15, speed=0, size=40,
                               colour=[0.9, 0.95, 1, 0.9], gravity=[0, 0, 0], seed=11),
             pos=(0, 150, 100), active=False,
@@ -1091,8 +1100,7 @@ def hud():
                           label("CoinsText", "0", 40, (30, 0), (160, 70))])
     map_panel = obj("mapObject", rect((300, 220), (170, -130), (0, 1)), image((0, 0, 0, 0.55)),
                     active=False,
-                    children=[obj("MapView", rect((284, 204)), image((0.25, 0.3, 0.28, 0.9))),
-                              obj("PlayerArrow", rect((24, 24)), image((1, 0.85, 0.2, 1)))])
+                    children=[obj("MapView", rect((284, 204)), image((0.25, 0.3, 0.28, 0.9)))])
     # The controller empties hitDamageimg by a quarter a hit: it is the undamaged part,
     # drawn as the bar's empty dark track from the right, so the red under it shows from the
     # left as the car takes damage. An intact car's bar is empty.
@@ -1124,6 +1132,19 @@ def hud():
               color=(1, 0.85, 0.1, 1), align=5)])
     map_arrow = obj("maparrow", rect((120, 120), (0, -200), (0.5, 1)), image((1, 0.85, 0.2, 1)),
                     active=False)
+    # Between the minimap (x 20..320) and the coins (x 1000..1260), above the pause and
+    # camera buttons' row; long lines shrink to fit rather than wrap.
+    goal = obj("ObjectiveLine", full(),
+               comp("ObjectiveHud", panel="Canvas/ObjectiveLine/Panel",
+                    label="Canvas/ObjectiveLine/Panel/Text", colour=[1, 1, 1, 1],
+                    fresh_colour=[1, 0.85, 0.2, 1], fresh_seconds=2.5),
+               comment="The goal line: always says what the level wants next.",
+               children=[obj("Panel", rect((640, 72), (0, -56), (0.5, 1)),
+                             image((0.02, 0.04, 0.08, 0.72)), active=False,
+                             children=[obj("Text", rect((616, 64)),
+                                           comp("Text", text="", font_size=36, best_fit=True,
+                                                min_size=22, max_size=36,
+                                                color=[1, 1, 1, 1], alignment=4))])])
 
     objective = obj("objective_dailoug", full(), image((0.02, 0.04, 0.08, 0.7)), active=False,
                     comment="Child 0 cancels the ride, child 1 is the caller strip (hidden in "
@@ -1242,7 +1263,7 @@ def hud():
                comment="The HUD and dialogs, laid out for a phone in landscape (1280 x 720): "
                        "steering lower left, pedals lower right, minimap top left, coins and "
                        "pause top right, dialogs centred.",
-               children=[map_panel, damage, coins, gp_1, gp_2, gp_3, speed, parking, score,
+               children=[map_panel, damage, coins, goal, gp_1, gp_2, gp_3, speed, parking, score,
                          checkpoint_text, map_arrow, objective, loading, pause, fail,
                          complete_canvas, no_rewards, ads_loading, fade] + hud_notes())
 
@@ -1413,7 +1434,9 @@ def ride_level(rng, chapter, index, cars, base_path):
               "isParking": parking, "Cars": [{"template": c[0]} for c in cars],
               "environment": f"{path}/Environment"}
     pick_lm = nearest_landmark(*pose(route.pickup, OUTER_LANE)[0][::2])
-    drop_lm = nearest_landmark(*pose(route.drop, OUTER_LANE)[0][::2], skip=pick_lm)
+    # The drop-off is named by its own nearest landmark, as the HUD's goal line names it
+    # (the nearest PlaceName), even when that is the pick-up's too.
+    drop_lm = nearest_landmark(*pose(route.drop, OUTER_LANE)[0][::2])
     if parking:
         at = route.drop
         (x, y, z), heading = pose(at, OUTER_LANE)
@@ -1436,8 +1459,8 @@ def ride_level(rng, chapter, index, cars, base_path):
                                 f"{path}/Drop/ArrivedPassenger", shirt,
                                 stop_type=2 if first else 1))
         fields.update(picDropTarget=f"{path}/PickUp")
-        fields["mainObjective"] = (f"Pick up the passenger by {pick_lm} and take them to "
-                                   f"{drop_lm}.")
+        where = (f"a stop on the far side of {drop_lm}" if drop_lm == pick_lm else drop_lm)
+        fields["mainObjective"] = f"Pick up the passenger by {pick_lm} and take them to {where}."
         fields["levelObjective"] = "Pick up and drop off"
     # Checkpoints on the streets driven after the pick-up (never on the drop's street).
     edges = route.edges_after_pickup()[:-1]
@@ -1572,8 +1595,7 @@ def stunt_level(rng, chapter, index, cars, base_path):
                                                lifetime=2, speed=12, speed_spread=0.5,
                                                size=0.5, colour=[1, 0.8, 0.3, 1], spread=40,
                                                seed=9),
-                             active=False, pos=(0, 12, 0)),
-                         inst("Beam")])
+                             active=False, pos=(0, 12, 0))])
         end_cam = obj("End_Camera", pos=(px - 12, 6, pz - 12), rot=(15, 45, 0),
                       children=[obj("EndLens", pos=(0, 0, 1), rot=(5, 0, 0))])
         weather = obj("Weather Particles", pos=(px, 20, pz), children=[

@@ -772,6 +772,137 @@ TEST_P(MapAtLevel, DrawingTheMapLeavesTheRestOfThePictureAsItIs) {
 }
 INSTANTIATE_TEST_SUITE_P(CopiedAndDirect, MapAtLevel, testing::Values(2, 3));
 
+// The marks a game puts on the map, drawn over its view. The map image is
+// x 10..90, rows 5..85 (top first) of the picture, 4 pixels a metre, north
+// up: world +X is right, +Z up the image, the map's centre at pixel (50, 45).
+int map_pixel_x(float world_x) {
+    return static_cast<int>(std::lround(50.0f + world_x * 4.0f));
+}
+int map_pixel_row(float world_z) {
+    return static_cast<int>(std::lround(45.0f - world_z * 4.0f));
+}
+// Pixels of the map image in pure blue (the colour the tests give marks).
+bool is_mark_blue(Vec4 c) {
+    return c.b > 0.8f && c.r < 0.25f && c.g < 0.25f;
+}
+
+// A route drawn along an L of streets keeps to them: every pixel of the line
+// lies on a street pixel of the map drawn without it, and both legs show.
+TEST_F(RendererOnMinimapStreet, TheRouteIsDrawnAlongTheStreetsItFollows) {
+    auto& [view, map] = street;
+    map.view = &view;
+    const Vec4 asphalt(0.3f, 0.3f, 0.32f, 1.0f);
+    s.box("NorthSouth", Vec3(-5.0f, 0.05f, 0.0f), Vec3(3.0f, 0.1f, 40.0f), asphalt);
+    s.box("EastWest", Vec3(0.0f, 0.05f, 5.0f), Vec3(40.0f, 0.1f, 3.0f), asphalt);
+    s.step();
+    const render::RgbaImage plain = s.renderer->read_pixels();
+    auto on_street = [&](int x, int y) {
+        const Vec4 c = plain.at(x, y);
+        return std::abs(c.r - c.g) < 0.08f && std::abs(c.g - c.b) < 0.08f && c.r < 0.6f;
+    };
+    map.marks.route = {Vec3(-5.0f, 0.0f, -8.0f), Vec3(-5.0f, 0.0f, 5.0f), Vec3(8.0f, 0.0f, 5.0f)};
+    map.marks.route_colour = Vec4(0.0f, 0.0f, 1.0f, 1.0f);
+    map.marks.route_width = 0.025f;  // 2 pixels; the streets are 12
+    s.step();
+    EXPECT_GT(s.renderer->stats().map_marks, 0u);
+    const render::RgbaImage img = s.renderer->read_pixels();
+    int line = 0, off_street = 0, north_south = 0, east_west = 0;
+    for (int y = 5; y < 85; ++y) {
+        for (int x = 10; x < 90; ++x) {
+            if (!is_mark_blue(img.at(x, y))) continue;
+            ++line;
+            if (!on_street(x, y)) ++off_street;
+            if (std::abs(x - map_pixel_x(-5.0f)) <= 2 && y > map_pixel_row(5.0f) + 3) ++north_south;
+            if (std::abs(y - map_pixel_row(5.0f)) <= 2 && x > map_pixel_x(-5.0f) + 3) ++east_west;
+        }
+    }
+    EXPECT_GT(north_south, 20) << "the leg along the north-south street";
+    EXPECT_GT(east_west, 20) << "the leg along the east-west street";
+    EXPECT_EQ(off_street, 0) << "of " << line << " pixels of the route";
+}
+
+struct ArrowCase {
+    const char* name;
+    float heading;     // world yaw, degrees
+    engine::Vec2 tip;  // the image direction its tip should point (x right, y up)
+};
+
+class PlayerArrowOnMap : public RendererOnMinimapStreet,
+                         public testing::WithParamInterface<ArrowCase> {};
+
+// The player's arrow points its heading: its narrow tip lies towards the
+// heading, its wide back away from it. Counted in the quarters of the
+// arrow's box nearest and farthest along the expected direction.
+TEST_P(PlayerArrowOnMap, PointsTheWayItsHeadingSays) {
+    const ArrowCase& c = GetParam();
+    auto& [view, map] = street;
+    map.view = &view;
+    engine::MapMark arrow;
+    arrow.position = Vec3(5.0f, 0.0f, -4.0f);  // on grass, clear of the crate
+    arrow.shape = engine::MapMarkShape::Arrow;
+    arrow.heading = c.heading;
+    arrow.size = 0.4f;  // 32 pixels long
+    arrow.colour = Vec4(0.0f, 0.0f, 1.0f, 1.0f);
+    map.marks.marks = {arrow};
+    s.step();
+    const render::RgbaImage img = s.renderer->read_pixels();
+    const int cx = map_pixel_x(5.0f), cy = map_pixel_row(-4.0f);
+    int front = 0, back = 0;
+    for (int y = cy - 18; y <= cy + 18; ++y) {
+        for (int x = cx - 18; x <= cx + 18; ++x) {
+            if (!is_mark_blue(img.at(x, y))) continue;
+            // Along the tip's direction in image units (rows grow downwards).
+            const float along =
+                static_cast<float>(x - cx) * c.tip.x - static_cast<float>(y - cy) * c.tip.y;
+            if (along > 8.0f) ++front;
+            if (along < -8.0f) ++back;
+        }
+    }
+    EXPECT_GT(front, 3) << "the tip shows";
+    EXPECT_GT(back, front + front / 2) << "front " << front << " back " << back;
+}
+
+INSTANTIATE_TEST_SUITE_P(Headings, PlayerArrowOnMap,
+                         testing::Values(ArrowCase{"North", 0.0f, {0, 1}},
+                                         ArrowCase{"East", 90.0f, {1, 0}},
+                                         ArrowCase{"South", 180.0f, {0, -1}},
+                                         ArrowCase{"West", 270.0f, {-1, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A target off the map shows as an arrow at the map's edge on the side
+// towards it, only when the mark asks to be pinned; one on the map shows
+// where it is.
+TEST_F(RendererOnMinimapStreet, ATargetOffTheMapShowsAsAnArrowAtItsEdge) {
+    auto& [view, map] = street;
+    map.view = &view;
+    engine::MapMark target;
+    target.position = Vec3(100.0f, 0.0f, 0.0f);  // 90 m east of the map's edge
+    target.size = 0.12f;
+    target.colour = Vec4(0.0f, 0.0f, 1.0f, 1.0f);
+    auto blue_in = [&](int x0, int y0, int x1, int y1) {
+        const render::RgbaImage img = s.renderer->read_pixels();
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += is_mark_blue(img.at(x, y)) ? 1 : 0;
+        return n;
+    };
+    map.marks.marks = {target};
+    s.step();
+    EXPECT_EQ(blue_in(10, 5, 90, 85), 0) << "not pinned: nothing on the map";
+
+    map.marks.marks[0].pin_to_edge = true;
+    s.step();
+    EXPECT_GT(blue_in(72, 35, 90, 55), 10) << "the arrow at the right edge, level with it";
+    EXPECT_EQ(blue_in(10, 5, 70, 85), 0) << "nothing elsewhere";
+
+    map.marks.marks[0].position = Vec3(-6.0f, 0.0f, 6.0f);  // on the map, up left
+    s.step();
+    const int x = map_pixel_x(-6.0f), y = map_pixel_row(6.0f);
+    EXPECT_GT(blue_in(x - 3, y - 3, x + 4, y + 4), 20) << "the icon where the target is";
+    EXPECT_EQ(blue_in(72, 5, 90, 85), 0) << "and no arrow at the edge";
+}
+
 TEST(Renderer, UiCanvasesDrawImagesWithFillAndAlphaAndTextOverTheScene) {
     RenderScene s;
     REQUIRE_GL(s);

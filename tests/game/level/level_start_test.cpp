@@ -76,7 +76,9 @@ TEST_P(ChapterLooks, SkyWaterMapDamageCancelAndBalloons) {
     f.step(3);
     EXPECT_EQ(s.sky->sky.name, c.open_world ? "sky_dusk" : "sky_day");
     EXPECT_EQ(s.water->active_self(), !c.open_world);
-    EXPECT_EQ(s.mapPanel->active_self(), !c.open_world);
+    // Every chapter keeps its minimap (the dusk chapters' hidden one showed as
+    // a blank grey box in the HUD's map panel).
+    EXPECT_TRUE(s.mapPanel->active_self());
     EXPECT_EQ(s.damagePanel->active_self(), !c.open_world);
     EXPECT_EQ(s.balloons->active_self(), c.open_world);
     EXPECT_FALSE(s.mapArrow->active_self());
