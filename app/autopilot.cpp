@@ -26,6 +26,7 @@ constexpr float kCreep = 1.5f;       // m/s while rolling into a stop
 constexpr float kApproach = 18.0f;   // metres before a target to move over to its side
 constexpr float kStuckAfter = 4.0f;  // seconds without a metre of progress
 constexpr float kReverseFor = 2.0f;  // seconds of backing up per try
+constexpr float kTurnCost = 150.0f;  // metres a turn round is worth (as the minimap guide has it)
 constexpr int kTriesBeforeReset = 3;
 constexpr float kUpsideDownFor = 2.5f;  // seconds on its side before the reset key
 constexpr float kPi = 3.14159265f;
@@ -141,7 +142,7 @@ void Autopilot::step() {
     if (target->kind == game::TargetKind::Finish) end_speed = kCruise;
     const float speed = cc->forward_speed();
     learn_brakes(speed, dt);
-    plan(t.position(), target->position, end_speed);
+    plan(t.position(), t.forward(), target->position, end_speed);
     drive(t.position(), t.forward(), speed, dt);
     last_speed_ = speed;
 }
@@ -152,10 +153,12 @@ void Autopilot::learn_brakes(float speed, float dt) {
     if (measured > 0.5f && measured < 30.0f) decel_ = 0.9f * decel_ + 0.1f * measured;
 }
 
-void Autopilot::plan(Vec3 position, Vec3 target, float end_speed) {
+void Autopilot::plan(Vec3 position, Vec3 forward, Vec3 target, float end_speed) {
     std::vector<Vec3> centre;
+    // The way the minimap's route shows a player: on ahead unless turning round
+    // saves more than a turn is worth.
     if (const engine::StreetGraph* streets = engine::StreetGraph::find(engine_))
-        centre = streets->route(position, target);
+        centre = streets->route(position, target, forward, kTurnCost);
     // Points closer than half a metre make no heading of their own.
     std::vector<Vec3> pts;
     for (const Vec3& p : centre) {

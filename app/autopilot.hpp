@@ -46,7 +46,7 @@ private:
     enum class Mode { Drive, Reverse };
 
     void drive(engine::Vec3 position, engine::Vec3 forward, float speed, float dt);
-    void plan(engine::Vec3 position, engine::Vec3 target, float end_speed);
+    void plan(engine::Vec3 position, engine::Vec3 forward, engine::Vec3 target, float end_speed);
     void learn_brakes(float speed, float dt);
     void watch_progress(float dt, float want);
     void set(float vertical, float horizontal, bool handbrake);

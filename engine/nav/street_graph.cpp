@@ -105,10 +105,34 @@ std::optional<StreetPoint> StreetGraph::nearest(Vec3 p) const {
 }
 
 std::vector<Vec3> StreetGraph::route(Vec3 p, Vec3 q) const {
+    return shortest(p, q, 0.0f, 0.0f);
+}
+
+std::vector<Vec3> StreetGraph::route(Vec3 p, Vec3 q, Vec3 heading, float turn_cost) const {
+    const std::optional<StreetPoint> from = nearest(p);
+    const Vec3 facing(heading.x, 0.0f, heading.z);
+    if (!from || glm::length(facing) < 1e-4f) return shortest(p, q, 0.0f, 0.0f);
+    const float cost = std::max(turn_cost, 0.0f);
+    // Facing along the street (from -> to): going back to its `from` end turns round.
+    const bool towards_to = glm::dot(facing, from->direction) >= 0.0f;
+    return shortest(p, q, towards_to ? cost : 0.0f, towards_to ? 0.0f : cost);
+}
+
+std::vector<Vec3> StreetGraph::shortest(Vec3 p, Vec3 q, float to_from_end, float to_to_end) const {
     const std::optional<StreetPoint> from = nearest(p);
     const std::optional<StreetPoint> to = nearest(q);
     if (!from || !to) return {};
-    if (from->edge == to->edge) return {from->position, to->position};
+    // On one street: straight there, unless that turns round and the way round
+    // the block is cheaper than turning (decided below, against the nodes' costs).
+    float direct = glm::length(to->position - from->position);
+    if (from->edge == to->edge) {
+        const bool ahead_is_to = to->t >= from->t;
+        const float extra = ahead_is_to ? to_to_end : to_from_end;
+        if (extra <= 0.0f) return {from->position, to->position};
+        direct += extra;
+    } else {
+        direct = std::numeric_limits<float>::infinity();
+    }
 
     // Dijkstra over the nodes, seeded with both ends of the start's street.
     const std::size_t n = nodes.size();
@@ -126,17 +150,17 @@ std::vector<Vec3> StreetGraph::route(Vec3 p, Vec3 q) const {
     std::vector<std::size_t> came(n, kNone);
     using Entry = std::pair<float, std::size_t>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
-    const auto seed = [&](std::int32_t node, const StreetPoint& s) {
+    const auto seed = [&](std::int32_t node, const StreetPoint& s, float extra) {
         const auto k = static_cast<std::size_t>(node);
-        const float c = glm::length(nodes[k] - s.position);
+        const float c = glm::length(nodes[k] - s.position) + extra;
         if (c < cost[k]) {
             cost[k] = c;
             open.emplace(c, k);
         }
     };
     const StreetEdge& start = edges[static_cast<std::size_t>(from->edge)];
-    seed(start.from, *from);
-    seed(start.to, *from);
+    seed(start.from, *from, to_from_end);
+    seed(start.to, *from, to_to_end);
     while (!open.empty()) {
         const auto [c, k] = open.top();
         open.pop();
@@ -161,6 +185,7 @@ std::vector<Vec3> StreetGraph::route(Vec3 p, Vec3 q) const {
             last = k;
         }
     }
+    if (std::isfinite(direct) && direct <= total) return {from->position, to->position};
     if (last == kNone) return {};
 
     std::vector<Vec3> nodes_back;

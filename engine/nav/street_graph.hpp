@@ -44,6 +44,11 @@ public:
     // point: [nearest(p).position, node, ..., nearest(q).position]. Empty when
     // either has no nearest point or they are not connected. Same edge: two points.
     std::vector<Vec3> route(Vec3 p, Vec3 q) const;
+    // The same for a driver at p facing `heading` (horizontal part used): setting
+    // off against it costs `turn_cost` metres more, as turning round does, so
+    // the route goes on ahead unless going back is that much shorter (a driver
+    // expects "on ahead, then round the block", not "turn round" at every step).
+    std::vector<Vec3> route(Vec3 p, Vec3 q, Vec3 heading, float turn_cost) const;
     // The first active one, or null.
     static const StreetGraph* find(const Engine& e);
     // The first authoring problem ("edges[3].to = 70: no such node (64 nodes)"), or "".
@@ -55,6 +60,8 @@ public:
 
 private:
     bool usable(const StreetEdge& e) const;
+    // Metres added to setting off towards the start street's `from` and `to` ends.
+    std::vector<Vec3> shortest(Vec3 p, Vec3 q, float to_from_end, float to_to_end) const;
 };
 
 // Registers StreetGraph as "StreetGraph".

@@ -121,7 +121,7 @@ void MinimapGuide::plan_route(engine::MapMarks& marks, const engine::GameObject*
         routed_at_ = now;
         route_.clear();
         if (const engine::StreetGraph* graph = engine::StreetGraph::find(engine()))
-            route_ = graph->route(from, target->position);
+            route_ = graph->route(from, target->position, car->transform().forward(), turn_cost);
     }
     if (route_.empty()) return;
     // From the car itself to the target itself, through the streets between.
@@ -135,6 +135,7 @@ void MinimapGuide::fields(engine::Fields& f) {
     f("minimap", minimap);
     f("route_step", route_step);
     f("route_seconds", route_seconds);
+    f("turn_cost", turn_cost);
 }
 
 }  // namespace game

@@ -9,7 +9,10 @@
 //
 // The route is asked of the street graph again when the target changes, when
 // the vehicle has moved `route_step` metres since, and at least every
-// `route_seconds` of real time.
+// `route_seconds` of real time. It sets off the way the vehicle faces unless
+// turning round saves more than `turn_cost` metres: a driver follows "on ahead
+// and round the block" more easily than "turn round", and a race laid out
+// ahead over its ramps is shown that way.
 #include <vector>
 
 #include "engine/anim/minimap.hpp"
@@ -26,6 +29,7 @@ public:
     engine::Ref<engine::Minimap> minimap;  // whose marks this fills
     float route_step = 4.0f;               // metres
     float route_seconds = 1.0f;            // real seconds
+    float turn_cost = 150.0f;              // metres a turn round is worth
 
     // The icon colour of a target of `kind`.
     static engine::Vec4 colour_of(TargetKind kind);

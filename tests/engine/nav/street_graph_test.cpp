@@ -99,6 +99,77 @@ TEST_F(City, RouteGoesRoundTheMissingStreetsThroughJunctions) {
     EXPECT_NEAR(length(line), 380.0f, kTol);
 }
 
+// A driver facing along the street: setting off backwards costs the turn.
+struct HeadingCase {
+    const char* what;
+    Vec3 from, heading, to;
+    float turn_cost;
+    float length;  // of the route taken (the turn's cost is no distance)
+    Vec3 second;   // the route's second point: which way it sets off
+};
+
+TEST_F(City, RouteForADriverGoesOnAheadUnlessTurningRoundSavesMoreThanTheTurn) {
+    const HeadingCase cases[] = {
+        // Round the top (6, 7, 8, 5) is 420 m; back down through 0, 1, 4 is 380 m.
+        {"facing north, a dear turn: on ahead",
+         {2, 0, 150},
+         {0, 0, 1},
+         {130, 0, 103},
+         100.0f,
+         420.0f,
+         {0, 0, 200}},
+        {"facing north, a cheap turn: back",
+         {2, 0, 150},
+         {0, 0, 1},
+         {130, 0, 103},
+         30.0f,
+         380.0f,
+         {0, 0, 100}},
+        {"facing south: back is ahead",
+         {2, 0, 150},
+         {0, 0, -1},
+         {130, 0, 103},
+         100.0f,
+         380.0f,
+         {0, 0, 100}},
+        {"no heading: the plain shortest",
+         {2, 0, 150},
+         {0, 0, 0},
+         {130, 0, 103},
+         100.0f,
+         380.0f,
+         {0, 0, 100}},
+        {"same street behind, a cheap turn: straight back",
+         {80, 0, 3},
+         {1, 0, 0},
+         {20, 0, -3},
+         10.0f,
+         60.0f,
+         {20, 0, 0}},
+        {"same street behind, a dear turn: to the junction first",
+         {80, 0, 3},
+         {1, 0, 0},
+         {20, 0, -3},
+         1000.0f,
+         100.0f,
+         {100, 0, 0}},
+        {"same street ahead: straight on",
+         {20, 0, 3},
+         {1, 0, 0},
+         {80, 0, -3},
+         1000.0f,
+         60.0f,
+         {80, 0, 0}},
+    };
+    for (const HeadingCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Vec3> line = g.route(c.from, c.to, c.heading, c.turn_cost);
+        ASSERT_GE(line.size(), 2u);
+        EXPECT_NEAR(length(line), c.length, kTol);
+        EXPECT_NEAR(glm::length(line[1] - c.second), 0.0f, kTol);
+    }
+}
+
 TEST_F(City, RouteEndsOnTheSameStreetAreTwoPoints) {
     const std::vector<Vec3> line = g.route({80, 0, 3}, {20, 0, -3});
     ASSERT_EQ(line.size(), 2u);
