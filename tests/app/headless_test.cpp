@@ -180,4 +180,28 @@ TEST_F(Headless, TimelineReadsAnEventLog) {
     EXPECT_NE(t.out.find("text=hello"), std::string::npos) << t.out;
 }
 
+TEST_F(Headless, TimelineRefusesABrokenLogNamingTheLine) {
+    struct Case {
+        std::string line;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {R"({"frame": 1, "time": "soon", "kind": "log"})", "ev.jsonl:2: time: expected a number"},
+        {R"({"frame": 1.5, "kind": "log"})", "ev.jsonl:2: frame: expected a whole number"},
+        {R"({"frame": 1, "kind": ["log"]})", "ev.jsonl:2: kind: expected a string, not an array"},
+        {R"({"frame": 1, "realtime": 1e999})", "ev.jsonl:2: malformed JSON"},
+        {R"({"kind": "log", "text": )" + std::string(100000, '['), "ev.jsonl:2:1:"},
+        {"[1, 2]", "ev.jsonl:2: not a JSON object"},
+    };
+    for (const Case& c : cases) {
+        write("ev.jsonl", R"({"frame": 0, "time": 0, "realtime": 0, "kind": "scene"})"
+                          "\n" +
+                              c.line + "\n");
+        const Outcome t = run({"--timeline", (dir / "ev.jsonl").string()}, false);
+        EXPECT_EQ(t.status, 2) << c.line.substr(0, 60);
+        EXPECT_NE(t.err.find(c.message), std::string::npos) << t.err.substr(0, 300);
+        EXPECT_LT(t.err.size(), 400u);
+    }
+}
+
 }  // namespace
