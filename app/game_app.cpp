@@ -216,7 +216,7 @@ int GameApp::start(std::string& error) {
     console_->waits_by_clock = !options_.headless;
 
     if (!engine_->load_scene_now(options_.scene)) {
-        error = *engine_->load_error();
+        error.clear();  // the engine has logged why, once
         return 2;
     }
     return 0;
@@ -248,33 +248,37 @@ void GameApp::add_console_commands() {
             body->set_angular_velocity(engine::Vec3(0.0f));
         }
     };
-    c.add("store-set", "store-set KEY int|float|string VALUE", 3, 3, [this](const Args& a) {
+    // A write the store could not save fails the script (status 1): a script
+    // must never read a save that did not happen as done.
+    auto saved = [](bool ok, const std::string& key) {
+        if (!ok) {
+            throw engine::ConsoleError(
+                1, "the store did not save '" + engine::printable(key, 60, true) + "'");
+        }
+    };
+    c.add("store-set", "store-set KEY int|float|string VALUE", 3, 3, [this, saved](const Args& a) {
         if (a[1] == "int") {
-            store_->set_int(a[0], engine::Console::parse_int(a[2], "VALUE"));
+            saved(store_->set_int(a[0], engine::Console::parse_int(a[2], "VALUE")), a[0]);
         } else if (a[1] == "float") {
-            store_->set_float(a[0], engine::Console::parse_float(a[2], "VALUE"));
+            saved(store_->set_float(a[0], engine::Console::parse_float(a[2], "VALUE")), a[0]);
         } else if (a[1] == "string") {
-            store_->set_string(a[0], a[2]);
+            saved(store_->set_string(a[0], a[2]), a[0]);
         } else {
-            throw engine::ConsoleError(2, "type must be int, float or string, not '" + a[1] + "'");
+            throw engine::ConsoleError(2, "type must be int, float or string, not '" +
+                                              engine::printable(a[1], 60, true) + "'");
         }
     });
     c.add("store-delete", "store-delete KEY", 1, 1,
-          [this](const Args& a) { store_->remove(a[0]); });
+          [this, saved](const Args& a) { saved(store_->remove(a[0]), a[0]); });
     c.add("expect store", "expect store KEY VALUE", 2, 2, [this](const Args& a) {
         const auto type = store_->type_of(a[0]);
         std::string found = "(absent)";
         if (type == engine::StoreType::Int) found = std::to_string(store_->get_int(a[0], 0));
         if (type == engine::StoreType::String) found = store_->get_string(a[0], "");
         if (type == engine::StoreType::Float) {
+            // VALUE must be a whole, finite number ("nan" and "1.5abc" are bad lines).
+            const float want = engine::Console::parse_float(a[1], "VALUE");
             const float f = store_->get_float(a[0], 0);
-            float want = 0;
-            try {
-                want = std::stof(a[1]);
-            } catch (...) {
-                throw engine::ConsoleError(
-                    1, "expected " + a[0] + " = " + a[1] + ", found " + std::to_string(f));
-            }
             if (std::abs(f - want) > 1e-4f) {
                 throw engine::ConsoleError(
                     1, "expected " + a[0] + " = " + a[1] + ", found " + std::to_string(f));
@@ -341,10 +345,7 @@ int GameApp::run_headless() {
             std::fprintf(stderr, "%s\n", r.message.c_str());
             return r.status;
         }
-        if (status_ != 0) {
-            std::fprintf(stderr, "%s\n", engine_->load_error()->c_str());
-            return status_;
-        }
+        if (status_ != 0) return status_;  // the engine logged the failed load
         if (r.quit) return 0;
     }
     std::int64_t frames = -1;
@@ -353,9 +354,7 @@ int GameApp::run_headless() {
     if (frames < 0 && options_.script.empty())
         frames = static_cast<std::int64_t>(10.0 / options_.dt);
     if (frames > 0) run_frames(frames);
-    if (status_ != 0 && engine_->load_error())
-        std::fprintf(stderr, "%s\n", engine_->load_error()->c_str());
-    return status_;
+    return status_;  // a failed load was logged by the engine
 }
 
 }  // namespace app

@@ -79,6 +79,9 @@ public:
     std::function<bool(const std::string& file, std::string& error)> screenshot;
     const GameOptions& options() const { return options_; }
     bool quit_requested() const;
+    // 0 while the run can go on; 2 once a scene the game asked for failed to
+    // load (frames stop running then).
+    int status() const { return status_; }
 
     // Where assets are: --assets, else next to the executable, else the source tree.
     static std::filesystem::path find_assets(const std::filesystem::path& argv0);

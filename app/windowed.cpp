@@ -115,7 +115,7 @@ int run_windowed(GameOptions options, const WindowedOptions& wo) {
         engine::log_line("No sound card (" + audio_error + "); playing without sound");
     }
     if (game.start(error) != 0) {
-        std::cerr << error << "\n";
+        if (!error.empty()) std::cerr << error << "\n";
         return 2;
     }
     for (const std::string& name : win->input_mapper().bindings().action_names())
@@ -165,6 +165,7 @@ int run_windowed(GameOptions options, const WindowedOptions& wo) {
             std::cerr << r.message << "\n";
             return r.status;
         }
+        if (game.status() != 0) return game.status();
         if (r.quit) return 0;
     }
     TerminalConsole terminal;
@@ -181,6 +182,9 @@ int run_windowed(GameOptions options, const WindowedOptions& wo) {
         }
         display.follow(game.platform(), *renderer, [&](int n) { win->set_vsync(n); });
         game.run_frames(1);
+        // A scene the game asked for failed to load (the engine logged why):
+        // the run cannot go on, and must not sit on a frozen frame.
+        if (game.status() != 0) return game.status();
         win->swap();
         ++frames;
         if (game.quit_requested()) break;

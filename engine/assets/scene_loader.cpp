@@ -1,5 +1,6 @@
 #include "engine/assets/scene_loader.hpp"
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -19,6 +20,16 @@ namespace {
 // Keys and names quoted in messages are cut: a file may hold anything.
 std::string quoted_key(std::string_view key) {
     return "'" + printable(key, 60, false) + "'";
+}
+
+// Template and scene names become file names under the assets: plain names
+// only, so no file can reach outside its folder ("../x", "/etc/y").
+bool plain_name(std::string_view name) {
+    if (name.empty() || name.size() > 100) return false;
+    for (unsigned char c : name) {
+        if (!std::isalnum(c) && c != '_' && c != '-') return false;
+    }
+    return true;
 }
 
 bool fits_float(const json& v) {
@@ -91,6 +102,11 @@ bool SceneLoader::load_build_list(std::string& error) {
             return false;
         }
         const std::string name = list[i].get<std::string>();
+        if (!plain_name(name)) {
+            error = path.string() + ": [" + std::to_string(i) + "]: " + quoted_key(name) +
+                    " is not a plain name (letters, digits, _ and -)";
+            return false;
+        }
         engine_.build_list().push_back({name, [this, name](Scene& scene, std::string& err) {
                                             return build_scene_file(scene, scene_file(name), err);
                                         }});
@@ -103,6 +119,13 @@ bool SceneLoader::build_scene_file(Scene& scene, const std::filesystem::path& pa
     json data;
     if (!read_json(path, data, error)) return false;
     return build_scene_json(scene, data, path.string(), error);
+}
+
+bool SceneLoader::build_scene_text(Scene& scene, std::string_view text, const std::string& file,
+                                   std::string& error) {
+    json data;
+    if (!parse_json_text(text, file, data, error)) return false;
+    return build_scene_json(scene, data, file, error);
 }
 
 bool SceneLoader::build_scene_json(Scene& scene, const json& data, const std::string& file,
@@ -154,6 +177,11 @@ GameObject* SceneLoader::build_object_at_depth(Build& b, const json& obj, GameOb
             return nullptr;
         }
         const std::string name = t->get<std::string>();
+        if (!plain_name(name)) {
+            error = file + ": " + jp + ".template: " + quoted_key(name) +
+                    " is not a plain name (letters, digits, _ and -)";
+            return nullptr;
+        }
         for (auto& open : b.template_stack) {
             if (open == name) {
                 error = file + ": " + jp + ": template " + quoted_key(name) + " contains itself";
@@ -360,6 +388,10 @@ GameObject* SceneLoader::prototype(const std::string& name, std::string& error) 
     if (auto it = prototypes_.find(name); it != prototypes_.end()) {
         if (it->second) return it->second;
         error = "template '" + name + "' refers to itself while it is being loaded";
+        return nullptr;
+    }
+    if (!plain_name(name)) {
+        error = "template " + quoted_key(name) + " is not a plain name (letters, digits, _ and -)";
         return nullptr;
     }
     if (prototype_depth_ >= max_template_chain) {

@@ -23,6 +23,7 @@
 // A path must name exactly one object. Any error fails the whole load with one
 // message naming the file, the object path and the field.
 //
+// Template and scene names are plain names (letters, digits, _ and -).
 // Limits, so that no file can exhaust the stack: a file nests at most
 // max_json_depth (100) arrays and objects; objects nest at most
 // max_object_depth levels, each template instance counting as one more level;
@@ -57,6 +58,9 @@ public:
 
     // Builds the scene file `path` into the (empty, inert) `scene`.
     bool build_scene_file(Scene& scene, const std::filesystem::path& path, std::string& error);
+    // The text of a scene file, FILE naming it in messages.
+    bool build_scene_text(Scene& scene, std::string_view text, const std::string& file,
+                          std::string& error);
     bool build_scene_json(Scene& scene, const nlohmann::json& data, const std::string& file,
                           std::string& error);
 
