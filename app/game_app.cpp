@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 #include "app/window/input_mapper.hpp"
 #include "engine/anim/anim.hpp"
 #include "engine/audio/audio_backend.hpp"
@@ -17,6 +19,7 @@
 #include "engine/services/ad_config.hpp"
 #include "engine/services/analytics_service.hpp"
 #include "engine/services/local_ad_service.hpp"
+#include "engine/store/saving_store.hpp"
 #include "engine/store/sqlite_store.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/ui/ui.hpp"
@@ -73,11 +76,12 @@ void GameApp::set_audio_backend(std::unique_ptr<engine::AudioBackend> backend) {
 
 void GameApp::open_store() {
     data_dir_ = options_.data_dir.empty() ? engine::default_data_dir() : options_.data_dir;
+    // open_store logs why progress is not saved, once; the player reads it
+    // in the notice.
     engine::StoreOpenResult r = engine::open_store(data_dir_);
-    if (!r.persistent) {
-        engine::log_line("Progress will not be saved this run: " + r.error);
-    }
     store_ = std::move(r.store);
+    saving_ = dynamic_cast<engine::SavingStore*>(store_.get());
+    if (!r.notice.empty()) pending_notice_ = r.notice;
     store_->set_listener([this](const engine::StoreChange& c) {
         nlohmann::json value;
         if (c.type == "int") {
@@ -222,10 +226,30 @@ int GameApp::start(std::string& error) {
     return 0;
 }
 
+void GameApp::show_notice(const std::string& text) {
+    notice_ = text;
+    notice_since_ = engine_->time().unscaled_time;
+    engine_->events().emit("notice", {{"text", text}});
+}
+
+void GameApp::watch_store() {
+    if (!pending_notice_.empty()) show_notice(std::exchange(pending_notice_, std::string()));
+    if (!saving_) return;
+    // What could not be saved is tried again every few seconds of real time,
+    // so it reaches the disk once there is room even if nothing new is written.
+    const double now = engine_->time().unscaled_time;
+    if (saving_->unsaved() > 0 && now - last_store_retry_ >= store_retry_seconds) {
+        last_store_retry_ = now;
+        saving_->retry();
+    }
+    if (std::string text = saving_->take_notice(); !text.empty()) show_notice(text);
+}
+
 void GameApp::run_frames(std::int64_t n) {
     for (std::int64_t i = 0; i < n && status_ == 0; ++i) {
         if (manual_clock_) manual_clock_->advance(options_.dt);
         engine_->frame();
+        watch_store();
         if (engine_->load_error() && status_ == 0) {
             // A scene asked for by the game failed to load: the run cannot go on.
             status_ = 2;

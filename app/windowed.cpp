@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/ad_overlay.hpp"
+#include "app/notice_view.hpp"
 #include "app/render/display_settings.hpp"
 #include "app/render/renderer.hpp"
 #include "app/video_layer.hpp"
@@ -180,6 +181,8 @@ int run_windowed(GameOptions options, const WindowedOptions& wo) {
             }
             ads->draw(renderer->overlay(), w, h, game.engine().time().unscaled_time);
         }
+        draw_notice(renderer->overlay(), game.notice(), game.notice_since(),
+                    game.engine().time().unscaled_time, w, h);
         display.follow(game.platform(), *renderer, [&](int n) { win->set_vsync(n); });
         game.run_frames(1);
         // A scene the game asked for failed to load (the engine logged why):

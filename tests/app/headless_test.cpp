@@ -9,8 +9,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include <sqlite3.h>
 #include <nlohmann/json.hpp>
 
 extern char** environ;
@@ -110,6 +112,54 @@ TEST_F(Headless, AScriptRunsExpectationsAndWritesTheEventLog) {
     for (auto& e : events) {
         EXPECT_TRUE(e.contains("time") && e.contains("realtime") && e.contains("frame"))
             << e.dump();
+    }
+}
+
+// What the player is told about their saved progress comes once, as a notice
+// in the event log (a window draws it); a save that did not happen fails the
+// script that asked for it.
+TEST_F(Headless, StoreTroubleIsNoticedOnceAndAFailedSaveFailsTheScript) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string notice;
+        int status;  // of "store-set XPCoins int 5"
+    };
+    const std::vector<Case> cases = {
+        {"damaged", [&] { write("data/progress.db", "XPCoins=500\n"); },
+         "The saved progress was damaged", 0},
+        {"newer",
+         [&] {
+             ASSERT_EQ(run({"--headless", "--frames", "1"}).status, 0);
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open((dir / "data" / "progress.db").c_str(), &db), SQLITE_OK);
+             sqlite3_exec(db, "PRAGMA user_version=7", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         "saved by a newer version of the game", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "data");
+        fs::create_directories(dir / "data");
+        c.make();
+        write("set.rw", "wait 0.5\nstore-set XPCoins int 5\nwait 0.5\n");
+        const Outcome r = run({"--headless", "--script", (dir / "set.rw").string(), "--events",
+                               (dir / "ev.jsonl").string()});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.status != 0) {
+            EXPECT_NE(r.err.find("set.rw:2: the store did not save 'XPCoins'"), std::string::npos)
+                << r.err;
+        }
+        int notices = 0;
+        std::ifstream in(dir / "ev.jsonl");
+        for (std::string line; std::getline(in, line);) {
+            const auto e = nlohmann::json::parse(line);
+            if (e["kind"] != "notice") continue;
+            ++notices;
+            EXPECT_NE(e["text"].get<std::string>().find(c.notice), std::string::npos) << line;
+        }
+        EXPECT_EQ(notices, 1);
     }
 }
 
