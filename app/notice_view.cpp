@@ -9,8 +9,9 @@ void draw_notice(render::Overlay& overlay, const std::string& text, double since
     if (text.empty() || now < since || now - since >= notice_seconds) return;
     const float margin = std::max(12.0f, w * 0.05f);
     const float strip = std::max(64.0f, h * 0.11f);
-    // Pixels have their origin at the bottom left: the strip sits near the top.
-    const render::PixelRect box{{margin, h - margin - strip}, {w - margin, h - margin}};
+    // Pixels have their origin at the bottom left: the strip sits low, clear
+    // of the objective and the coins at the top.
+    const render::PixelRect box{{margin, margin}, {w - margin, margin + strip}};
     overlay.rect(box, {0.06f, 0.06f, 0.08f, 0.85f});
     render::TextStyle style;
     style.size = static_cast<int>(std::clamp(h * 0.03f, 16.0f, 28.0f));

@@ -1,7 +1,7 @@
 #pragma once
 // A short message for the player drawn over the game for a few seconds (the
 // store's "progress cannot be saved right now: the disk is full"): a dark
-// strip near the top of the screen, no buttons, gone by itself.
+// strip near the bottom of the screen, no buttons, gone by itself.
 #include <string>
 
 #include "app/render/overlay.hpp"
