@@ -113,10 +113,11 @@ void GameApp::start_services() {
     if (options_.headless) {
         platform_ = std::make_unique<engine::TestPlatform>(options_.memory_mb.value_or(4096));
     } else {
-        platform_ = std::make_unique<engine::LinuxPlatform>();
-        if (options_.memory_mb) {
-            platform_ = std::make_unique<engine::TestPlatform>(*options_.memory_mb);
-        }
+        // --memory-mb changes only the memory the game sees: URLs still
+        // open and vibration still reaches the window layer.
+        engine::LinuxPlatformOptions platform_options;
+        platform_options.memory_mb = options_.memory_mb;
+        platform_ = std::make_unique<engine::LinuxPlatform>(platform_options);
     }
     platform_->set_event_log(&engine_->events());
     platform_->set_quit_handler([this] { engine_->request_quit(); });

@@ -149,6 +149,11 @@ int run_windowed(GameOptions options, const WindowedOptions& wo) {
         if (video) video->set_output_size(w, h);
     });
     win->set_lifecycle_handler([&](window::Lifecycle l) { on_lifecycle(game, l); });
+    // The platform's vibration (a level completed or failed, a stunt zone)
+    // is a gamepad rumble on desktop.
+    if (auto* linux_platform = dynamic_cast<engine::LinuxPlatform*>(&game.platform())) {
+        linux_platform->set_vibrate_handler([&win] { win->input_mapper().rumble(0.4); });
+    }
 
     game.screenshot = [&renderer](const std::string& file, std::string& e) {
         return renderer->save_screenshot(file, e);

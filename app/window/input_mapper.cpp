@@ -214,6 +214,16 @@ bool Bindings::apply_file(const std::filesystem::path& path, std::string& error)
     return apply_text(ss.str(), path.string(), error);
 }
 
+int InputMapper::rumble(double seconds) {
+    const auto ms = static_cast<Uint32>(std::clamp(seconds, 0.0, 5.0) * 1000.0);
+    int took = 0;
+    for (auto& [id, pad] : pads_) {
+        // Both motors at three quarters: felt, not harsh.
+        if (SDL_GameControllerRumble(pad, 0xC000, 0xC000, ms) == 0) ++took;
+    }
+    return took;
+}
+
 InputMapper::~InputMapper() {
     for (auto& [id, pad] : pads_)
         SDL_GameControllerClose(pad);

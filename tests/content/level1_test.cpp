@@ -833,3 +833,39 @@ INSTANTIATE_TEST_SUITE_P(Scripts, Level1Smoke,
                                            std::make_pair(5, "smoke_parking.txt")));
 
 }  // namespace
+
+// The level controller's test switches complete or fail a level at once: no
+// shipped scene or template may set them, in the file or once loaded.
+TEST(ShippedScenes, NoneSetsTheLevelTestSwitches) {
+    namespace fs = std::filesystem;
+    const fs::path root = assets();
+    std::function<void(const nlohmann::json&, const std::string&)> scan =
+        [&](const nlohmann::json& j, const std::string& file) {
+            if (j.is_object()) {
+                for (auto it = j.begin(); it != j.end(); ++it) {
+                    if (it.key() == "level_complete_test" || it.key() == "level_fail_test")
+                        ADD_FAILURE() << file << " sets " << it.key() << " = " << it->dump();
+                    scan(*it, file);
+                }
+            } else if (j.is_array()) {
+                for (const auto& e : j)
+                    scan(e, file);
+            }
+        };
+    int files = 0;
+    for (const char* dir : {"scenes", "templates"}) {
+        for (const auto& entry : fs::directory_iterator(root / dir)) {
+            if (entry.path().extension() != ".json") continue;
+            nlohmann::json j;
+            std::string error;
+            ASSERT_TRUE(engine::SceneLoader::read_json(entry.path(), j, error)) << error;
+            scan(j, entry.path().filename().string());
+            ++files;
+        }
+    }
+    EXPECT_GT(files, 10);
+    Level1 f;
+    ASSERT_TRUE(f.start(0, 0)) << f.error;
+    EXPECT_FALSE(f.gp().level_complete_test);
+    EXPECT_FALSE(f.gp().level_fail_test);
+}

@@ -128,6 +128,12 @@ TEST(LinuxPlatform, MemoryFromMeminfoFile) {
     EXPECT_EQ(missing.device_memory_mb(), 0);
     ASSERT_EQ(log.lines().size(), 1u);  // said once, not per call
     EXPECT_TRUE(log.contains("/nonexistent/meminfo"));
+
+    // A memory size given (--memory-mb) is what the game sees, meminfo unread.
+    opts.memory_mb = 1536;
+    engine::LinuxPlatform given(opts);
+    EXPECT_EQ(given.device_memory_mb(), 1536);
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 struct RecordingPlatform : ::testing::Test {
