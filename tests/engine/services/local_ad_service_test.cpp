@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/log.hpp"
+#include "engine/services/ad_config.hpp"
 #include "tests/support/engine_fixture.hpp"
 
 namespace {
@@ -33,8 +38,7 @@ AdConfig quick_config(double fill = 1.0) {
 std::vector<nlohmann::json> ad_ops(engine::Engine& eng, const std::string& op) {
     std::vector<nlohmann::json> out;
     for (auto& r : eng.events().of_kind("ad")) {
-        if (r["op"] == op)
-            out.push_back(r);
+        if (r["op"] == op) out.push_back(r);
     }
     return out;
 }
@@ -304,11 +308,9 @@ TEST(LocalAdService, BannerFailuresAreReported) {
         AdFixture f(quick_config(c.fill));
         int failed = 0;
         f.ads.banner_failed.subscribe([&](BannerView) { ++failed; });
-        if (c.initialise)
-            f.start();
+        if (c.initialise) f.start();
         BannerView v = f.ads.create_banner_view(0);
-        if (c.foreign_view)
-            v.id += 100;
+        if (c.foreign_view) v.id += 100;
         f.ads.show_banner(v, 12);
         f.run_for(0.5);
         EXPECT_TRUE(f.ads.visible_banners().empty());
@@ -458,10 +460,20 @@ TEST(LocalAdService, UnknownBannerKindIsLoggedAndMadeNormal) {
 }
 
 TEST(LocalAdService, AddressesComeFromTheConfig) {
-    AdFixture f;
-    EXPECT_EQ(f.ads.rate_us_url(), "https://roadwing.example/rate");
-    EXPECT_EQ(f.ads.more_apps_url(), "https://roadwing.example/more");
-    EXPECT_EQ(f.ads.support_address(), "help@roadwing.example");
+    // The shipped file, read by the config reader, reaches the service: each
+    // address as the file (read here as plain JSON) has it.
+    const std::string file = std::string(ROADWING_SOURCE_DIR) + "/assets/config/ads.json";
+    AdConfig config;
+    std::string error;
+    ASSERT_TRUE(engine::load_ad_config(file, config, error)) << error;
+    std::ifstream in(file);
+    const nlohmann::json raw = nlohmann::json::parse(in);
+    AdFixture f(config);
+    EXPECT_EQ(f.ads.rate_us_url(), raw.at("rate_us_url").get<std::string>());
+    EXPECT_EQ(f.ads.more_apps_url(), raw.at("more_apps_url").get<std::string>());
+    EXPECT_EQ(f.ads.support_address(), raw.at("support_address").get<std::string>());
+    // Three different addresses: a service that handed one back for all would fail.
+    EXPECT_NE(f.ads.rate_us_url(), f.ads.more_apps_url());
 }
 
 }  // namespace
