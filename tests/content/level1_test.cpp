@@ -5,6 +5,7 @@
 // objects, the vehicle layout, markers, and a level that really starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "engine/ui/ui.hpp"
 #include "engine/vehicle/car_camera.hpp"
 #include "engine/vehicle/car_controller.hpp"
+#include "game/ads/AdsUtility.hpp"
 #include "game/level/ChapterScript.hpp"
 #include "game/level/Gameplay_Script_Handler.hpp"
 #include "game/level/Hint_Populate_Data.hpp"
@@ -868,4 +870,29 @@ TEST(ShippedScenes, NoneSetsTheLevelTestSwitches) {
     ASSERT_TRUE(f.start(0, 0)) << f.error;
     EXPECT_FALSE(f.gp().level_complete_test);
     EXPECT_FALSE(f.gp().level_fail_test);
+}
+
+// The every-third full-screen advert counts requests over the whole run: the
+// real gameplay scene, where the level controller and every level component
+// run at each start, must not reset it.
+TEST(Level1Scene, TheEveryThirdAdvertCountGoesOnAcrossLevelStarts) {
+    Level1 f;
+    ASSERT_TRUE(f.start(0, 0)) << f.error;
+    f.step(5);
+    auto interstitials = [&] {
+        return std::count_if(f.ads.calls.begin(), f.ads.calls.end(), [](const std::string& c) {
+            return c.rfind("show_interstitial", 0) == 0;
+        });
+    };
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE("level start " + std::to_string(start));
+        game::AdsUtility::showAd(game::PlaceholderName::Gameplay);
+        const int counter = game::AdsUtility::ad_Counter;
+        const auto shown_before = interstitials();
+        ASSERT_TRUE(f.start(0, start + 1)) << f.error;  // another real level start
+        f.step(5);
+        // Requests the start made itself move the count on; nothing sets it back.
+        const auto asked = interstitials() - shown_before;
+        EXPECT_EQ(game::AdsUtility::ad_Counter, static_cast<int>((counter + asked) % 3));
+    }
 }
