@@ -15,15 +15,13 @@ bool parse_analytics_config(std::string_view text, std::string_view source, Anal
                             std::string& error) {
     error.clear();
     auto json = ConfigObject::parse(text, source, error);
-    if (!json)
-        return false;
+    if (!json) return false;
     AnalyticsConfig c;
     ConfigObject root(*json, std::string(source), "", &error);
     root.integer("dependency_status", -1000000, 1000000, c.dependency_status);
     root.integer("check_delay_ms", 0, 600000, c.check_delay_ms);
     root.refuse_unknown();
-    if (!root.ok())
-        return false;
+    if (!root.ok()) return false;
     out = c;
     return true;
 }
@@ -31,8 +29,7 @@ bool parse_analytics_config(std::string_view text, std::string_view source, Anal
 bool load_analytics_config(const std::filesystem::path& path, AnalyticsConfig& out,
                            std::string& error) {
     std::string text;
-    if (!read_config_text(path, text, error))
-        return false;
+    if (!read_config_text(path, text, error)) return false;
     return parse_analytics_config(text, path.string(), out, error);
 }
 
@@ -53,8 +50,7 @@ AnalyticsService::~AnalyticsService() {
 }
 
 void AnalyticsService::join_worker() {
-    if (worker_.joinable())
-        worker_.join();
+    if (worker_.joinable()) worker_.join();
 }
 
 bool AnalyticsService::check_dependencies(std::function<void(int status)> done) {
@@ -67,24 +63,32 @@ bool AnalyticsService::check_dependencies(std::function<void(int status)> done) 
     join_worker();  // the previous check has finished its callback
     checking_ = true;
     const int status = config_.dependency_status;
-    const auto delay = std::chrono::milliseconds(config_.check_delay_ms);
-    worker_ = std::thread([this, status, delay, done = std::move(done)] {
+    // The delay runs on the engine's real-time clock, which the main thread
+    // publishes at each frame's end: so a headless run (a manual clock) sees
+    // the check finish at the same frame every time.
+    const double due = engine_.time().unscaled_time + config_.check_delay_ms / 1000.0;
+    worker_ = std::thread([this, status, due, done = std::move(done)] {
         {
             std::unique_lock lock(mutex_);
-            if (wake_.wait_for(lock, delay, [this] { return stopping_; })) {
+            wake_.wait(lock, [&] { return stopping_ || real_time_ >= due; });
+            if (stopping_) {
                 checking_ = false;
                 return;  // shutting down: nobody is left to tell
             }
         }
         finished_status_ = status;
-        if (done)
-            done(status);
+        if (done) done(status);
         checking_ = false;
     });
     return true;
 }
 
 void AnalyticsService::end_frame() {
+    {
+        std::lock_guard lock(mutex_);
+        real_time_ = engine_.time().unscaled_time;
+    }
+    wake_.notify_all();
     const int status = finished_status_.exchange(kNoResult);
     if (status != kNoResult)
         engine_.events().emit("analytics", {{"op", "dependencies_checked"}, {"status", status}});
@@ -107,8 +111,7 @@ bool AnalyticsService::send_design_event(std::string_view name) {
         engine_.events().emit("design_event", {{"name", name}, {"sent", false}, {"error", why}});
         return false;
     };
-    if (name.empty())
-        return refuse("the name is empty");
+    if (name.empty()) return refuse("the name is empty");
     std::error_code ec;
     std::filesystem::create_directories(data_dir_, ec);
     if (ec)
@@ -116,8 +119,7 @@ bool AnalyticsService::send_design_event(std::string_view name) {
                       "': " + ec.message());
     const auto path = events_file();
     std::ofstream out(path, std::ios::app | std::ios::binary);
-    if (!out)
-        return refuse("cannot open '" + path.string() + "' for appending");
+    if (!out) return refuse("cannot open '" + path.string() + "' for appending");
     const Time& t = engine_.time();
     nlohmann::json line = {{"name", name},
                            {"frame", t.frame},
@@ -125,8 +127,7 @@ bool AnalyticsService::send_design_event(std::string_view name) {
                            {"wall", utc_iso8601(engine_.clock().wall_now())}};
     out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     out.flush();
-    if (!out)
-        return refuse("cannot write to '" + path.string() + "'");
+    if (!out) return refuse("cannot write to '" + path.string() + "'");
     engine_.events().emit("design_event", {{"name", name}, {"sent", true}});
     return true;
 }

@@ -23,7 +23,7 @@ namespace engine {
 
 struct AnalyticsConfig {
     int dependency_status = 0;  // what the check reports; 0 means all is available
-    int check_delay_ms = 300;   // how long the check takes
+    int check_delay_ms = 300;   // how long the check takes, in the engine's real time
 };
 
 bool parse_analytics_config(std::string_view text, std::string_view source, AnalyticsConfig& out,
@@ -41,7 +41,8 @@ public:
     AnalyticsService(const AnalyticsService&) = delete;
     AnalyticsService& operator=(const AnalyticsService&) = delete;
 
-    // Starts the check; `done(status)` runs on a worker thread after the
+    // Starts the check; `done(status)` runs on a worker thread once the
+    // engine's real (unscaled) time, as of a frame's end, has passed the
     // configured delay. A second call while one runs is refused (false).
     bool check_dependencies(std::function<void(int status)> done);
     bool checking() const { return checking_.load(); }
@@ -65,7 +66,8 @@ private:
     std::thread worker_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    bool stopping_ = false;  // guarded by mutex_
+    bool stopping_ = false;   // guarded by mutex_
+    double real_time_ = 0.0;  // the engine's unscaled time at the last frame's end; mutex_
     std::atomic<bool> checking_{false};
     // The status of a finished check waiting to be logged; kNoResult when none.
     static constexpr int kNoResult = -0x7fffffff;

@@ -226,7 +226,9 @@ TEST(LinuxPlatform, OpenerGetsTheAddressAsItsOnlyArgument) {
     // Legal in an address, and harmful only if a shell read it.
     const std::string url = "https://example.com/a;touch$IFS" + dir.string() + "/pwned&b='c'";
     ASSERT_TRUE(platform.open_url(url));
-    for (int i = 0; i < 500 && platform.running_children() > 0; ++i) {
+    // The opener ends at its own pace; its outcome (the file it writes) is
+    // what counts, not how soon.
+    while (platform.running_children() > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         platform.reap_children();
     }
