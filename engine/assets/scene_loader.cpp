@@ -324,8 +324,8 @@ bool SceneLoader::resolve_ref(Build& b, const Pending& p, const json& ref, GameO
             }
             Transform* t = p.file_root ? p.file_root->transform().find(s.substr(2)) : nullptr;
             if (!t) {
-                why = "no object '" + s + "' below '" + (p.file_root ? p.file_root->path() : "?") +
-                      "'";
+                why = "no object " + quoted_key(s) + " below '" +
+                      (p.file_root ? p.file_root->path() : "?") + "'";
                 return false;
             }
             out = &t->game_object();
@@ -334,11 +334,11 @@ bool SceneLoader::resolve_ref(Build& b, const Pending& p, const json& ref, GameO
         std::vector<GameObject*> found;
         find_all(b.scene.roots(), s, found);
         if (found.empty()) {
-            why = "no object '" + s + "' in the scene";
+            why = "no object " + quoted_key(s) + " in the scene";
             return false;
         }
         if (found.size() > 1) {
-            why = "'" + s + "' names " + std::to_string(found.size()) +
+            why = quoted_key(s) + " names " + std::to_string(found.size()) +
                   " objects; a reference needs exactly one";
             return false;
         }
