@@ -75,12 +75,13 @@ int main(int argc, char** argv) {
     // names the flag and its range.
     std::map<std::string, std::string> numbers;
     auto number = [&](const char* flag, const char* help) {
-        cli.add_option(flag, numbers[flag], help);
+        cli.add_option(flag, numbers[flag], help)->type_name("NUMBER");
     };
     cli.add_flag("--headless", o.headless,
                  "Run without a window or sound: null renderer and audio");
     number("--dt", "Headless frame time in seconds, 0.0001 to 1 (default 1/60)");
-    cli.add_option("--now", now, "Wall clock at start, ISO 8601 local time (2026-12-23T08:30:00)");
+    cli.add_option("--now", now, "Wall clock at start, ISO 8601 local time (2026-12-23T08:30:00)")
+        ->type_name("TIME");
     number("--seed", "Seed of every random draw of the game, 0 to 2^64-1");
     cli.add_option("--data-dir", data_dir,
                    "Where progress is stored (default $XDG_DATA_HOME/roadwing)");
