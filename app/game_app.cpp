@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "app/autopilot.hpp"
 #include "app/window/input_mapper.hpp"
@@ -21,6 +22,7 @@
 #include "engine/services/ad_config.hpp"
 #include "engine/services/analytics_service.hpp"
 #include "engine/services/local_ad_service.hpp"
+#include "engine/store/saving_store.hpp"
 #include "engine/store/sqlite_store.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/ui/ui.hpp"
@@ -78,11 +80,12 @@ void GameApp::set_audio_backend(std::unique_ptr<engine::AudioBackend> backend) {
 
 void GameApp::open_store() {
     data_dir_ = options_.data_dir.empty() ? engine::default_data_dir() : options_.data_dir;
+    // open_store logs why progress is not saved, once; the player reads it
+    // in the notice.
     engine::StoreOpenResult r = engine::open_store(data_dir_);
-    if (!r.persistent) {
-        engine::log_line("Progress will not be saved this run: " + r.error);
-    }
     store_ = std::move(r.store);
+    saving_ = dynamic_cast<engine::SavingStore*>(store_.get());
+    if (!r.notice.empty()) pending_notice_ = r.notice;
     store_->set_listener([this](const engine::StoreChange& c) {
         nlohmann::json value;
         if (c.type == "int") {
@@ -115,10 +118,11 @@ void GameApp::start_services() {
     if (options_.headless) {
         platform_ = std::make_unique<engine::TestPlatform>(options_.memory_mb.value_or(4096));
     } else {
-        platform_ = std::make_unique<engine::LinuxPlatform>();
-        if (options_.memory_mb) {
-            platform_ = std::make_unique<engine::TestPlatform>(*options_.memory_mb);
-        }
+        // --memory-mb changes only the memory the game sees: URLs still
+        // open and vibration still reaches the window layer.
+        engine::LinuxPlatformOptions platform_options;
+        platform_options.memory_mb = options_.memory_mb;
+        platform_ = std::make_unique<engine::LinuxPlatform>(platform_options);
     }
     platform_->set_event_log(&engine_->events());
     platform_->set_quit_handler([this] { engine_->request_quit(); });
@@ -228,16 +232,36 @@ int GameApp::start(std::string& error) {
     console_->waits_by_clock = !options_.headless;
 
     if (!engine_->load_scene_now(options_.scene)) {
-        error = *engine_->load_error();
+        error.clear();  // the engine has logged why, once
         return 2;
     }
     return 0;
+}
+
+void GameApp::show_notice(const std::string& text) {
+    notice_ = text;
+    notice_since_ = engine_->time().unscaled_time;
+    engine_->events().emit("notice", {{"text", text}});
+}
+
+void GameApp::watch_store() {
+    if (!pending_notice_.empty()) show_notice(std::exchange(pending_notice_, std::string()));
+    if (!saving_) return;
+    // What could not be saved is tried again every few seconds of real time,
+    // so it reaches the disk once there is room even if nothing new is written.
+    const double now = engine_->time().unscaled_time;
+    if (saving_->unsaved() > 0 && now - last_store_retry_ >= store_retry_seconds) {
+        last_store_retry_ = now;
+        saving_->retry();
+    }
+    if (std::string text = saving_->take_notice(); !text.empty()) show_notice(text);
 }
 
 void GameApp::run_frames(std::int64_t n) {
     for (std::int64_t i = 0; i < n && status_ == 0; ++i) {
         if (manual_clock_) manual_clock_->advance(options_.dt);
         engine_->frame();
+        watch_store();
         if (engine_->load_error() && status_ == 0) {
             // A scene asked for by the game failed to load: the run cannot go on.
             status_ = 2;
@@ -299,15 +323,24 @@ void GameApp::add_console_commands() {
             body->set_angular_velocity(engine::Vec3(0.0f));
         }
     };
-    c.add("store-set", "store-set KEY int|float|string VALUE", 3, 3, [this](const Args& a) {
+    // A write the store could not save fails the script (status 1): a script
+    // must never read a save that did not happen as done.
+    auto saved = [](bool ok, const std::string& key) {
+        if (!ok) {
+            throw engine::ConsoleError(
+                1, "the store did not save '" + engine::printable(key, 60, true) + "'");
+        }
+    };
+    c.add("store-set", "store-set KEY int|float|string VALUE", 3, 3, [this, saved](const Args& a) {
         if (a[1] == "int") {
-            store_->set_int(a[0], engine::Console::parse_int(a[2], "VALUE"));
+            saved(store_->set_int(a[0], engine::Console::parse_int(a[2], "VALUE")), a[0]);
         } else if (a[1] == "float") {
-            store_->set_float(a[0], engine::Console::parse_float(a[2], "VALUE"));
+            saved(store_->set_float(a[0], engine::Console::parse_float(a[2], "VALUE")), a[0]);
         } else if (a[1] == "string") {
-            store_->set_string(a[0], a[2]);
+            saved(store_->set_string(a[0], a[2]), a[0]);
         } else {
-            throw engine::ConsoleError(2, "type must be int, float or string, not '" + a[1] + "'");
+            throw engine::ConsoleError(2, "type must be int, float or string, not '" +
+                                              engine::printable(a[1], 60, true) + "'");
         }
     });
     c.add("drive", "drive SECONDS           (drive to the level's targets with a player's keys)", 1,
@@ -318,21 +351,16 @@ void GameApp::add_console_commands() {
               drive(seconds);
           });
     c.add("store-delete", "store-delete KEY", 1, 1,
-          [this](const Args& a) { store_->remove(a[0]); });
+          [this, saved](const Args& a) { saved(store_->remove(a[0]), a[0]); });
     c.add("expect store", "expect store KEY VALUE", 2, 2, [this](const Args& a) {
         const auto type = store_->type_of(a[0]);
         std::string found = "(absent)";
         if (type == engine::StoreType::Int) found = std::to_string(store_->get_int(a[0], 0));
         if (type == engine::StoreType::String) found = store_->get_string(a[0], "");
         if (type == engine::StoreType::Float) {
+            // VALUE must be a whole, finite number ("nan" and "1.5abc" are bad lines).
+            const float want = engine::Console::parse_float(a[1], "VALUE");
             const float f = store_->get_float(a[0], 0);
-            float want = 0;
-            try {
-                want = std::stof(a[1]);
-            } catch (...) {
-                throw engine::ConsoleError(
-                    1, "expected " + a[0] + " = " + a[1] + ", found " + std::to_string(f));
-            }
             if (std::abs(f - want) > 1e-4f) {
                 throw engine::ConsoleError(
                     1, "expected " + a[0] + " = " + a[1] + ", found " + std::to_string(f));
@@ -399,10 +427,7 @@ int GameApp::run_headless() {
             std::fprintf(stderr, "%s\n", r.message.c_str());
             return r.status;
         }
-        if (status_ != 0) {
-            std::fprintf(stderr, "%s\n", engine_->load_error()->c_str());
-            return status_;
-        }
+        if (status_ != 0) return status_;  // the engine logged the failed load
         if (r.quit) return 0;
     }
     std::int64_t frames = -1;
@@ -411,9 +436,7 @@ int GameApp::run_headless() {
     if (frames < 0 && options_.script.empty())
         frames = static_cast<std::int64_t>(10.0 / options_.dt);
     if (frames > 0) run_frames(frames);
-    if (status_ != 0 && engine_->load_error())
-        std::fprintf(stderr, "%s\n", engine_->load_error()->c_str());
-    return status_;
+    return status_;  // a failed load was logged by the engine
 }
 
 }  // namespace app

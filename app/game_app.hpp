@@ -28,6 +28,7 @@ class UiSystem;
 class PhysicsWorld;
 class TweenSystem;
 class MaterialLibrary;
+class SavingStore;
 }  // namespace engine
 
 namespace app {
@@ -79,12 +80,23 @@ public:
     std::function<bool(const std::string& file, std::string& error)> screenshot;
     const GameOptions& options() const { return options_; }
     bool quit_requested() const;
+    // 0 while the run can go on; 2 once a scene the game asked for failed to
+    // load (frames stop running then).
+    int status() const { return status_; }
+    // The newest message for the player about their saved progress (the disk
+    // is full, a damaged file was replaced...), shown once; "" when none. The
+    // window draws it for a while from notice_since() (unscaled seconds).
+    const std::string& notice() const { return notice_; }
+    double notice_since() const { return notice_since_; }
 
     // Where assets are: --assets, else next to the executable, else the source tree.
     static std::filesystem::path find_assets(const std::filesystem::path& argv0);
 
 private:
     void open_store();
+    // After each frame: the store's notices, and another try at saving.
+    void watch_store();
+    void show_notice(const std::string& text);
     void start_services();
     void register_components();
     void add_console_commands();
@@ -98,6 +110,12 @@ private:
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<engine::Input> input_;
     std::unique_ptr<engine::Store> store_;
+    engine::SavingStore* saving_ = nullptr;  // store_, when it is one
+    static constexpr double store_retry_seconds = 5.0;
+    double last_store_retry_ = 0.0;
+    std::string pending_notice_;
+    std::string notice_;
+    double notice_since_ = 0.0;
     std::unique_ptr<engine::SceneLoader> loader_;
     std::unique_ptr<engine::Console> console_;
     std::unique_ptr<engine::Platform> platform_;

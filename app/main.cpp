@@ -1,11 +1,13 @@
 // roadwing: the game. With --headless it runs without a window or sound card,
 // driven by a script, writing an event log: the same game, for QA and tests.
-#include <cstdio>
-#include <ctime>
+#include <cstdint>
 #include <iostream>
+#include <limits>
+#include <map>
 
 #include <CLI/CLI.hpp>
 
+#include "app/flags.hpp"
 #include "app/game_app.hpp"
 #include "app/timeline.hpp"
 #include "app/windowed.hpp"
@@ -13,25 +15,53 @@
 
 namespace {
 
-// "2026-12-23T08:30:00" as local time.
-bool parse_local_time(const std::string& text, std::chrono::system_clock::time_point& out) {
-    std::tm tm{};
-    int consumed = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
-                    &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &consumed) != 6 ||
-        consumed != static_cast<int>(text.size())) {
+// The numeric flags given (and --now) into the options; false with the
+// message of the first bad one.
+bool read_flags(const CLI::App& cli, const std::map<std::string, std::string>& numbers,
+                const std::string& now, app::GameOptions& o, std::string& error) {
+    auto given = [&](const char* flag) { return cli.count(flag) > 0; };
+    auto text = [&](const char* flag) { return numbers.at(flag); };
+    std::int64_t whole = 0;
+    auto small = [&](const char* flag, std::int64_t min, std::int64_t max) {
+        return app::parse_whole_flag(flag, text(flag), min, max, whole, error);
+    };
+    if (given("--dt") && !app::parse_number_flag("--dt", text("--dt"), 0.0001, 1.0, o.dt, error))
         return false;
-    }
-    if (tm.tm_mon < 1 || tm.tm_mon > 12 || tm.tm_mday < 1 || tm.tm_mday > 31 || tm.tm_hour > 23 ||
-        tm.tm_min > 59 || tm.tm_sec > 60) {
+    if (given("--seed") &&
+        !app::parse_unsigned_flag("--seed", text("--seed"),
+                                  std::numeric_limits<std::uint64_t>::max(), o.seed, error))
         return false;
+    if (given("--memory-mb")) {
+        if (!small("--memory-mb", 1, 1048576)) return false;
+        o.memory_mb = static_cast<int>(whole);
     }
-    tm.tm_year -= 1900;
-    tm.tm_mon -= 1;
-    tm.tm_isdst = -1;
-    const std::time_t t = std::mktime(&tm);
-    if (t == static_cast<std::time_t>(-1)) return false;
-    out = std::chrono::system_clock::from_time_t(t);
+    if (given("--scene")) {
+        if (!small("--scene", 0, 1000)) return false;
+        o.scene = static_cast<int>(whole);
+    }
+    if (given("--chapter")) {
+        if (!small("--chapter", 0, 5)) return false;
+        o.chapter = static_cast<int>(whole);
+    }
+    if (given("--vehicle")) {
+        if (!small("--vehicle", 0, 1000)) return false;
+        o.vehicle = static_cast<int>(whole);
+    }
+    if (given("--frames")) {
+        if (!small("--frames", 0, 1000000000)) return false;
+        o.frames = whole;
+    }
+    if (given("--seconds")) {
+        double s = 0;
+        if (!app::parse_number_flag("--seconds", text("--seconds"), 0.0, 1e6, s, error))
+            return false;
+        o.seconds = s;
+    }
+    if (given("--now")) {
+        std::chrono::system_clock::time_point t;
+        if (!app::parse_local_time("--now", now, t, error)) return false;
+        o.now = t;
+    }
     return true;
 }
 
@@ -41,26 +71,26 @@ int main(int argc, char** argv) {
     CLI::App cli{"Roadwing: drive, fly and carry passengers through chapters of missions."};
     app::GameOptions o;
     std::string now, data_dir, assets, dump_scene, timeline, screenshot;
+    // Numeric flags are read as text and checked below, so that every refusal
+    // names the flag and its range.
+    std::map<std::string, std::string> numbers;
+    auto number = [&](const char* flag, const char* help) {
+        cli.add_option(flag, numbers[flag], help)->type_name("NUMBER");
+    };
     cli.add_flag("--headless", o.headless,
                  "Run without a window or sound: null renderer and audio");
-    cli.add_option("--dt", o.dt, "Headless frame time in seconds (default 1/60)")
-        ->check(CLI::Range(0.0001, 1.0));
-    cli.add_option("--now", now, "Wall clock at start, ISO 8601 local time (2026-12-23T08:30:00)");
-    cli.add_option("--seed", o.seed, "Seed of every random draw of the game");
+    number("--dt", "Headless frame time in seconds, 0.0001 to 1 (default 1/60)");
+    cli.add_option("--now", now, "Wall clock at start, ISO 8601 local time (2026-12-23T08:30:00)")
+        ->type_name("TIME");
+    number("--seed", "Seed of every random draw of the game, 0 to 2^64-1");
     cli.add_option("--data-dir", data_dir,
                    "Where progress is stored (default $XDG_DATA_HOME/roadwing)");
-    cli.add_option("--memory-mb", o.memory_mb, "Device memory the game sees, in MB")
-        ->check(CLI::PositiveNumber);
-    cli.add_option("--scene", o.scene, "Build index of the scene to start at (default 0)")
-        ->check(CLI::NonNegativeNumber);
-    cli.add_option("--chapter", o.chapter, "Chosen chapter (0-based) before the first scene")
-        ->check(CLI::Range(0, 5));
-    cli.add_option("--vehicle", o.vehicle, "Chosen vehicle (0-based) before the first scene")
-        ->check(CLI::NonNegativeNumber);
-    cli.add_option("--frames", o.frames, "Stop after this many frames")
-        ->check(CLI::NonNegativeNumber);
-    cli.add_option("--seconds", o.seconds, "Stop after this many seconds of real (frame) time")
-        ->check(CLI::NonNegativeNumber);
+    number("--memory-mb", "Device memory the game sees, in MB (1 to 1048576)");
+    number("--scene", "Build index of the scene to start at (default 0)");
+    number("--chapter", "Chosen chapter (0 to 5) before the first scene");
+    number("--vehicle", "Chosen vehicle (0-based) before the first scene");
+    number("--frames", "Stop after this many frames (0 to 1000000000)");
+    number("--seconds", "Stop after this many seconds of real (frame) time (0 to 1000000)");
     cli.add_option("--script", o.script, "Console script to run (one command a line)")
         ->check(CLI::ExistingFile);
     cli.add_option("--events", o.events, "Write the event log (JSON lines) to this file");
@@ -83,14 +113,19 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (!now.empty()) {
-        std::chrono::system_clock::time_point t;
-        if (!parse_local_time(now, t)) {
-            std::cerr << "--now: '" << now
-                      << "' is not an ISO 8601 local time like 2026-12-23T08:30:00\n";
+    {
+        std::string error;
+        if (!read_flags(cli, numbers, now, o, error)) {
+            std::cerr << error << "\n";
             return 2;
         }
-        o.now = t;
+    }
+    if (cli.count("--data-dir") > 0) {
+        std::string error;
+        if (!app::check_data_dir(data_dir, error)) {
+            std::cerr << error << "\n";
+            return 2;
+        }
     }
     o.data_dir = data_dir;
     o.assets = assets.empty() ? app::GameApp::find_assets(argv[0]) : std::filesystem::path(assets);
@@ -100,7 +135,7 @@ int main(int argc, char** argv) {
         app::GameApp game(o);
         std::string error;
         if (game.start(error) != 0) {
-            std::cerr << error << "\n";
+            if (!error.empty()) std::cerr << error << "\n";
             return 2;
         }
         auto& list = game.engine().build_list();
@@ -112,10 +147,7 @@ int main(int argc, char** argv) {
             std::cerr << "--dump-scene: no scene '" << dump_scene << "' in the build list\n";
             return 2;
         }
-        if (!game.engine().load_scene_now(index)) {
-            std::cerr << *game.engine().load_error() << "\n";
-            return 2;
-        }
+        if (!game.engine().load_scene_now(index)) return 2;  // the engine logged why
         std::cout << engine::dump_scene(*game.engine().active_scene(), game.engine()).dump(2)
                   << "\n";
         return 0;
@@ -130,7 +162,7 @@ int main(int argc, char** argv) {
     app::GameApp game(o);
     std::string error;
     if (const int status = game.start(error); status != 0) {
-        std::cerr << error << "\n";
+        if (!error.empty()) std::cerr << error << "\n";
         return status;
     }
     return game.run_headless();

@@ -1,11 +1,15 @@
 #include "app/timeline.hpp"
 
+#include <cstdint>
 #include <fstream>
 #include <iomanip>
 #include <ostream>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include "engine/core/json_text.hpp"
+#include "engine/core/log.hpp"
 
 namespace app {
 
@@ -16,7 +20,11 @@ std::string describe(const nlohmann::json& e) {
         const std::string& k = it.key();
         if (k == "frame" || k == "time" || k == "realtime" || k == "kind") continue;
         if (!out.empty()) out += "  ";
-        out += k + "=" + (it->is_string() ? it->get<std::string>() : it->dump());
+        // Values are cut: a log line may come from anywhere.
+        const std::string text =
+            it->is_string() ? it->get<std::string>()
+                            : it->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        out += engine::printable(k, 40, false) + "=" + engine::printable(text, 200, false);
     }
     return out;
 }
@@ -34,14 +42,40 @@ bool print_timeline(const std::string& events_file, std::ostream& out, std::stri
     while (std::getline(in, line)) {
         ++n;
         if (line.empty()) continue;
-        nlohmann::json e = nlohmann::json::parse(line, nullptr, false);
-        if (e.is_discarded() || !e.is_object()) {
-            error = events_file + ":" + std::to_string(n) + ": not a JSON object";
+        const std::string where = events_file + ":" + std::to_string(n);
+        nlohmann::json e;
+        if (!engine::parse_json_text(line, where, e, error)) return false;
+        if (!e.is_object()) {
+            error = where + ": not a JSON object";
             return false;
         }
-        const std::string kind = e.value("kind", "?");
-        out << fmt::format("{:8.2f} {:8.2f} {:6}  {:<13} {}\n", e.value("realtime", 0.0),
-                           e.value("time", 0.0), e.value("frame", 0), kind, describe(e));
+        // The fields every record has, when present, must have their types.
+        double realtime = 0.0, time = 0.0;
+        std::int64_t frame = 0;
+        std::string kind = "?";
+        for (const char* key : {"realtime", "time", "frame"}) {
+            auto it = e.find(key);
+            if (it == e.end()) continue;
+            if (!it->is_number() ||
+                (std::string_view(key) == "frame" && !it->is_number_integer())) {
+                error = where + ": " + key + ": expected " +
+                        (std::string_view(key) == "frame" ? "a whole number" : "a number") +
+                        ", not " + engine::json_brief(*it);
+                return false;
+            }
+        }
+        if (auto it = e.find("realtime"); it != e.end()) realtime = it->get<double>();
+        if (auto it = e.find("time"); it != e.end()) time = it->get<double>();
+        if (auto it = e.find("frame"); it != e.end()) frame = it->get<std::int64_t>();
+        if (auto it = e.find("kind"); it != e.end()) {
+            if (!it->is_string()) {
+                error = where + ": kind: expected a string, not " + engine::json_brief(*it);
+                return false;
+            }
+            kind = engine::printable(it->get<std::string>(), 40, false);
+        }
+        out << fmt::format("{:8.2f} {:8.2f} {:6}  {:<13} {}\n", realtime, time, frame, kind,
+                           describe(e));
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/ad_overlay.hpp"
+#include "app/notice_view.hpp"
 #include "app/render/display_settings.hpp"
 #include "app/render/renderer.hpp"
 #include "app/video_layer.hpp"
@@ -115,7 +116,7 @@ int run_windowed(GameOptions options, const WindowedOptions& wo) {
         engine::log_line("No sound card (" + audio_error + "); playing without sound");
     }
     if (game.start(error) != 0) {
-        std::cerr << error << "\n";
+        if (!error.empty()) std::cerr << error << "\n";
         return 2;
     }
     for (const std::string& name : win->input_mapper().bindings().action_names())
@@ -148,6 +149,11 @@ int run_windowed(GameOptions options, const WindowedOptions& wo) {
         if (video) video->set_output_size(w, h);
     });
     win->set_lifecycle_handler([&](window::Lifecycle l) { on_lifecycle(game, l); });
+    // The platform's vibration (a level completed or failed, a stunt zone)
+    // is a gamepad rumble on desktop.
+    if (auto* linux_platform = dynamic_cast<engine::LinuxPlatform*>(&game.platform())) {
+        linux_platform->set_vibrate_handler([&win] { win->input_mapper().rumble(0.4); });
+    }
 
     game.screenshot = [&renderer](const std::string& file, std::string& e) {
         return renderer->save_screenshot(file, e);
@@ -165,6 +171,7 @@ int run_windowed(GameOptions options, const WindowedOptions& wo) {
             std::cerr << r.message << "\n";
             return r.status;
         }
+        if (game.status() != 0) return game.status();
         if (r.quit) return 0;
     }
     TerminalConsole terminal;
@@ -177,8 +184,13 @@ int run_windowed(GameOptions options, const WindowedOptions& wo) {
             ads->route_input(game.input(), w, h);
             ads->draw(renderer->overlay(), w, h, game.engine().time().unscaled_time);
         }
+        draw_notice(renderer->overlay(), game.notice(), game.notice_since(),
+                    game.engine().time().unscaled_time, w, h);
         display.follow(game.platform(), *renderer, [&](int n) { win->set_vsync(n); });
         game.run_frames(1);
+        // A scene the game asked for failed to load (the engine logged why):
+        // the run cannot go on, and must not sit on a frozen frame.
+        if (game.status() != 0) return game.status();
         win->swap();
         ++frames;
         if (game.quit_requested()) break;

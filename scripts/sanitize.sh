@@ -21,6 +21,6 @@ if [ -d fuzz ]; then
     corpus="fuzz/corpus/$(basename "$f" _fuzz)"
     mkdir -p "build/fuzz/corpus-$(basename "$f")"
     echo "fuzzing $(basename "$f")"
-    "$f" -runs=20000 -max_len=4096 "build/fuzz/corpus-$(basename "$f")" "$corpus"
+    "$f" -runs=20000 -max_len=262144 "build/fuzz/corpus-$(basename "$f")" "$corpus"
   done
 fi

@@ -8,6 +8,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_text.hpp"
+
 namespace window {
 
 using engine::Vec2;
@@ -84,9 +86,9 @@ bool read_keys(const json& j, const std::string& where, std::vector<SDL_Keycode>
 }  // namespace
 
 bool Bindings::apply_text(std::string_view text, std::string_view source, std::string& error) {
-    const json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        error = fmt::format("{}: not valid JSON", source);
+    json doc;
+    if (std::string why; !engine::parse_json_text(text, "at", doc, why)) {
+        error = fmt::format("{}: not valid JSON ({})", source, why);
         return false;
     }
     if (!doc.is_object()) {
@@ -160,7 +162,7 @@ bool Bindings::apply_text(std::string_view text, std::string_view source, std::s
                             return fail(
                                 fmt::format("{}[{}]: {} is not a controller button "
                                             "(a, b, x, y, back, start, dpup, ...)",
-                                            where, i, n.dump()));
+                                            where, i, engine::json_brief(n)));
                         list.push_back(button);
                     }
                 }
@@ -210,6 +212,16 @@ bool Bindings::apply_file(const std::filesystem::path& path, std::string& error)
     std::ostringstream ss;
     ss << in.rdbuf();
     return apply_text(ss.str(), path.string(), error);
+}
+
+int InputMapper::rumble(double seconds) {
+    const auto ms = static_cast<Uint32>(std::clamp(seconds, 0.0, 5.0) * 1000.0);
+    int took = 0;
+    for (auto& [id, pad] : pads_) {
+        // Both motors at three quarters: felt, not harsh.
+        if (SDL_GameControllerRumble(pad, 0xC000, 0xC000, ms) == 0) ++took;
+    }
+    return took;
 }
 
 InputMapper::~InputMapper() {

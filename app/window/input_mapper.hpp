@@ -96,6 +96,9 @@ public:
     void release_all(engine::Input& input);
 
     std::size_t controller_count() const { return pads_.size(); }
+    // Rumbles every connected gamepad that has motors for SECONDS (the
+    // platform's vibration on desktop). Returns how many took it.
+    int rumble(double seconds);
 
 private:
     struct Finger {

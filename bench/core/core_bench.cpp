@@ -117,27 +117,58 @@ void BM_FrameWithWaitingRoutines(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithWaitingRoutines);
 
-// Looking a component type up on every object, as the UI does each frame for
-// canvases and scroll views: a final type is matched by its exact type, any
-// other by a cast that searches the class tree. One object in a hundred has it.
+// Looking a component type up on every object, as the UI does for canvases
+// and scroll views after the scene's structure changed: a final type is
+// matched by its exact type, any other by a cast that searches the class
+// tree. One object in a hundred has it. Each iteration first deactivates or
+// reactivates one object (an object with no components), so the engine's
+// kept list is stale and the lookup walks all 10,000 objects.
 struct Plain : engine::Component {};
 struct FinalMark final : engine::Component {};
 struct OpenMark : engine::Component {};
 template <class T>
-void BM_FindObjectsOfType(benchmark::State& state) {
-    Setup s;
+void fill_marked(Setup& s) {
     for (int i = 0; i < kCount; ++i) {
         auto& o = s.eng.create_object("o");
         o.add_component<Plain>();
         o.add_component<Mover>();
         if (i % 100 == 0) o.add_component<T>();
     }
-    for (auto _ : state)
+}
+template <class T>
+void BM_FindObjectsOfType(benchmark::State& state) {
+    Setup s;
+    fill_marked<T>(s);
+    auto& toggled = s.eng.create_object("toggled");
+    for (auto _ : state) {
+        toggled.set_active(!toggled.active_self());
         benchmark::DoNotOptimize(s.eng.find_objects_of_type<T>());
+    }
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_FindObjectsOfType<FinalMark>);
 BENCHMARK(BM_FindObjectsOfType<OpenMark>);
+
+// The same lookup with nothing changed since the last: the kept list of the
+// 100 found is handed back (a copy of 100 pointers), no walk.
+void BM_FindObjectsOfTypeKept(benchmark::State& state) {
+    Setup s;
+    fill_marked<FinalMark>(s);
+    benchmark::DoNotOptimize(s.eng.find_objects_of_type<FinalMark>());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.eng.find_objects_of_type<FinalMark>());
+}
+BENCHMARK(BM_FindObjectsOfTypeKept);
+
+// Deactivating or reactivating an object alone, to subtract from the walks.
+void BM_ToggleOneObject(benchmark::State& state) {
+    Setup s;
+    fill_marked<FinalMark>(s);
+    auto& toggled = s.eng.create_object("toggled");
+    for (auto _ : state)
+        toggled.set_active(!toggled.active_self());
+}
+BENCHMARK(BM_ToggleOneObject);
 
 // The empty frame, to subtract from the two above.
 void BM_EmptyFrame(benchmark::State& state) {

@@ -1,9 +1,13 @@
 #include "engine/assets/scene_loader.hpp"
 
+#include <cctype>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <list>
 #include <sstream>
 
+#include "engine/core/json_text.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/serialize.hpp"
 
@@ -13,13 +17,31 @@ using nlohmann::json;
 
 namespace {
 
+// Keys and names quoted in messages are cut: a file may hold anything.
+std::string quoted_key(std::string_view key) {
+    return "'" + printable(key, 60, false) + "'";
+}
+
+// Template and scene names become file names under the assets: plain names
+// only, so no file can reach outside its folder ("../x", "/etc/y").
+bool plain_name(std::string_view name) {
+    if (name.empty() || name.size() > 100) return false;
+    for (unsigned char c : name) {
+        if (!std::isalnum(c) && c != '_' && c != '-') return false;
+    }
+    return true;
+}
+
+bool fits_float(const json& v) {
+    return v.is_number() && std::fabs(v.get<double>()) <= std::numeric_limits<float>::max();
+}
+
 bool read_vec3(const json& obj, const char* key, Vec3& out, std::string& why) {
     auto it = obj.find(key);
-    if (it == obj.end())
-        return true;
-    if (!it->is_array() || it->size() != 3 || !(*it)[0].is_number() || !(*it)[1].is_number() ||
-        !(*it)[2].is_number()) {
-        why = std::string(key) + ": expected an array of 3 numbers";
+    if (it == obj.end()) return true;
+    if (!it->is_array() || it->size() != 3 || !fits_float((*it)[0]) || !fits_float((*it)[1]) ||
+        !fits_float((*it)[2])) {
+        why = std::string(key) + ": expected an array of 3 numbers (within a float's range)";
         return false;
     }
     out = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
@@ -32,8 +54,7 @@ void find_all(const std::vector<std::unique_ptr<GameObject>>& list, std::string_
     const auto slash = path.find('/');
     const std::string_view first = path.substr(0, slash);
     for (auto& o : list) {
-        if (o->name != first)
-            continue;
+        if (o->name != first) continue;
         if (slash == std::string_view::npos) {
             out.push_back(o.get());
         } else {
@@ -63,37 +84,13 @@ bool SceneLoader::read_json(const std::filesystem::path& path, json& out, std::s
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    const std::string text = ss.str();
-    try {
-        out = json::parse(text);
-    } catch (const json::parse_error& e) {
-        // Line and column of the byte the parser stopped at.
-        std::size_t line = 1, col = 1;
-        const std::size_t stop = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-        for (std::size_t i = 0; i < stop; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                col = 1;
-            } else {
-                ++col;
-            }
-        }
-        std::string what = e.what();
-        const auto colon = what.rfind(": ");
-        if (colon != std::string::npos)
-            what = what.substr(colon + 2);
-        error = path.string() + ":" + std::to_string(line) + ":" + std::to_string(col) +
-                ": malformed JSON: " + what;
-        return false;
-    }
-    return true;
+    return parse_json_text(ss.str(), path.string(), out, error);
 }
 
 bool SceneLoader::load_build_list(std::string& error) {
     const auto path = root_ / "scenes" / "build.json";
     json list;
-    if (!read_json(path, list, error))
-        return false;
+    if (!read_json(path, list, error)) return false;
     if (!list.is_array() || list.empty()) {
         error = path.string() + ": expected a non-empty array of scene names";
         return false;
@@ -105,6 +102,11 @@ bool SceneLoader::load_build_list(std::string& error) {
             return false;
         }
         const std::string name = list[i].get<std::string>();
+        if (!plain_name(name)) {
+            error = path.string() + ": [" + std::to_string(i) + "]: " + quoted_key(name) +
+                    " is not a plain name (letters, digits, _ and -)";
+            return false;
+        }
         engine_.build_list().push_back({name, [this, name](Scene& scene, std::string& err) {
                                             return build_scene_file(scene, scene_file(name), err);
                                         }});
@@ -115,9 +117,15 @@ bool SceneLoader::load_build_list(std::string& error) {
 bool SceneLoader::build_scene_file(Scene& scene, const std::filesystem::path& path,
                                    std::string& error) {
     json data;
-    if (!read_json(path, data, error))
-        return false;
+    if (!read_json(path, data, error)) return false;
     return build_scene_json(scene, data, path.string(), error);
+}
+
+bool SceneLoader::build_scene_text(Scene& scene, std::string_view text, const std::string& file,
+                                   std::string& error) {
+    json data;
+    if (!parse_json_text(text, file, data, error)) return false;
+    return build_scene_json(scene, data, file, error);
 }
 
 bool SceneLoader::build_scene_json(Scene& scene, const json& data, const std::string& file,
@@ -128,16 +136,15 @@ bool SceneLoader::build_scene_json(Scene& scene, const json& data, const std::st
     }
     for (auto it = data.begin(); it != data.end(); ++it) {
         if (it.key() != "objects" && it.key() != "comment") {
-            error = file + ": unknown key '" + it.key() + "'";
+            error = file + ": unknown key " + quoted_key(it.key());
             return false;
         }
     }
-    Build b{scene, {}, {}, {}};
+    Build b{scene, {}, {}, {}, 0, file};
     const json& objects = data["objects"];
     for (std::size_t i = 0; i < objects.size(); ++i) {
         const std::string jp = "objects[" + std::to_string(i) + "]";
-        if (!build_object(b, objects[i], nullptr, file, jp, nullptr, error))
-            return false;
+        if (!build_object(b, objects[i], nullptr, file, jp, nullptr, error)) return false;
     }
     return resolve_all(b, error);
 }
@@ -149,6 +156,20 @@ GameObject* SceneLoader::build_object(Build& b, const json& obj, GameObject* par
         error = file + ": " + jp + ": expected an object";
         return nullptr;
     }
+    if (b.depth >= max_object_depth) {
+        error = b.top_file + ": objects nested deeper than " + std::to_string(max_object_depth) +
+                " levels (children and templates), at " + file + ": " + jp;
+        return nullptr;
+    }
+    ++b.depth;
+    GameObject* o = build_object_at_depth(b, obj, parent, file, jp, file_root, error);
+    --b.depth;
+    return o;
+}
+
+GameObject* SceneLoader::build_object_at_depth(Build& b, const json& obj, GameObject* parent,
+                                               const std::string& file, const std::string& jp,
+                                               GameObject* file_root, std::string& error) {
     GameObject* o = nullptr;
     if (auto t = obj.find("template"); t != obj.end()) {
         if (!t->is_string()) {
@@ -156,23 +177,27 @@ GameObject* SceneLoader::build_object(Build& b, const json& obj, GameObject* par
             return nullptr;
         }
         const std::string name = t->get<std::string>();
+        if (!plain_name(name)) {
+            error = file + ": " + jp + ".template: " + quoted_key(name) +
+                    " is not a plain name (letters, digits, _ and -)";
+            return nullptr;
+        }
         for (auto& open : b.template_stack) {
             if (open == name) {
-                error = file + ": " + jp + ": template '" + name + "' contains itself";
+                error = file + ": " + jp + ": template " + quoted_key(name) + " contains itself";
                 return nullptr;
             }
         }
         const auto tpath = template_file(name);
         json& tdata = b.keep.emplace_back();
         if (!read_json(tpath, tdata, error)) {
-            error = file + ": " + jp + ": template '" + name + "': " + error;
+            error = file + ": " + jp + ": template " + quoted_key(name) + ": " + error;
             return nullptr;
         }
         b.template_stack.push_back(name);
         o = build_object(b, tdata, parent, tpath.string(), "(root)", nullptr, error);
         b.template_stack.pop_back();
-        if (!o)
-            return nullptr;
+        if (!o) return nullptr;
         if (!apply_common(b, *o, obj, file, jp, file_root ? file_root : o, true, error))
             return nullptr;
         return o;
@@ -183,8 +208,7 @@ GameObject* SceneLoader::build_object(Build& b, const json& obj, GameObject* par
         return nullptr;
     }
     o = &b.scene.create_object(n->get<std::string>());
-    if (parent)
-        o->transform().set_parent(&parent->transform(), false);
+    if (parent) o->transform().set_parent(&parent->transform(), false);
     if (!apply_common(b, *o, obj, file, jp, file_root ? file_root : o, false, error))
         return nullptr;
     return o;
@@ -204,8 +228,7 @@ bool SceneLoader::apply_common(Build& b, GameObject& o, const json& obj, const s
         bool ok = false;
         for (const char* k : known)
             ok = ok || it.key() == k;
-        if (!ok)
-            return fail("unknown key '" + it.key() + "'");
+        if (!ok) return fail("unknown key " + quoted_key(it.key()));
     }
     if (auto it = obj.find("name"); it != obj.end()) {
         if (!it->is_string() || it->get<std::string>().empty())
@@ -213,13 +236,11 @@ bool SceneLoader::apply_common(Build& b, GameObject& o, const json& obj, const s
         o.name = it->get<std::string>();
     }
     if (auto it = obj.find("tag"); it != obj.end()) {
-        if (!it->is_string())
-            return fail("tag: expected a string");
+        if (!it->is_string()) return fail("tag: expected a string");
         o.tag = it->get<std::string>();
     }
     if (auto it = obj.find("active"); it != obj.end()) {
-        if (!it->is_boolean())
-            return fail("active: expected true or false");
+        if (!it->is_boolean()) return fail("active: expected true or false");
         o.set_active(it->get<bool>());
     }
     std::string why;
@@ -231,13 +252,11 @@ bool SceneLoader::apply_common(Build& b, GameObject& o, const json& obj, const s
         return fail(why);
     }
     o.transform().set_local_position(p);
-    if (has_rot)
-        o.transform().set_local_euler_angles(r);
+    if (has_rot) o.transform().set_local_euler_angles(r);
     o.transform().set_local_scale(s);
 
     if (auto it = obj.find("components"); it != obj.end()) {
-        if (!it->is_array())
-            return fail("components: expected an array");
+        if (!it->is_array()) return fail("components: expected an array");
         for (std::size_t i = 0; i < it->size(); ++i) {
             const json& c = (*it)[i];
             const std::string cjp = "components[" + std::to_string(i) + "]";
@@ -247,34 +266,30 @@ bool SceneLoader::apply_common(Build& b, GameObject& o, const json& obj, const s
             for (auto k = c.begin(); k != c.end(); ++k) {
                 if (k.key() != "type" && k.key() != "fields" && k.key() != "enabled" &&
                     k.key() != "comment") {
-                    return fail(cjp + ": unknown key '" + k.key() + "'");
+                    return fail(cjp + ": unknown key " + quoted_key(k.key()));
                 }
             }
             const std::string type_name = c["type"].get<std::string>();
             const ComponentType* type = engine_.registry().find(type_name);
-            if (!type)
-                return fail(cjp + ": unknown component type '" + type_name + "'");
+            if (!type) return fail(cjp + ": unknown component type " + quoted_key(type_name));
             Component* comp = merge ? o.get_component(type_name) : nullptr;
             if (!comp) {
                 comp = &o.add_component(type->make(), engine_.intern_type_name(type->name),
                                         type->callbacks);
             }
             if (auto e = c.find("enabled"); e != c.end()) {
-                if (!e->is_boolean())
-                    return fail(cjp + ".enabled: expected true or false");
+                if (!e->is_boolean()) return fail(cjp + ".enabled: expected true or false");
                 comp->set_enabled(e->get<bool>());
             }
             if (auto f = c.find("fields"); f != c.end()) {
-                if (!f->is_object())
-                    return fail(cjp + ".fields: expected an object");
+                if (!f->is_object()) return fail(cjp + ".fields: expected an object");
                 b.pending.push_back({comp, &*f, file_root, file,
                                      "object '" + o.path() + "', component '" + type_name + "'"});
             }
         }
     }
     if (auto it = obj.find("children"); it != obj.end()) {
-        if (!it->is_array())
-            return fail("children: expected an array");
+        if (!it->is_array()) return fail("children: expected an array");
         for (std::size_t i = 0; i < it->size(); ++i) {
             if (!build_object(b, (*it)[i], &o, file, jp + ".children[" + std::to_string(i) + "]",
                               file_root, error)) {
@@ -283,14 +298,12 @@ bool SceneLoader::apply_common(Build& b, GameObject& o, const json& obj, const s
         }
     }
     if (auto it = obj.find("override"); it != obj.end()) {
-        if (!it->is_object())
-            return fail("override: expected an object of child paths");
+        if (!it->is_object()) return fail("override: expected an object of child paths");
         for (auto ov = it->begin(); ov != it->end(); ++ov) {
             Transform* t = o.transform().find(ov.key());
-            if (!t)
-                return fail("override: no child '" + ov.key() + "'");
+            if (!t) return fail("override: no child " + quoted_key(ov.key()));
             if (!ov.value().is_object())
-                return fail("override '" + ov.key() + "': expected an object");
+                return fail("override " + quoted_key(ov.key()) + ": expected an object");
             if (!apply_common(b, t->game_object(), ov.value(), file,
                               jp + ".override[" + ov.key() + "]", file_root, true, error)) {
                 return false;
@@ -311,8 +324,8 @@ bool SceneLoader::resolve_ref(Build& b, const Pending& p, const json& ref, GameO
             }
             Transform* t = p.file_root ? p.file_root->transform().find(s.substr(2)) : nullptr;
             if (!t) {
-                why = "no object '" + s + "' below '" + (p.file_root ? p.file_root->path() : "?") +
-                      "'";
+                why = "no object " + quoted_key(s) + " below '" +
+                      (p.file_root ? p.file_root->path() : "?") + "'";
                 return false;
             }
             out = &t->game_object();
@@ -321,11 +334,11 @@ bool SceneLoader::resolve_ref(Build& b, const Pending& p, const json& ref, GameO
         std::vector<GameObject*> found;
         find_all(b.scene.roots(), s, found);
         if (found.empty()) {
-            why = "no object '" + s + "' in the scene";
+            why = "no object " + quoted_key(s) + " in the scene";
             return false;
         }
         if (found.size() > 1) {
-            why = "'" + s + "' names " + std::to_string(found.size()) +
+            why = quoted_key(s) + " names " + std::to_string(found.size()) +
                   " objects; a reference needs exactly one";
             return false;
         }
@@ -335,19 +348,18 @@ bool SceneLoader::resolve_ref(Build& b, const Pending& p, const json& ref, GameO
     if (ref.is_object() && ref.contains("template") && ref["template"].is_string()) {
         for (auto k = ref.begin(); k != ref.end(); ++k) {
             if (k.key() != "template" && k.key() != "path") {
-                why = "unknown key '" + k.key() + "' in a template reference";
+                why = "unknown key " + quoted_key(k.key()) + " in a template reference";
                 return false;
             }
         }
         GameObject* proto = prototype(ref["template"].get<std::string>(), why);
-        if (!proto)
-            return false;
+        if (!proto) return false;
         out = proto;
         if (auto path = ref.find("path"); path != ref.end()) {
             Transform* t =
                 path->is_string() ? proto->transform().find(path->get<std::string>()) : nullptr;
             if (!t) {
-                why = "template '" + proto->name + "' has no child " + path->dump();
+                why = "template '" + proto->name + "' has no child " + json_brief(*path);
                 return false;
             }
             out = &t->game_object();
@@ -374,27 +386,40 @@ bool SceneLoader::resolve_all(Build& b, std::string& error) {
 
 GameObject* SceneLoader::prototype(const std::string& name, std::string& error) {
     if (auto it = prototypes_.find(name); it != prototypes_.end()) {
-        if (it->second)
-            return it->second;
+        if (it->second) return it->second;
         error = "template '" + name + "' refers to itself while it is being loaded";
         return nullptr;
     }
+    if (!plain_name(name)) {
+        error = "template " + quoted_key(name) + " is not a plain name (letters, digits, _ and -)";
+        return nullptr;
+    }
+    if (prototype_depth_ >= max_template_chain) {
+        error = "template " + quoted_key(name) + " is reached through more than " +
+                std::to_string(max_template_chain) + " templates that refer to each other";
+        return nullptr;
+    }
     prototypes_[name] = nullptr;  // loading
+    ++prototype_depth_;
+    GameObject* root = build_prototype(name, error);
+    --prototype_depth_;
+    if (!root) {
+        prototypes_.erase(name);
+        return nullptr;
+    }
+    prototypes_[name] = root;
+    return root;
+}
+
+GameObject* SceneLoader::build_prototype(const std::string& name, std::string& error) {
     const auto path = template_file(name);
     json data;
-    if (!read_json(path, data, error)) {
-        prototypes_.erase(name);
-        return nullptr;
-    }
+    if (!read_json(path, data, error)) return nullptr;
     Scene staging(engine_, "Template " + name, -1, true);
-    Build b{staging, {}, {}, {name}};
+    Build b{staging, {}, {}, {name}, 0, path.string()};
     GameObject* root = build_object(b, data, nullptr, path.string(), "(root)", nullptr, error);
-    if (!root || !resolve_all(b, error)) {
-        prototypes_.erase(name);
-        return nullptr;
-    }
+    if (!root || !resolve_all(b, error)) return nullptr;
     engine_.templates().take_roots_from(staging);
-    prototypes_[name] = root;
     return root;
 }
 

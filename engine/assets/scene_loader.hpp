@@ -22,6 +22,13 @@
 //   { "template": "Taxi", "path": "Body/Seat" }
 // A path must name exactly one object. Any error fails the whole load with one
 // message naming the file, the object path and the field.
+//
+// Template and scene names are plain names (letters, digits, _ and -).
+// Limits, so that no file can exhaust the stack: a file nests at most
+// max_json_depth (100) arrays and objects; objects nest at most
+// max_object_depth levels, each template instance counting as one more level;
+// templates whose fields refer to other templates chain at most
+// max_template_chain deep. Values quoted in messages are cut.
 #include <filesystem>
 #include <list>
 #include <string>
@@ -36,6 +43,9 @@ namespace engine {
 
 class SceneLoader {
 public:
+    static constexpr int max_object_depth = 64;
+    static constexpr int max_template_chain = 32;
+
     SceneLoader(Engine& engine, std::filesystem::path assets_root);
 
     const std::filesystem::path& assets_root() const { return root_; }
@@ -48,6 +58,9 @@ public:
 
     // Builds the scene file `path` into the (empty, inert) `scene`.
     bool build_scene_file(Scene& scene, const std::filesystem::path& path, std::string& error);
+    // The text of a scene file, FILE naming it in messages.
+    bool build_scene_text(Scene& scene, std::string_view text, const std::string& file,
+                          std::string& error);
     bool build_scene_json(Scene& scene, const nlohmann::json& data, const std::string& file,
                           std::string& error);
 
@@ -72,11 +85,17 @@ private:
         std::vector<Pending> pending;
         std::list<nlohmann::json> keep;  // template JSON kept alive until fields are read
         std::vector<std::string> template_stack;
+        int depth = 0;         // build_object calls open
+        std::string top_file;  // the file this build started from
     };
 
     GameObject* build_object(Build& b, const nlohmann::json& obj, GameObject* parent,
                              const std::string& file, const std::string& json_path,
                              GameObject* file_root, std::string& error);
+    GameObject* build_object_at_depth(Build& b, const nlohmann::json& obj, GameObject* parent,
+                                      const std::string& file, const std::string& json_path,
+                                      GameObject* file_root, std::string& error);
+    GameObject* build_prototype(const std::string& name, std::string& error);
     bool apply_common(Build& b, GameObject& o, const nlohmann::json& obj, const std::string& file,
                       const std::string& json_path, GameObject* file_root, bool merge_components,
                       std::string& error);
@@ -87,6 +106,7 @@ private:
     Engine& engine_;
     std::filesystem::path root_;
     std::unordered_map<std::string, GameObject*> prototypes_;
+    int prototype_depth_ = 0;  // prototype() calls open
 };
 
 // The loaded scene as JSON in the file format above (templates expanded), so

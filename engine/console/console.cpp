@@ -87,7 +87,8 @@ float Console::parse_float(const std::string& s, const char* what) {
     const char* end = s.data() + s.size();
     auto [p, ec] = std::from_chars(s.data(), end, v);
     if (ec != std::errc() || p != end || !std::isfinite(v)) {
-        throw ConsoleError(2, std::string(what) + " must be a number, not '" + s + "'");
+        throw ConsoleError(2, std::string(what) + " must be a number, not '" +
+                                  printable(s, max_quoted_bytes, true) + "'");
     }
     return v;
 }
@@ -107,7 +108,8 @@ int Console::parse_int(const std::string& s, const char* what) {
     const char* end = s.data() + s.size();
     auto [p, ec] = std::from_chars(s.data(), end, v);
     if (ec != std::errc() || p != end) {
-        throw ConsoleError(2, std::string(what) + " must be a whole number, not '" + s + "'");
+        throw ConsoleError(2, std::string(what) + " must be a whole number, not '" +
+                                  printable(s, max_quoted_bytes, true) + "'");
     }
     return v;
 }
@@ -239,7 +241,8 @@ ConsoleResult Console::execute(std::string_view line) {
         name += " " + what;
     }
     auto it = commands_.find(name);
-    if (it == commands_.end()) return {2, "unknown command '" + name + "'", false};
+    if (it == commands_.end())
+        return {2, "unknown command '" + printable(name, max_quoted_bytes, true) + "'", false};
     const Command& cmd = it->second;
     Args args = split(s, &cmd, error);
     if (!error.empty()) return {2, error, false};
@@ -260,6 +263,9 @@ ConsoleResult Console::execute(std::string_view line) {
 }
 
 ConsoleResult Console::run_script(std::string_view text, const std::string& label) {
+    // Editors may start a UTF-8 file with a byte-order mark; it is not part
+    // of the first command.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     std::size_t line_no = 0;
     while (!text.empty()) {
         const auto nl = text.find('\n');
@@ -299,9 +305,14 @@ void Console::expect_active(const std::string& target, bool want_active) const {
 void Console::add_builtin_commands() {
     add("wait", "wait SECONDS            (real time)", 1, 1, [this](const Args& a) {
         const float s = parse_float(a[0], "SECONDS");
-        if (s < 0) throw ConsoleError(2, "SECONDS must not be negative");
+        if (s < 0 || s > max_wait_seconds) {
+            throw ConsoleError(2, "SECONDS must be from 0 to " +
+                                      std::to_string(static_cast<int>(max_wait_seconds)) +
+                                      ", not '" + a[0] + "'");
+        }
         if (!waits_by_clock) {
-            run_frames_(static_cast<int>(std::lround(s / frame_time_)));
+            // At most a day of the shortest frame time: within an int.
+            run_frames_(static_cast<int>(std::llround(static_cast<double>(s) / frame_time_)));
             return;
         }
         const double end = engine_.time().unscaled_time + s;

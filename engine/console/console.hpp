@@ -87,6 +87,11 @@ public:
     std::function<void(GameObject& vehicle_root)> after_teleport;
     std::function<void()> on_quit;
 
+    // The longest wait a line may ask for: a day.
+    static constexpr float max_wait_seconds = 86400.0f;
+    // Words of a line quoted back in a message are cut to this many bytes.
+    static constexpr std::size_t max_quoted_bytes = 60;
+
     std::string help() const;
     double frame_time() const { return frame_time_; }
 

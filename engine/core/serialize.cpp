@@ -1,5 +1,8 @@
 #include "engine/core/serialize.hpp"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <set>
 
 #include "engine/core/component.hpp"
@@ -121,13 +124,11 @@ public:
         Vec3 e{0.0f};
         bool present = get(n, false) != nullptr;
         vec(n, &e.x, 3);
-        if (present)
-            v = euler(e);
+        if (present) v = euler(e);
     }
     void reference(std::string_view n, RefSlot& slot) override {
         const json* j = get(n);
-        if (!j)
-            return;
+        if (!j) return;
         if (j->is_null()) {
             slot.assign(nullptr);
             return;
@@ -154,8 +155,7 @@ public:
 
     bool begin_struct(std::string_view n) override {
         const json* j = get(n);
-        if (!j)
-            return false;
+        if (!j) return false;
         if (!j->is_object()) {
             fail(n, "expected an object");
             return false;
@@ -205,8 +205,7 @@ private:
         levels_.pop_back();
     }
     void check_unknown() {
-        if (levels_.empty() || !error_.empty())
-            return;
+        if (levels_.empty() || !error_.empty()) return;
         Level& l = levels_.back();
         for (auto it = l.data->begin(); it != l.data->end(); ++it) {
             if (!l.seen.contains(it.key())) {
@@ -216,8 +215,7 @@ private:
         }
     }
     std::string qualified(std::string_view n) const {
-        if (n.empty() && !element_name_.empty())
-            return element_name_;
+        if (n.empty() && !element_name_.empty()) return element_name_;
         const std::string& p = levels_.back().prefix;
         return p.empty() ? std::string(n) : p + "." + std::string(n);
     }
@@ -230,35 +228,58 @@ private:
         }
         Level& l = levels_.back();
         auto it = l.data->find(std::string(n));
-        if (it == l.data->end())
-            return nullptr;
-        if (mark)
-            l.seen.insert(std::string(n));
+        if (it == l.data->end()) return nullptr;
+        if (mark) l.seen.insert(std::string(n));
         return &*it;
     }
     void fail(std::string_view n, const std::string& why) {
-        if (!error_.empty())
-            return;
+        if (!error_.empty()) return;
         error_ = qualified(n) + ": " + why;
     }
     template <class I>
     void integer(std::string_view n, I& v) {
-        if (const json* j = get(n)) {
-            if (j->is_number_integer()) {
-                v = j->get<I>();
-            } else if (j->is_number_float() &&
-                       j->get<double>() == static_cast<double>(j->get<I>())) {
-                v = j->get<I>();
-            } else {
-                fail(n, "expected a whole number");
+        const json* j = get(n);
+        if (!j) return;
+        // Whole numbers only, within the field's range: a float that is
+        // whole (3.0) is taken, 1e300 or 2^40 for a 32-bit field is not.
+        const double lo = static_cast<double>(std::numeric_limits<I>::min());
+        const double hi = static_cast<double>(std::numeric_limits<I>::max());
+        if (j->is_number_unsigned()) {
+            if (j->get<std::uint64_t>() <=
+                static_cast<std::uint64_t>(std::numeric_limits<I>::max())) {
+                v = static_cast<I>(j->get<std::uint64_t>());
+                return;
             }
+        } else if (j->is_number_integer()) {
+            const std::int64_t i = j->get<std::int64_t>();
+            if (i >= std::numeric_limits<I>::min() && i <= std::numeric_limits<I>::max()) {
+                v = static_cast<I>(i);
+                return;
+            }
+        } else if (j->is_number_float() && j->get<double>() == std::floor(j->get<double>())) {
+            const double d = j->get<double>();
+            // hi of a 64-bit field rounds up to 2^63, itself out of range.
+            if (d >= lo && d < hi) {
+                v = static_cast<I>(d);
+                return;
+            }
+        } else {
+            fail(n, "expected a whole number");
+            return;
         }
+        fail(n, "expected a whole number from " + std::to_string(std::numeric_limits<I>::min()) +
+                    " to " + std::to_string(std::numeric_limits<I>::max()));
+    }
+    static bool fits(const json& j, double max) {
+        return j.is_number() && std::fabs(j.get<double>()) <= max;
     }
     template <class F>
     void number(std::string_view n, F& v) {
         if (const json* j = get(n)) {
-            if (j->is_number()) {
+            if (fits(*j, static_cast<double>(std::numeric_limits<F>::max()))) {
                 v = j->get<F>();
+            } else if (j->is_number()) {
+                fail(n, "the number is beyond a float's range");
             } else {
                 fail(n, "expected a number");
             }
@@ -266,13 +287,18 @@ private:
     }
     void vec(std::string_view n, float* v, int count) {
         if (const json* j = get(n)) {
+            const std::string want = "expected an array of " + std::to_string(count) + " numbers";
             if (!j->is_array() || static_cast<int>(j->size()) != count) {
-                fail(n, "expected an array of " + std::to_string(count) + " numbers");
+                fail(n, want);
                 return;
             }
             for (int i = 0; i < count; ++i) {
                 if (!(*j)[i].is_number()) {
-                    fail(n, "expected an array of " + std::to_string(count) + " numbers");
+                    fail(n, want);
+                    return;
+                }
+                if (!fits((*j)[i], static_cast<double>(std::numeric_limits<float>::max()))) {
+                    fail(n, want + " within a float's range");
                     return;
                 }
             }

@@ -17,7 +17,7 @@ extern char** environ;
 namespace engine {
 
 LinuxPlatform::LinuxPlatform(LinuxPlatformOptions options)
-    : Platform(options.platform), options_(std::move(options)) {}
+    : Platform(options.platform), options_(std::move(options)), memory_mb_(options_.memory_mb) {}
 
 LinuxPlatform::~LinuxPlatform() {
     // An opener still running is left to finish; it is re-parented and
@@ -26,8 +26,7 @@ LinuxPlatform::~LinuxPlatform() {
 }
 
 int LinuxPlatform::device_memory_mb() {
-    if (memory_mb_)
-        return *memory_mb_;
+    if (memory_mb_) return *memory_mb_;
     std::ifstream in(options_.meminfo_path);
     std::string error;
     std::optional<int> mb;
@@ -50,8 +49,7 @@ int LinuxPlatform::device_memory_mb() {
 }
 
 void LinuxPlatform::do_vibrate() {
-    if (vibrate_)
-        vibrate_();
+    if (vibrate_) vibrate_();
 }
 
 bool LinuxPlatform::do_open_url(const std::string& url) {

@@ -97,6 +97,9 @@ private:
 struct LinuxPlatformOptions {
     PlatformOptions platform;
     std::string meminfo_path = "/proc/meminfo";
+    // The device memory the game sees instead of meminfo's, in MB (the
+    // --memory-mb flag); nothing else of the platform changes.
+    std::optional<int> memory_mb;
     // The program given the address as its only argument (found on PATH).
     std::string url_opener = "xdg-open";
 };

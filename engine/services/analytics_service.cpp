@@ -67,16 +67,20 @@ bool AnalyticsService::check_dependencies(std::function<void(int status)> done) 
         return true;
     }
     join_worker();  // the previous check has finished its callback
-    start_worker(config_.dependency_status, std::move(done));
+    start_worker(config_.dependency_status,
+                 engine_.time().unscaled_time + config_.check_delay_ms / 1000.0, std::move(done));
     return true;
 }
 
-void AnalyticsService::start_worker(int status, std::function<void(int)> done) {
-    const auto delay = std::chrono::milliseconds(config_.check_delay_ms);
-    worker_ = std::thread([this, status, delay, done = std::move(done)] {
+void AnalyticsService::start_worker(int status, double due, std::function<void(int)> done) {
+    // The worker waits on the engine's real-time clock as the main thread
+    // publishes it at each frame's end (a window's clock follows the wall), so
+    // its tests decide the outcome by the frames they run, not the machine's speed.
+    worker_ = std::thread([this, status, due, done = std::move(done)] {
         {
             std::unique_lock lock(mutex_);
-            if (wake_.wait_for(lock, delay, [this] { return stopping_; })) {
+            wake_.wait(lock, [&] { return stopping_ || real_time_ + 1e-6 >= due; });
+            if (stopping_) {
                 checking_ = false;
                 return;  // shutting down: nobody is left to tell
             }
@@ -88,6 +92,13 @@ void AnalyticsService::start_worker(int status, std::function<void(int)> done) {
 }
 
 void AnalyticsService::end_frame() {
+    if (worker_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            real_time_ = engine_.time().unscaled_time;
+        }
+        wake_.notify_all();
+    }
     // A microsecond's slack, so that a delay of whole frames (300 ms at 1/60 s
     // frames) is not a frame late through rounding of the summed frame times.
     if (pending_done_ && engine_.time().unscaled_time + 1e-6 >= due_at_) {

@@ -68,7 +68,7 @@ public:
 
 private:
     void join_worker();
-    void start_worker(int status, std::function<void(int)> done);
+    void start_worker(int status, double due, std::function<void(int)> done);
 
     Engine& engine_;
     AnalyticsConfig config_;
@@ -81,6 +81,9 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;  // guarded by mutex_
+    // The engine's unscaled time as of the last frame's end, for the worker to
+    // wait on (guarded by mutex_).
+    double real_time_ = 0.0;
     std::atomic<bool> checking_{false};
     // The status of a finished check waiting to be logged; kNoResult when none.
     static constexpr int kNoResult = -0x7fffffff;

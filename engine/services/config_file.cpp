@@ -5,6 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/json_text.hpp"
+#include "engine/core/log.hpp"
+
 namespace engine {
 
 bool read_config_text(const std::filesystem::path& path, std::string& text, std::string& error) {
@@ -29,14 +32,27 @@ ConfigObject::ConfigObject(const nlohmann::json& object, std::string source, std
 
 std::optional<nlohmann::json> ConfigObject::parse(std::string_view text, std::string_view source,
                                                   std::string& error) {
+    // The parser reports a byte offset; turn it into a line for people.
+    auto line_of = [&](std::size_t at) {
+        at = std::min(at, text.size());
+        return std::to_string(1 +
+                              std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+    };
+    std::size_t deep_at = 0;
+    if (json_nesting_depth(text, max_json_depth, deep_at) > max_json_depth) {
+        error = std::string(source) + ": line " + line_of(deep_at) + ": nested deeper than " +
+                std::to_string(max_json_depth) + " arrays and objects";
+        return std::nullopt;
+    }
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
-        // The parser reports a byte offset; turn it into a line for people.
-        const std::size_t at = std::min<std::size_t>(e.byte, text.size());
-        const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
-        error = std::string(source) + ": line " + std::to_string(line) + ": not valid JSON";
+        error = std::string(source) + ": line " + line_of(e.byte) + ": not valid JSON";
+        return std::nullopt;
+    } catch (const nlohmann::json::exception& e) {
+        // A number out of range (1e999): the library gives no position.
+        error = std::string(source) + ": not valid JSON (" + printable(e.what(), 120, false) + ")";
         return std::nullopt;
     }
     if (!j.is_object()) {
@@ -51,14 +67,12 @@ std::string ConfigObject::path(std::string_view key) const {
 }
 
 void ConfigObject::fail(std::string_view key, std::string_view what) {
-    if (error_->empty())
-        *error_ = source_ + ": " + path(key) + " " + std::string(what);
+    if (error_->empty()) *error_ = source_ + ": " + path(key) + " " + std::string(what);
 }
 
 const nlohmann::json* ConfigObject::find(std::string_view key, const char* expected) {
     seen_.emplace(key);
-    if (!object_.is_object())
-        return nullptr;  // the parent already failed
+    if (!object_.is_object()) return nullptr;  // the parent already failed
     auto it = object_.find(key);
     if (it == object_.end()) {
         fail(key, std::string("is missing (expected ") + expected + ")");
@@ -69,16 +83,15 @@ const nlohmann::json* ConfigObject::find(std::string_view key, const char* expec
 
 void ConfigObject::number(std::string_view key, double min, double max, double& out) {
     const auto* v = find(key, "a number");
-    if (!v)
-        return;
+    if (!v) return;
     if (!v->is_number()) {
-        fail(key, "must be a number, not " + v->dump());
+        fail(key, "must be a number, not " + json_brief(*v));
         return;
     }
     const double d = v->get<double>();
     if (!std::isfinite(d) || d < min || d > max) {
         std::ostringstream what;
-        what << "must be from " << min << " to " << max << ", not " << v->dump();
+        what << "must be from " << min << " to " << max << ", not " << json_brief(*v);
         fail(key, what.str());
         return;
     }
@@ -87,16 +100,15 @@ void ConfigObject::number(std::string_view key, double min, double max, double& 
 
 void ConfigObject::integer(std::string_view key, long long min, long long max, int& out) {
     const auto* v = find(key, "an integer");
-    if (!v)
-        return;
+    if (!v) return;
     if (!v->is_number_integer()) {
-        fail(key, "must be an integer, not " + v->dump());
+        fail(key, "must be an integer, not " + json_brief(*v));
         return;
     }
     const long long i = v->get<long long>();
     if (i < min || i > max) {
         fail(key, "must be from " + std::to_string(min) + " to " + std::to_string(max) + ", not " +
-                      v->dump());
+                      json_brief(*v));
         return;
     }
     out = static_cast<int>(i);
@@ -104,10 +116,9 @@ void ConfigObject::integer(std::string_view key, long long min, long long max, i
 
 void ConfigObject::boolean(std::string_view key, bool& out) {
     const auto* v = find(key, "true or false");
-    if (!v)
-        return;
+    if (!v) return;
     if (!v->is_boolean()) {
-        fail(key, "must be true or false, not " + v->dump());
+        fail(key, "must be true or false, not " + json_brief(*v));
         return;
     }
     out = v->get<bool>();
@@ -115,10 +126,9 @@ void ConfigObject::boolean(std::string_view key, bool& out) {
 
 void ConfigObject::string(std::string_view key, std::string& out) {
     const auto* v = find(key, "a string");
-    if (!v)
-        return;
+    if (!v) return;
     if (!v->is_string()) {
-        fail(key, "must be a string, not " + v->dump());
+        fail(key, "must be a string, not " + json_brief(*v));
         return;
     }
     out = v->get<std::string>();
@@ -127,10 +137,9 @@ void ConfigObject::string(std::string_view key, std::string& out) {
 void ConfigObject::integer_list(std::string_view key, long long min, long long max,
                                 std::vector<int>& out) {
     const auto* v = find(key, "a list of integers");
-    if (!v)
-        return;
+    if (!v) return;
     if (!v->is_array()) {
-        fail(key, "must be a list of integers, not " + v->dump());
+        fail(key, "must be a list of integers, not " + json_brief(*v));
         return;
     }
     std::vector<int> list;
@@ -139,7 +148,7 @@ void ConfigObject::integer_list(std::string_view key, long long min, long long m
         const std::string at = std::string(key) + "[" + std::to_string(i) + "]";
         if (!e.is_number_integer() || e.get<long long>() < min || e.get<long long>() > max) {
             fail(at, "must be an integer from " + std::to_string(min) + " to " +
-                         std::to_string(max) + ", not " + e.dump());
+                         std::to_string(max) + ", not " + json_brief(e));
             return;
         }
         list.push_back(static_cast<int>(e.get<long long>()));
@@ -151,18 +160,17 @@ ConfigObject ConfigObject::object(std::string_view key) {
     static const nlohmann::json missing;  // null: every read below it is skipped
     const auto* v = find(key, "an object");
     if (v && !v->is_object()) {
-        fail(key, "must be an object, not " + v->dump());
+        fail(key, "must be an object, not " + json_brief(*v));
         v = nullptr;
     }
     return ConfigObject(v ? *v : missing, source_, path(key), error_);
 }
 
 void ConfigObject::refuse_unknown() {
-    if (!object_.is_object())
-        return;
+    if (!object_.is_object()) return;
     for (auto it = object_.begin(); it != object_.end(); ++it) {
         if (!seen_.contains(it.key())) {
-            fail(it.key(), "is not a known field");
+            fail(printable(it.key(), 60, false), "is not a known field");
             return;
         }
     }

@@ -41,8 +41,7 @@ bool is_corruption(int code) {
 int query_one(sqlite3* db, const char* sql, std::string* first_column) {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-    if (rc != SQLITE_OK)
-        return rc;
+    if (rc != SQLITE_OK) return rc;
     rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
         if (first_column) {
@@ -51,21 +50,11 @@ int query_one(sqlite3* db, const char* sql, std::string* first_column) {
         }
         rc = SQLITE_OK;
     } else if (rc == SQLITE_DONE) {
-        if (first_column)
-            first_column->clear();
+        if (first_column) first_column->clear();
         rc = SQLITE_OK;
     }
     sqlite3_finalize(stmt);
     return rc;
-}
-
-std::string timestamp_now() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
 }
 
 bool path_exists(const std::filesystem::path& p) {
@@ -75,9 +64,150 @@ bool path_exists(const std::filesystem::path& p) {
 
 }  // namespace
 
+std::string store_failure_reason(sqlite3* db, int rc) {
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_FULL) return "the disk is full";
+    if (primary == SQLITE_READONLY) return "the store file or its folder is read-only";
+    const int err = db ? sqlite3_system_errno(db) : 0;
+    if (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM) {
+        switch (err) {
+            case ENOSPC:
+                return "the disk is full";
+            case EDQUOT:
+                return "the disk quota is used up";
+            case EROFS:
+                return "the disk is read-only";
+            case EACCES:
+            case EPERM:
+                return "the folder or file may not be written (permission denied)";
+            default:
+                break;
+        }
+        if (err != 0) return std::strerror(err);
+    }
+    return sqlite3_errstr(rc);
+}
+
+namespace {
+
+// The checks every open makes before using a file: ours, our schema, intact.
+// FRESH is set for an empty database. Returns SQLITE_OK, or a code with WHY.
+int check_store_file(sqlite3* db, bool& fresh, StoreFileTrouble& trouble, std::string& why) {
+    std::string app_id, version, tables;
+    int rc = SQLITE_OK;
+    if ((rc = query_one(db, "PRAGMA application_id", &app_id)) != SQLITE_OK ||
+        (rc = query_one(db, "PRAGMA user_version", &version)) != SQLITE_OK ||
+        (rc = query_one(db, "SELECT count(*) FROM sqlite_schema", &tables)) != SQLITE_OK) {
+        why = "cannot read the store header";
+        trouble = is_corruption(rc) ? StoreFileTrouble::Damaged : StoreFileTrouble::CannotWrite;
+        return rc;
+    }
+    fresh = app_id == "0" && version == "0" && tables == "0";
+    if (fresh) return SQLITE_OK;
+    trouble = StoreFileTrouble::Damaged;
+    if (app_id != std::to_string(kApplicationId)) {
+        why = "a database of another program (application id " + app_id + ")";
+        return SQLITE_NOTADB;
+    }
+    if (version != std::to_string(kSchemaVersion)) {
+        const bool newer = !version.empty() && std::strtoll(version.c_str(), nullptr, 10) >
+                                                   static_cast<long long>(kSchemaVersion);
+        if (newer) trouble = StoreFileTrouble::Newer;
+        why = "a store of schema version " + version + ", this build reads " +
+              std::to_string(kSchemaVersion);
+        return SQLITE_NOTADB;
+    }
+    sqlite3_stmt* info = nullptr;
+    rc = sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('kv') ORDER BY cid", -1, &info,
+                            nullptr);
+    auto cannot = [&](int code, const char* what) {
+        why = what;
+        trouble = is_corruption(code) ? StoreFileTrouble::Damaged : StoreFileTrouble::CannotWrite;
+        return code;
+    };
+    if (rc != SQLITE_OK) return cannot(rc, "cannot read the store schema");
+    std::vector<std::string> columns;
+    while ((rc = sqlite3_step(info)) == SQLITE_ROW) {
+        const unsigned char* t = sqlite3_column_text(info, 0);
+        columns.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+    }
+    sqlite3_finalize(info);
+    if (rc != SQLITE_DONE) return cannot(rc, "cannot read the store schema");
+    if (columns != std::vector<std::string>{"key", "type", "value"}) {
+        why = "a store with an unknown table layout";
+        return SQLITE_NOTADB;
+    }
+    std::string check;
+    if ((rc = query_one(db, "PRAGMA quick_check", &check)) != SQLITE_OK)
+        return cannot(rc, "cannot check the store");
+    if (check != "ok") {
+        why = "damaged (" + printable(check, 200, false) + ")";
+        return SQLITE_CORRUPT;
+    }
+    trouble = StoreFileTrouble::None;
+    return SQLITE_OK;
+}
+
+}  // namespace
+
+std::unique_ptr<SqliteStore> SqliteStore::open_for_reading(const std::filesystem::path& path,
+                                                           std::string& error, const char* vfs) {
+    error.clear();
+    if (!path_exists(path)) {
+        error = "no store file '" + path.string() + "'";
+        return nullptr;
+    }
+    // First the file as it is, with the WAL index in memory, so a WAL left by
+    // a killed run is read too and no shared-memory file is needed; then,
+    // where no WAL is left (the folder cannot even open one), the main file
+    // alone, which then holds everything.
+    const std::string uri_path = "file:" + path.string();
+    const bool has_wal = path_exists(path.string() + "-wal");
+    struct Way {
+        std::string uri;
+        int flags;
+        bool exclusive;
+    };
+    std::vector<Way> ways = {{uri_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, true}};
+    if (!has_wal)
+        ways.push_back(
+            {uri_path + "?mode=ro&immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, false});
+    for (const Way& way : ways) {
+        std::unique_ptr<SqliteStore> store(new SqliteStore());
+        store->path_ = path;
+        store->writable_ = false;
+        int rc = sqlite3_open_v2(way.uri.c_str(), &store->db_, way.flags, vfs);
+        if (rc != SQLITE_OK) {
+            error = "cannot open the store file '" + path.string() +
+                    "' for reading: " + store_failure_reason(store->db_, rc);
+            continue;
+        }
+        sqlite3_extended_result_codes(store->db_, 1);
+        if (way.exclusive &&
+            (rc = query_one(store->db_, "PRAGMA locking_mode=EXCLUSIVE", nullptr)) != SQLITE_OK) {
+            error = "cannot read the store file '" + path.string() +
+                    "': " + store_failure_reason(store->db_, rc);
+            continue;
+        }
+        bool fresh = false;
+        StoreFileTrouble trouble = StoreFileTrouble::None;
+        std::string why;
+        rc = check_store_file(store->db_, fresh, trouble, why);
+        if (rc != SQLITE_OK || fresh) {
+            error = "cannot read the store file '" + path.string() +
+                    "': " + (why.empty() ? store_failure_reason(store->db_, rc) : why);
+            continue;
+        }
+        if (!store->prepare(error)) continue;
+        return store;
+    }
+    return nullptr;
+}
+
 std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& path,
-                                               std::string& error, bool& corrupt) {
-    corrupt = false;
+                                               std::string& error, StoreFileTrouble& trouble,
+                                               const char* vfs) {
+    trouble = StoreFileTrouble::CannotWrite;
     // Create the file ourselves so it is private from the first byte; SQLite
     // gives its WAL and shared-memory files the same mode.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -86,16 +216,15 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& path
         return nullptr;
     }
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && (st.st_mode & 0777) != 0600)
-        ::fchmod(fd, 0600);
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 0777) != 0600) ::fchmod(fd, 0600);
     ::close(fd);
 
     std::unique_ptr<SqliteStore> store(new SqliteStore());
     store->path_ = path;
-    int rc = sqlite3_open_v2(path.c_str(), &store->db_, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &store->db_, SQLITE_OPEN_READWRITE, vfs);
     if (rc != SQLITE_OK) {
         error = "cannot open the store file '" + path.string() +
-                "': " + (store->db_ ? sqlite3_errmsg(store->db_) : sqlite3_errstr(rc));
+                "': " + store_failure_reason(store->db_, rc);
         return nullptr;
     }
     sqlite3* db = store->db_;
@@ -103,54 +232,23 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& path
     sqlite3_busy_timeout(db, 2000);
 
     auto fail = [&](int code, const std::string& what) {
-        corrupt = is_corruption(code);
-        error = what + " in '" + path.string() + "': " + sqlite3_errstr(code);
-        return nullptr;
-    };
-    auto bad_schema = [&](const std::string& why) {
-        corrupt = true;
-        error = "'" + path.string() + "' is " + why;
+        trouble = is_corruption(code) ? StoreFileTrouble::Damaged : StoreFileTrouble::CannotWrite;
+        error = what + " in '" + path.string() + "': " + store_failure_reason(db, code);
         return nullptr;
     };
 
     // Look before changing anything: a file that is not ours is kept as it is.
-    std::string app_id, version, tables;
-    if ((rc = query_one(db, "PRAGMA application_id", &app_id)) != SQLITE_OK)
-        return fail(rc, "cannot read the store header");
-    if ((rc = query_one(db, "PRAGMA user_version", &version)) != SQLITE_OK)
-        return fail(rc, "cannot read the store header");
-    if ((rc = query_one(db, "SELECT count(*) FROM sqlite_schema", &tables)) != SQLITE_OK)
-        return fail(rc, "cannot read the store schema");
-
-    const bool fresh = app_id == "0" && version == "0" && tables == "0";
-    if (!fresh) {
-        if (app_id != std::to_string(kApplicationId))
-            return bad_schema("a database of another program (application id " + app_id + ")");
-        if (version != std::to_string(kSchemaVersion))
-            return bad_schema("a store of schema version " + version + ", this build reads " +
-                              std::to_string(kSchemaVersion));
-        // The table must have exactly our columns.
-        sqlite3_stmt* info = nullptr;
-        rc = sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('kv') ORDER BY cid", -1,
-                                &info, nullptr);
-        if (rc != SQLITE_OK)
-            return fail(rc, "cannot read the store schema");
-        std::vector<std::string> columns;
-        while ((rc = sqlite3_step(info)) == SQLITE_ROW) {
-            const unsigned char* t = sqlite3_column_text(info, 0);
-            columns.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+    bool fresh = false;
+    std::string why;
+    if ((rc = check_store_file(db, fresh, trouble, why)) != SQLITE_OK) {
+        if (why.starts_with("cannot")) {
+            error = why + " in '" + path.string() + "': " + store_failure_reason(db, rc);
+        } else {
+            error = "'" + path.string() + "' is " + why;
         }
-        sqlite3_finalize(info);
-        if (rc != SQLITE_DONE)
-            return fail(rc, "cannot read the store schema");
-        if (columns != std::vector<std::string>{"key", "type", "value"})
-            return bad_schema("a store with an unknown table layout");
-        std::string check;
-        if ((rc = query_one(db, "PRAGMA quick_check", &check)) != SQLITE_OK)
-            return fail(rc, "cannot check the store");
-        if (check != "ok")
-            return bad_schema("damaged (" + check + ")");
+        return nullptr;
     }
+    trouble = StoreFileTrouble::CannotWrite;
 
     std::string mode;
     if ((rc = query_one(db, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK)
@@ -193,8 +291,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& path
         }
     }
 
-    if (!store->prepare(error))
-        return nullptr;
+    if (!store->prepare(error)) return nullptr;
     return store;
 }
 
@@ -244,12 +341,11 @@ bool SqliteStore::write_value(std::string_view key, const StoreValue& value) {
     }
     int rc = sqlite3_step(s);
     bool ok = rc == SQLITE_DONE;
-    if (!ok)
-        report("could not save", key);
+    // The caller (SavingStore) says once that saving stopped, not per write.
+    last_failure_ = ok ? "" : store_failure_reason(db_, rc);
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
-    if (ok)
-        reported_.erase(std::string(key));
+    if (ok) reported_.erase(std::string(key));
     return ok;
 }
 
@@ -307,8 +403,7 @@ std::optional<StoreValue> SqliteStore::read_value(std::string_view key) const {
 
 std::optional<StoreType> SqliteStore::type_of(std::string_view key) const {
     auto v = read_value(key);
-    if (!v)
-        return std::nullopt;
+    if (!v) return std::nullopt;
     return store_value_type(*v);
 }
 
@@ -319,79 +414,16 @@ std::optional<StoreType> SqliteStore::erase_value(std::string_view key, bool& ok
     int rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) {
         int t = sqlite3_column_int(s, 0);
-        if (t >= 0 && t <= 2)
-            removed = static_cast<StoreType>(t);
+        if (t >= 0 && t <= 2) removed = static_cast<StoreType>(t);
         rc = sqlite3_step(s);  // finishes the statement, committing the delete
     }
     ok = rc == SQLITE_DONE;
-    if (!ok) {
-        report("could not delete", key);
-        removed.reset();
-    }
+    last_failure_ = ok ? "" : store_failure_reason(db_, rc);
+    if (!ok) removed.reset();
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
-    if (ok)
-        reported_.erase(std::string(key));
+    if (ok) reported_.erase(std::string(key));
     return removed;
-}
-
-StoreOpenResult open_store(const std::filesystem::path& data_dir) {
-    StoreOpenResult result;
-    auto in_memory = [&](std::string why) {
-        result.store = std::make_unique<MemoryStore>();
-        result.persistent = false;
-        result.error = std::move(why) + "; progress will not be saved";
-        log_line("store: " + result.error);
-        return std::move(result);
-    };
-    if (data_dir.empty())
-        return in_memory("no data directory is known (set HOME or XDG_DATA_HOME)");
-
-    std::error_code ec;
-    bool created = std::filesystem::create_directories(data_dir, ec);
-    if (ec) {
-        return in_memory("cannot create the data directory '" + data_dir.string() +
-                         "': " + ec.message());
-    }
-    if (created) {
-        std::filesystem::permissions(data_dir, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace, ec);
-    }
-    if (!std::filesystem::is_directory(data_dir, ec)) {
-        return in_memory("the data directory '" + data_dir.string() + "' is not a directory");
-    }
-
-    result.path = data_dir / store_file_name;
-    std::string error;
-    bool corrupt = false;
-    auto store = SqliteStore::open(result.path, error, corrupt);
-    if (!store && corrupt) {
-        store.reset();
-        // Keep the broken file under a new name, its WAL beside it so the pair
-        // can still be examined; the shared-memory index is only a cache.
-        std::string base = result.path.string() + ".corrupt-" + timestamp_now();
-        std::filesystem::path aside = base;
-        for (int n = 2; path_exists(aside) || path_exists(aside.string() + "-wal"); ++n) {
-            aside = base + "-" + std::to_string(n);
-        }
-        std::filesystem::rename(result.path, aside, ec);
-        if (ec) {
-            return in_memory(error + ", and it cannot be moved aside: " + ec.message());
-        }
-        std::filesystem::path wal = result.path.string() + "-wal";
-        if (path_exists(wal))
-            std::filesystem::rename(wal, aside.string() + "-wal", ec);
-        std::filesystem::remove(result.path.string() + "-shm", ec);
-        result.moved_aside = aside;
-        log_line("store: " + error + "; kept it as '" + aside.string() +
-                 "' and started a fresh store");
-        store = SqliteStore::open(result.path, error, corrupt);
-    }
-    if (!store)
-        return in_memory(error);
-    result.store = std::move(store);
-    result.persistent = true;
-    return result;
 }
 
 std::filesystem::path data_dir_from(std::string_view xdg_data_home, std::string_view home) {
@@ -399,8 +431,7 @@ std::filesystem::path data_dir_from(std::string_view xdg_data_home, std::string_
     if (!xdg_data_home.empty() && xdg_data_home.front() == '/') {
         return std::filesystem::path(xdg_data_home) / "roadwing";
     }
-    if (!home.empty())
-        return std::filesystem::path(home) / ".local" / "share" / "roadwing";
+    if (!home.empty()) return std::filesystem::path(home) / ".local" / "share" / "roadwing";
     return {};
 }
 

@@ -28,8 +28,7 @@ StoreType store_value_type(const StoreValue& value) {
 }
 
 std::string store_value_text(const StoreValue& value) {
-    if (const auto* i = std::get_if<std::int32_t>(&value))
-        return std::to_string(*i);
+    if (const auto* i = std::get_if<std::int32_t>(&value)) return std::to_string(*i);
     if (const auto* f = std::get_if<float>(&value)) {
         char buf[32];
         auto res = std::to_chars(buf, buf + sizeof buf, *f);
@@ -40,22 +39,19 @@ std::string store_value_text(const StoreValue& value) {
 
 std::int32_t Store::get_int(std::string_view key, std::int32_t fallback) const {
     auto v = read_value(key);
-    if (v && std::holds_alternative<std::int32_t>(*v))
-        return std::get<std::int32_t>(*v);
+    if (v && std::holds_alternative<std::int32_t>(*v)) return std::get<std::int32_t>(*v);
     return fallback;
 }
 
 float Store::get_float(std::string_view key, float fallback) const {
     auto v = read_value(key);
-    if (v && std::holds_alternative<float>(*v))
-        return std::get<float>(*v);
+    if (v && std::holds_alternative<float>(*v)) return std::get<float>(*v);
     return fallback;
 }
 
 std::string Store::get_string(std::string_view key, std::string fallback) const {
     auto v = read_value(key);
-    if (v && std::holds_alternative<std::string>(*v))
-        return std::get<std::string>(std::move(*v));
+    if (v && std::holds_alternative<std::string>(*v)) return std::get<std::string>(std::move(*v));
     return fallback;
 }
 
@@ -67,8 +63,7 @@ bool Store::set(std::string_view key, StoreValue value) {
         log_line("store: refused to store NaN under key '" + std::string(key) + "'");
         return false;
     }
-    if (!write_value(key, value))
-        return false;
+    if (!write_value(key, value)) return false;
     if (listener_) {
         listener_(StoreChange{"set", std::string(key),
                               std::string(store_type_name(store_value_type(value))),
@@ -80,8 +75,7 @@ bool Store::set(std::string_view key, StoreValue value) {
 bool Store::remove(std::string_view key) {
     bool ok = true;
     auto removed = erase_value(key, ok);
-    if (!ok)
-        return false;
+    if (!ok) return false;
     if (listener_) {
         listener_(StoreChange{"delete", std::string(key),
                               removed ? std::string(store_type_name(*removed)) : std::string(),
@@ -92,8 +86,7 @@ bool Store::remove(std::string_view key) {
 
 std::optional<StoreType> MemoryStore::type_of(std::string_view key) const {
     auto it = values_.find(key);
-    if (it == values_.end())
-        return std::nullopt;
+    if (it == values_.end()) return std::nullopt;
     return store_value_type(it->second);
 }
 
@@ -109,16 +102,14 @@ bool MemoryStore::write_value(std::string_view key, const StoreValue& value) {
 
 std::optional<StoreValue> MemoryStore::read_value(std::string_view key) const {
     auto it = values_.find(key);
-    if (it == values_.end())
-        return std::nullopt;
+    if (it == values_.end()) return std::nullopt;
     return it->second;
 }
 
 std::optional<StoreType> MemoryStore::erase_value(std::string_view key, bool& ok) {
     ok = true;
     auto it = values_.find(key);
-    if (it == values_.end())
-        return std::nullopt;
+    if (it == values_.end()) return std::nullopt;
     StoreType t = store_value_type(it->second);
     values_.erase(it);
     return t;

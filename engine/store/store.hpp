@@ -49,12 +49,15 @@ public:
     bool set_string(std::string_view key, std::string value) {
         return set(key, StoreValue{std::move(value)});
     }
+    bool set_value(std::string_view key, StoreValue value) { return set(key, std::move(value)); }
 
     std::int32_t get_int(std::string_view key, std::int32_t fallback) const;
     float get_float(std::string_view key, float fallback) const;
     std::string get_string(std::string_view key, std::string fallback) const;
 
     bool has(std::string_view key) const { return type_of(key).has_value(); }
+    // The value under KEY, whatever its type; nullopt when absent.
+    std::optional<StoreValue> get(std::string_view key) const { return read_value(key); }
     // Removes the key. True when nothing is left under it (also when it was absent).
     bool remove(std::string_view key);
 

@@ -1,8 +1,12 @@
 #include "game/core/settings.hpp"
 
 #include <fstream>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/core/json_text.hpp"
+#include "engine/core/log.hpp"
 
 namespace game {
 
@@ -17,8 +21,11 @@ bool GameSettings::load(const std::filesystem::path& file, GameSettings& out, st
         error = file.string() + ": cannot be read";
         return false;
     }
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json j;
+    if (!engine::parse_json_text(text.str(), file.string(), j, error)) return false;
+    if (!j.is_object()) {
         error = file.string() + ": expected a JSON object";
         return false;
     }
@@ -38,13 +45,15 @@ bool GameSettings::load(const std::filesystem::path& file, GameSettings& out, st
             if (it.key() != k.name) continue;
             known = true;
             if (!it->is_string()) {
-                error = file.string() + ": " + it.key() + ": expected a string";
+                error = file.string() + ": " + engine::printable(it.key(), 60, false) +
+                        ": expected a string";
                 return false;
             }
             *k.value = it->get<std::string>();
         }
         if (!known) {
-            error = file.string() + ": unknown key '" + it.key() + "'";
+            error =
+                file.string() + ": unknown key '" + engine::printable(it.key(), 60, false) + "'";
             return false;
         }
     }

@@ -9,8 +9,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include <sqlite3.h>
 #include <nlohmann/json.hpp>
 
 extern char** environ;
@@ -113,11 +115,67 @@ TEST_F(Headless, AScriptRunsExpectationsAndWritesTheEventLog) {
     }
 }
 
+// What the player is told about their saved progress comes once, as a notice
+// in the event log (a window draws it); a save that did not happen fails the
+// script that asked for it.
+TEST_F(Headless, StoreTroubleIsNoticedOnceAndAFailedSaveFailsTheScript) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string notice;
+        int status;  // of "store-set XPCoins int 5"
+    };
+    const std::vector<Case> cases = {
+        {"damaged", [&] { write("data/progress.db", "XPCoins=500\n"); },
+         "The saved progress was damaged", 0},
+        {"newer",
+         [&] {
+             ASSERT_EQ(run({"--headless", "--frames", "1"}).status, 0);
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open((dir / "data" / "progress.db").c_str(), &db), SQLITE_OK);
+             sqlite3_exec(db, "PRAGMA user_version=7", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         "saved by a newer version of the game", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "data");
+        fs::create_directories(dir / "data");
+        c.make();
+        write("set.rw", "wait 0.5\nstore-set XPCoins int 5\nwait 0.5\n");
+        const Outcome r = run({"--headless", "--script", (dir / "set.rw").string(), "--events",
+                               (dir / "ev.jsonl").string()});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.status != 0) {
+            EXPECT_NE(r.err.find("set.rw:2: the store did not save 'XPCoins'"), std::string::npos)
+                << r.err;
+        }
+        int notices = 0;
+        std::ifstream in(dir / "ev.jsonl");
+        for (std::string line; std::getline(in, line);) {
+            const auto e = nlohmann::json::parse(line);
+            if (e["kind"] != "notice") continue;
+            ++notices;
+            EXPECT_NE(e["text"].get<std::string>().find(c.notice), std::string::npos) << line;
+        }
+        EXPECT_EQ(notices, 1);
+    }
+}
+
 TEST_F(Headless, EachKindOfBadInputEndsWithItsStatusAndMessage) {
     write("bad.rw", "wait 1\nexpect active Canvas/Logo\npress Nowhere_pressed\n");
     write("fail.rw", "expect inactive Canvas/Logo\n");
     write("key.rw", "wait 0.5\nkey Escape\n");
     write("axis.rw", "axis vertical 1\n");
+    // Script lines that are wrong but looked right.
+    write("nan.rw", "store-set vol float 1.5\nexpect store vol nan\n");
+    write("trail.rw", "store-set vol float 1.5\nexpect store vol 1.5abc\n");
+    write("long.rw", "wait 1e9\n");
+    write("huge.rw", std::string(1 << 20, 'x') + "\x01\x1b[2J\n");
+    write("bom.rw",
+          "\xEF\xBB\xBF"
+          "frobnicate\n");
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -142,9 +200,66 @@ TEST_F(Headless, EachKindOfBadInputEndsWithItsStatusAndMessage) {
         {{"--headless", "--script", (dir / "axis.rw").string()},
          2,
          "axis.rw:1: unknown axis 'vertical' (known: Horizontal, Vertical)"},
+        // Flags outside their range, each named with the range it allows.
+        {{"--headless", "--frames", "9223372036854775808"},
+         2,
+         "--frames must be a whole number from 0 to 1000000000, not '9223372036854775808'"},
+        {{"--headless", "--frames", "-1"}, 2, "--frames must be a whole number from 0 to"},
+        {{"--headless", "--frames", "10x"}, 2, "--frames must be a whole number"},
+        {{"--headless", "--dt", "nan"}, 2, "--dt must be a number from 0.0001 to 1, not 'nan'"},
+        {{"--headless", "--dt", "1e-300"}, 2, "--dt must be a number from 0.0001 to 1"},
+        {{"--headless", "--seconds", "nan"}, 2, "--seconds must be a number from 0 to 1e+06"},
+        {{"--headless", "--seconds", "1e300"}, 2, "--seconds must be a number from 0 to 1e+06"},
+        {{"--headless", "--seconds", "inf"}, 2, "--seconds must be a number"},
+        {{"--headless", "--seed", "-1"},
+         2,
+         "--seed must be a whole number from 0 to 18446744073709551615, not '-1'"},
+        {{"--headless", "--seed", "99999999999999999999"}, 2, "--seed must be a whole number"},
+        {{"--headless", "--memory-mb", "0"}, 2, "--memory-mb must be a whole number from 1"},
+        {{"--headless", "--chapter", "6"}, 2, "--chapter must be a whole number from 0 to 5"},
+        {{"--headless", "--now", "2026-02-30T08:00:00"},
+         2,
+         "--now: '2026-02-30T08:00:00' is not an existing ISO 8601 local time"},
+        {{"--headless", "--now", "2026-02-28T08:00:00junk"}, 2, "--now"},
+        {{"--headless", "--script", (dir / "nan.rw").string()},
+         2,
+         "nan.rw:2: VALUE must be a number, not 'nan'"},
+        {{"--headless", "--script", (dir / "trail.rw").string()},
+         2,
+         "trail.rw:2: VALUE must be a number, not '1.5abc'"},
+        {{"--headless", "--script", (dir / "long.rw").string()},
+         2,
+         "long.rw:1: SECONDS must be from 0 to 86400, not '1e9'"},
+        {{"--headless", "--script", (dir / "huge.rw").string()},
+         2,
+         "huge.rw:1: unknown command 'xxxxxxxx"},
+        {{"--headless", "--script", (dir / "bom.rw").string()},
+         2,
+         "bom.rw:1: unknown command 'frobnicate'"},
     };
     for (const Case& c : cases) {
         const Outcome r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args.back() << ": " << r.err.substr(0, 300);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err.substr(0, 300);
+        // A message is a line or two: never an echo of a huge input, never raw control bytes.
+        EXPECT_LT(r.err.size(), 600u) << c.args.back();
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+    }
+    // A data directory that is empty or cannot be one (not the home directory instead).
+    const std::string assets = (dir / "assets").string();
+    const std::vector<Case> data_dirs = {
+        {{"--headless", "--assets", assets, "--data-dir", ""},
+         2,
+         "--data-dir must name a directory"},
+        {{"--headless", "--assets", assets, "--data-dir", (dir / "bad.rw").string()},
+         2,
+         "is not a directory"},
+        {{"--headless", "--assets", assets, "--data-dir", (dir / "bad.rw" / "sub").string()},
+         2,
+         "cannot be made"},
+    };
+    for (const Case& c : data_dirs) {
+        const Outcome r = run(c.args, false);
         EXPECT_EQ(r.status, c.status) << c.args.back() << ": " << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
@@ -157,6 +272,9 @@ TEST_F(Headless, ABrokenSceneFileNamesItselfAndExitsTwo) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("First.json: object 'Canvas'"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("unknown component type 'Nope'"), std::string::npos) << r.err;
+    // Said once, not once by the engine and again by the runner.
+    const auto first = r.err.find("unknown component type");
+    EXPECT_EQ(r.err.find("unknown component type", first + 1), std::string::npos) << r.err;
 }
 
 TEST_F(Headless, DumpSceneLoadsBackToTheSameScene) {
@@ -179,6 +297,30 @@ TEST_F(Headless, TimelineReadsAnEventLog) {
     EXPECT_EQ(t.status, 0);
     EXPECT_NE(t.out.find("scene"), std::string::npos);
     EXPECT_NE(t.out.find("text=hello"), std::string::npos) << t.out;
+}
+
+TEST_F(Headless, TimelineRefusesABrokenLogNamingTheLine) {
+    struct Case {
+        std::string line;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {R"({"frame": 1, "time": "soon", "kind": "log"})", "ev.jsonl:2: time: expected a number"},
+        {R"({"frame": 1.5, "kind": "log"})", "ev.jsonl:2: frame: expected a whole number"},
+        {R"({"frame": 1, "kind": ["log"]})", "ev.jsonl:2: kind: expected a string, not an array"},
+        {R"({"frame": 1, "realtime": 1e999})", "ev.jsonl:2: malformed JSON"},
+        {R"({"kind": "log", "text": )" + std::string(100000, '['), "ev.jsonl:2:1:"},
+        {"[1, 2]", "ev.jsonl:2: not a JSON object"},
+    };
+    for (const Case& c : cases) {
+        write("ev.jsonl", R"({"frame": 0, "time": 0, "realtime": 0, "kind": "scene"})"
+                          "\n" +
+                              c.line + "\n");
+        const Outcome t = run({"--timeline", (dir / "ev.jsonl").string()}, false);
+        EXPECT_EQ(t.status, 2) << c.line.substr(0, 60);
+        EXPECT_NE(t.err.find(c.message), std::string::npos) << t.err.substr(0, 300);
+        EXPECT_LT(t.err.size(), 400u);
+    }
 }
 
 }  // namespace

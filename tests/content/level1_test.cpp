@@ -5,6 +5,7 @@
 // objects, the vehicle layout, markers, and a level that really starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -27,6 +28,7 @@
 #include "engine/ui/ui.hpp"
 #include "engine/vehicle/car_camera.hpp"
 #include "engine/vehicle/car_controller.hpp"
+#include "game/ads/AdsUtility.hpp"
 #include "game/guide/MinimapGuide.hpp"
 #include "game/guide/ObjectiveHud.hpp"
 #include "game/guide/TargetBeacon.hpp"
@@ -1005,3 +1007,64 @@ INSTANTIATE_TEST_SUITE_P(Scripts, Level1Smoke,
                                            std::make_pair(5, "smoke_parking.txt")));
 
 }  // namespace
+
+// The level controller's test switches complete or fail a level at once: no
+// shipped scene or template may set them, in the file or once loaded.
+TEST(ShippedScenes, NoneSetsTheLevelTestSwitches) {
+    namespace fs = std::filesystem;
+    const fs::path root = assets();
+    std::function<void(const nlohmann::json&, const std::string&)> scan =
+        [&](const nlohmann::json& j, const std::string& file) {
+            if (j.is_object()) {
+                for (auto it = j.begin(); it != j.end(); ++it) {
+                    if (it.key() == "level_complete_test" || it.key() == "level_fail_test")
+                        ADD_FAILURE() << file << " sets " << it.key() << " = " << it->dump();
+                    scan(*it, file);
+                }
+            } else if (j.is_array()) {
+                for (const auto& e : j)
+                    scan(e, file);
+            }
+        };
+    int files = 0;
+    for (const char* dir : {"scenes", "templates"}) {
+        for (const auto& entry : fs::directory_iterator(root / dir)) {
+            if (entry.path().extension() != ".json") continue;
+            nlohmann::json j;
+            std::string error;
+            ASSERT_TRUE(engine::SceneLoader::read_json(entry.path(), j, error)) << error;
+            scan(j, entry.path().filename().string());
+            ++files;
+        }
+    }
+    EXPECT_GT(files, 10);
+    Level1 f;
+    ASSERT_TRUE(f.start(0, 0)) << f.error;
+    EXPECT_FALSE(f.gp().level_complete_test);
+    EXPECT_FALSE(f.gp().level_fail_test);
+}
+
+// The every-third full-screen advert counts requests over the whole run: the
+// real gameplay scene, where the level controller and every level component
+// run at each start, must not reset it.
+TEST(Level1Scene, TheEveryThirdAdvertCountGoesOnAcrossLevelStarts) {
+    Level1 f;
+    ASSERT_TRUE(f.start(0, 0)) << f.error;
+    f.step(5);
+    auto interstitials = [&] {
+        return std::count_if(f.ads.calls.begin(), f.ads.calls.end(), [](const std::string& c) {
+            return c.rfind("show_interstitial", 0) == 0;
+        });
+    };
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE("level start " + std::to_string(start));
+        game::AdsUtility::showAd(game::PlaceholderName::Gameplay);
+        const int counter = game::AdsUtility::ad_Counter;
+        const auto shown_before = interstitials();
+        ASSERT_TRUE(f.start(0, start + 1)) << f.error;  // another real level start
+        f.step(5);
+        // Requests the start made itself move the count on; nothing sets it back.
+        const auto asked = interstitials() - shown_before;
+        EXPECT_EQ(game::AdsUtility::ad_Counter, static_cast<int>((counter + asked) % 3));
+    }
+}

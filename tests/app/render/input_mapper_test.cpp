@@ -237,7 +237,7 @@ TEST(Bindings, FileEntriesReplaceOnlyTheActionsTheyName) {
 
 TEST(Bindings, BadFilesSayWhereAndLeaveTheBindingsAlone) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* fragment;
     };
     const Case cases[] = {
@@ -253,11 +253,17 @@ TEST(Bindings, BadFilesSayWhereAndLeaveTheBindingsAlone) {
         {R"({"gamepad": {"axes": {"Vertical": "-sideways"}}})", "gamepad.axes.Vertical"},
         {R"({"gamepad": {"dead_zone": 2}})", "gamepad.dead_zone"},
         {R"({"gamepad": {"rumble": true}})", "gamepad.rumble"},
+        {R"({"gamepad": {"dead_zone": 1e999}})", "not valid JSON"},
+        {R"({"keys": {"horn": )" + std::string(50000, '['), "nested deeper than 100"},
+        {R"({"gamepad": {"buttons": {"horn": [)" + std::string(90, '[') + std::string(90, ']') +
+             "]}}}",
+         "gamepad.buttons.horn[0]"},
     };
     for (const Case& c : cases) {
         Bindings b = Bindings::defaults();
         std::string error;
-        EXPECT_FALSE(b.apply_text(c.text, "data/input.json", error)) << c.text;
+        EXPECT_FALSE(b.apply_text(c.text, "data/input.json", error)) << c.text.substr(0, 80);
+        EXPECT_LT(error.size(), 300u) << error.substr(0, 300);
         EXPECT_NE(error.find("data/input.json"), std::string::npos) << error;
         EXPECT_NE(error.find(c.fragment), std::string::npos)
             << "wanted '" << c.fragment << "' in: " << error;

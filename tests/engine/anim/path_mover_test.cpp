@@ -255,6 +255,8 @@ struct BadCase {
 
 class PathMoverCheck : public ::testing::TestWithParam<BadCase> {};
 
+// Each spoiled set-up (no waypoints, a negative speed...) is logged and leaves
+// the object where it stands, neither moving nor running backwards.
 TEST_P(PathMoverCheck, LogsTheProblemAndDoesNotMove) {
     EngineFixture f;
     engine::LogCapture log;
@@ -283,22 +285,5 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"EmptyWaypoint", [](PathMover& m) { m.waypoints.resize(1); },
                               "waypoints[0]: empty or destroyed"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(PathMover, NoWaypointsLeavesTheObjectWhereItIs) {
-    EngineFixture f;
-    auto& o = f.eng.create_object("Taxi");
-    o.transform().set_position({1, 2, 3});
-    auto& m = o.add_component<PathMover>();
-    (void)m;
-    f.step(30);
-    expect_near(o.transform().position(), {1, 2, 3}, 0.0f);
-}
-
-TEST(PathMover, NegativeSpeedDoesNotRunBackwards) {
-    EngineFixture f;
-    PathMover& m = make_mover(f, kL, -5.0f, false);
-    f.step(30);
-    expect_near(m.transform().position(), {0, 0, 0}, 0.0f);
-}
 
 }  // namespace

@@ -73,8 +73,7 @@ protected:
                                           return loader->build_scene_file(
                                               s, root / "scenes/Test.json", e);
                                       }});
-        if (f.eng.load_scene_now(1))
-            return "";
+        if (f.eng.load_scene_now(1)) return "";
         return *f.eng.load_error();
     }
 };
@@ -149,13 +148,42 @@ TEST_F(SceneFiles, BrokenFilesNameFileObjectAndFieldAndLoadNothing) {
         {R"({"objects": [{"template": "Stop", "override": {"Nowhere": {}}}]})",
          "override: no child 'Nowhere'"},
         {R"({"objectz": []})", "expected an object with an \"objects\" array"},
+        {R"({"objects": [], "lights": []})", "Test.json: unknown key 'lights'"},
+        // What the JSON library refuses beyond syntax, and what would exhaust the stack.
+        {R"({"objects": [{"name": "a", "position": [1e999, 0, 0]}]})",
+         "Test.json: malformed JSON: number overflow"},
+        {R"({"objects": [{"name": "a", "position": [1e300, 0, 0]}]})",
+         "position: expected an array of 3 numbers (within a float's range)"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Stop", "fields": {"radius": -1e300}}]}]})",
+         "field radius: the number is beyond a float's range"},
+        {R"({"objects": [{"template": "Huge"}]})", "template 'Huge': "},
+        {R"({"objects": [{"template": "Deep"}]})",
+         "Deep.json:1:122: nested deeper than 100 arrays and objects"},
+        {R"({"objects": [{"template": "Chain0"}]})",
+         "objects nested deeper than 64 levels (children and templates)"},
+        {R"({"objects": [{"template": "Stop", "override": {"Shelter": {"name": 1}}}]})",
+         "name: expected a non-empty string"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Spawner", "fields": {"hornTemplate": {"template": "Stop", "path": [[[1]]]}}}]}]})",
+         "template 'Stop' has no child an array of 1"},
     };
+    write("templates/Huge.json", R"({"name": "Huge", "scale": [1, 1, 1e999]})");
+    write("templates/Deep.json",
+          "{\"name\": \"Deep\", \"x\": " + std::string(100, '[') + std::string(100, ']') + "}");
+    // 70 templates, each a child of the one before: every file is shallow, the
+    // object tree is not.
+    for (int i = 0; i < 70; ++i) {
+        write("templates/Chain" + std::to_string(i) + ".json",
+              "{\"name\": \"C\", \"children\": [{\"template\": \"Chain" + std::to_string(i + 1) +
+                  "\"}]}");
+    }
+    write("templates/Chain70.json", R"({"name": "End"})");
     for (const Case& c : cases) {
         f.eng.load_scene_now(0);
         f.eng.create_object("before");
         const std::string error = load(c.text);
         EXPECT_NE(error.find(c.message), std::string::npos) << "got: " << error;
         EXPECT_NE(error.find("Test.json"), std::string::npos) << error;
+        EXPECT_LT(error.size(), 400u) << error;
         // The old scene stays and nothing of the broken one exists.
         EXPECT_EQ(f.eng.active_scene()->name(), "Empty") << error;
         EXPECT_NE(f.eng.find("before"), nullptr) << error;
@@ -167,6 +195,25 @@ TEST_F(SceneFiles, TemplateThatContainsItselfIsAnError) {
     write("templates/Loop.json", R"({"name": "Loop", "children": [{"template": "Loop"}]})");
     const std::string error = load(R"({"objects": [{"template": "Loop"}]})");
     EXPECT_NE(error.find("template 'Loop' contains itself"), std::string::npos) << error;
+}
+
+TEST_F(SceneFiles, TemplatesReachedThroughEachOthersFieldsChainOnlySoDeep) {
+    // Each template's field spawns the next: loading one loads them all, and a
+    // chain longer than the limit is refused with a message, not a crash.
+    for (int i = 0; i < 40; ++i) {
+        write(
+            "templates/Link" + std::to_string(i) + ".json",
+            R"({"name": "L", "components": [{"type": "Spawner", "fields": {"hornTemplate": {"template": "Link)" +
+                std::to_string(i + 1) + R"("}}}]})");
+    }
+    write("templates/Link40.json", R"({"name": "End"})");
+    const std::string error = load(
+        R"({"objects": [{"name": "a", "components": [{"type": "Spawner", "fields": {"hornTemplate": {"template": "Link0"}}}]}]})");
+    EXPECT_NE(error.find("through more than 32 templates"), std::string::npos) << error;
+    EXPECT_EQ(
+        load(
+            R"({"objects": [{"name": "a", "components": [{"type": "Spawner", "fields": {"hornTemplate": {"template": "Link20"}}}]}]})"),
+        "");
 }
 
 TEST_F(SceneFiles, DumpLoadsBackToTheSameScene) {

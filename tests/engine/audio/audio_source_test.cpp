@@ -12,6 +12,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
 #include "tests/support/engine_fixture.hpp"
+#include "tests/support/field_names.hpp"
 
 namespace {
 
@@ -383,32 +384,6 @@ TEST(AudioSystemLookup, EachEngineFindsItsOwnSystem) {
 
 namespace {
 
-// Lists the authored fields a component reports, with their asset kinds.
-class FieldNames : public engine::Fields {
-public:
-    std::vector<std::string> names;
-    void value(std::string_view n, bool&) override { names.emplace_back(n); }
-    void value(std::string_view n, std::int32_t&) override { names.emplace_back(n); }
-    void value(std::string_view n, std::int64_t&) override { names.emplace_back(n); }
-    void value(std::string_view n, float&) override { names.emplace_back(n); }
-    void value(std::string_view n, double&) override { names.emplace_back(n); }
-    void value(std::string_view n, std::string&) override { names.emplace_back(n); }
-    void value(std::string_view n, engine::Vec2&) override { names.emplace_back(n); }
-    void value(std::string_view n, engine::Vec3&) override { names.emplace_back(n); }
-    void value(std::string_view n, engine::Vec4&) override { names.emplace_back(n); }
-    void value(std::string_view n, engine::Quat&) override { names.emplace_back(n); }
-    void reference(std::string_view n, engine::RefSlot&) override { names.emplace_back(n); }
-    void asset(std::string_view n, const char* kind, std::string&) override {
-        names.push_back(std::string(n) + ":" + kind);
-    }
-    bool begin_struct(std::string_view) override { return false; }
-    void end_struct() override {}
-    std::size_t begin_array(std::string_view, std::size_t) override { return 0; }
-    void begin_element(std::size_t) override {}
-    void end_element() override {}
-    void end_array() override {}
-};
-
 TEST_F(AudioTest, RegisteredTypeOffersPlayAndStopAndItsFields) {
     engine::ComponentRegistry registry;
     engine::register_audio_components(registry);
@@ -422,7 +397,8 @@ TEST_F(AudioTest, RegisteredTypeOffersPlayAndStopAndItsFields) {
     type->find_operation("Stop")->call(s, {});
     EXPECT_FALSE(s.is_playing());
 
-    FieldNames f;
+    testing_support::FieldNameCollector f;
+    f.with_asset_kinds = true;
     s.fields(f);
     EXPECT_EQ(f.names, (std::vector<std::string>{"clip:clip", "volume", "pitch", "mute", "loop",
                                                  "play_on_awake", "spatial", "min_distance",

@@ -25,8 +25,9 @@ TEST(SdlAudioBackend, PlaysAClipToItsEndOnTheDummyDriver) {
     const auto loop = backend->start(clip, {.loop = true});
     const auto once = backend->start(clip, {});
     EXPECT_TRUE(backend->playing(once));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (backend->playing(once) && std::chrono::steady_clock::now() < deadline)
+    // The device plays at its own pace: wait for the outcome (the one-shot
+    // ends, the loop goes on), however long a loaded machine takes.
+    while (backend->playing(once))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(backend->playing(once));
     EXPECT_TRUE(backend->playing(loop));

@@ -54,8 +54,7 @@ struct SerializeTest : ::testing::Test {
     };
     engine::RefReader read = [this](const json& j, engine::GameObject*& out, std::string& err) {
         out = j.is_string() ? f.eng.find(j.get<std::string>()) : nullptr;
-        if (!out)
-            err = "no object '" + j.dump() + "'";
+        if (!out) err = "no object '" + j.dump() + "'";
         return out != nullptr;
     };
     void SetUp() override {
@@ -123,6 +122,15 @@ TEST_F(SerializeTest, ErrorsNameTheField) {
         {{{"levels", {{{"stops", {1, "two"}}}}}}, "levels[0].stops[1]: expected a whole number"},
         {{{"levels", 5}}, "levels: expected an array"},
         {{{"call", 5}}, "call: expected the name of a clip"},
+        // Numbers beyond the field's type are refused, not wrapped or made infinite.
+        {{{"minimapHeight", 4294967296LL}},
+         "minimapHeight: expected a whole number from -2147483648 to 2147483647"},
+        {{{"minimapHeight", 1e300}},
+         "minimapHeight: expected a whole number from -2147483648 to 2147483647"},
+        {{{"minimapHeight", 18446744073709551615ULL}},
+         "minimapHeight: expected a whole number from -2147483648 to 2147483647"},
+        {{{"speed", 1e300}}, "speed: the number is beyond a float's range"},
+        {{{"turn", {1, 2, -1e39}}}, "turn: expected an array of 3 numbers within a float's range"},
     };
     for (const Case& c : cases) {
         auto& comp = a->add_component<Chapter>();

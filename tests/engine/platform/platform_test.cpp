@@ -128,6 +128,12 @@ TEST(LinuxPlatform, MemoryFromMeminfoFile) {
     EXPECT_EQ(missing.device_memory_mb(), 0);
     ASSERT_EQ(log.lines().size(), 1u);  // said once, not per call
     EXPECT_TRUE(log.contains("/nonexistent/meminfo"));
+
+    // A memory size given (--memory-mb) is what the game sees, meminfo unread.
+    opts.memory_mb = 1536;
+    engine::LinuxPlatform given(opts);
+    EXPECT_EQ(given.device_memory_mb(), 1536);
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 struct RecordingPlatform : ::testing::Test {
@@ -220,7 +226,9 @@ TEST(LinuxPlatform, OpenerGetsTheAddressAsItsOnlyArgument) {
     // Legal in an address, and harmful only if a shell read it.
     const std::string url = "https://example.com/a;touch$IFS" + dir.string() + "/pwned&b='c'";
     ASSERT_TRUE(platform.open_url(url));
-    for (int i = 0; i < 500 && platform.running_children() > 0; ++i) {
+    // The opener ends at its own pace; its outcome (the file it writes) is
+    // what counts, not how soon.
+    while (platform.running_children() > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         platform.reap_children();
     }

@@ -50,27 +50,46 @@ struct AnalyticsFixture : testing_support::EngineFixture {
         : service(eng, config, dir.path / "data") {}
 };
 
-TEST(AnalyticsService, DependencyCheckCompletesLaterOnAnotherThread) {
+// Runs frames until the check has finished (its delay runs on the engine's
+// clock, advanced by the frames); no deadline, since the frames decide.
+void finish_check(AnalyticsFixture& f) {
+    while (f.service.checking()) {
+        f.step();
+        std::this_thread::yield();
+    }
+}
+
+TEST(AnalyticsService, DependencyCheckCompletesAfterItsDelayOnAnotherThread) {
     struct Case {
         int status;
     };
     for (const Case c : {Case{0}, Case{2}}) {
         SCOPED_TRACE(c.status);
-        AnalyticsFixture f({c.status, 20});
+        AnalyticsFixture f({c.status, 200});
         std::promise<std::pair<std::thread::id, int>> done;
         auto result = done.get_future();
-        const auto started = std::chrono::steady_clock::now();
         ASSERT_TRUE(f.service.check_dependencies([&](int status) {
             done.set_value({std::this_thread::get_id(), status});
         }));
         EXPECT_TRUE(f.service.checking());
-        ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        // 0.15 s of the engine's real time: short of the 0.2 s delay. (The
+        // pause gives a check that ignored its delay the time to show it; it
+        // cannot fail one that waits.)
+        f.run_for(0.15);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(f.service.checking());
+        EXPECT_EQ(result.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+        EXPECT_TRUE(f.eng.events().of_kind("analytics").size() == 1u);
+
+        f.run_for(0.1);  // past the delay
+        // A guard against a hang only: the frames above decided the outcome.
+        ASSERT_EQ(result.wait_for(std::chrono::seconds(60)), std::future_status::ready);
         const auto [thread, status] = result.get();
         EXPECT_NE(thread, std::this_thread::get_id());
         EXPECT_EQ(status, c.status);
-        EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(20));
 
-        // The main thread records the result at the end of its next frame.
+        // The main thread records the result at the end of a frame.
+        finish_check(f);
         f.step();
         auto recs = f.eng.events().of_kind("analytics");
         ASSERT_EQ(recs.size(), 2u);
@@ -85,25 +104,25 @@ TEST(AnalyticsService, SecondCheckWhileOneRunsIsRefused) {
     std::atomic<int> calls{0};
     ASSERT_TRUE(f.service.check_dependencies([&](int) { ++calls; }));
     EXPECT_FALSE(f.service.check_dependencies([&](int) { ++calls; }));
-    while (f.service.checking())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    finish_check(f);
     EXPECT_EQ(calls.load(), 1);
     // Once finished, a new check may start.
     EXPECT_TRUE(f.service.check_dependencies([&](int) { ++calls; }));
-    while (f.service.checking())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    finish_check(f);
     EXPECT_EQ(calls.load(), 2);
 }
 
 TEST(AnalyticsService, ShutdownDuringACheckNeverCallsBack) {
+    // A check of a minute, never reached (no frame runs): the service ends
+    // without waiting it out, and the callback never comes.
     std::atomic<int> calls{0};
-    const auto started = std::chrono::steady_clock::now();
     {
         AnalyticsFixture f({0, 60000});
         ASSERT_TRUE(f.service.check_dependencies([&](int) { ++calls; }));
+        f.step(3);
+        EXPECT_TRUE(f.service.checking());
     }
     EXPECT_EQ(calls.load(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 // Headless: the check waits on the engine's clock, whatever the wall clock
@@ -203,8 +222,7 @@ TEST(AnalyticsGate, DropsEventsBeforeReadyAndSendsAfter) {
         gate.ready = status == 0;
         engine::log_line("analytics ready");
     }));
-    while (f.service.checking())
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    finish_check(f);
     ASSERT_TRUE(gate.ready.load());
 
     EXPECT_TRUE(gate.send("Showing_Level1"));
@@ -224,8 +242,7 @@ TEST(AnalyticsGate, FailedCheckKeepsDroppingEvents) {
     AnalyticsFixture f({5, 5});
     AnalyticsGate gate(f.service);
     ASSERT_TRUE(f.service.check_dependencies([&](int status) { gate.ready = status == 0; }));
-    while (f.service.checking())
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    finish_check(f);
     EXPECT_FALSE(gate.send("CompletedLevelNo_1_1"));
     EXPECT_FALSE(fs::exists(f.service.events_file()));
 }

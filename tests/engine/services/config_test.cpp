@@ -31,8 +31,7 @@ std::string ads_with(const std::string& from, const std::string& to) {
     std::string s = kGoodAds;
     const auto at = s.find(from);
     EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos)
-        s.replace(at, from.size(), to);
+    if (at != std::string::npos) s.replace(at, from.size(), to);
     return s;
 }
 
@@ -99,6 +98,17 @@ TEST(AdConfig, BrokenFilesNameTheFileAndField) {
         {ads_with("someone.else+ads@example.org", "a@b.org?subject=x&cc=evil@c.org"),
          "ads.json: support_address must be a plain e-mail address"},
         {ads_with("\"offline\": false,", ""), "ads.json: offline is missing"},
+        // Input the JSON library itself refuses beyond syntax: a number out of
+        // range, nesting that would exhaust the stack of whatever prints it.
+        {ads_with("\"init_seconds\": 0.25", "\"init_seconds\": 1e999"), "ads.json: not valid JSON"},
+        {ads_with("\"offline\": false", "\"offline\": " + std::string(100000, '[')),
+         "ads.json: line 2: nested deeper than 100 arrays and objects"},
+        // A wrong value is quoted cut, never printed whole.
+        {ads_with("\"offline\": false",
+                  "\"offline\": " + std::string(90, '[') + std::string(90, ']')),
+         "ads.json: offline must be true or false, not an array of 1"},
+        {ads_with("\"offline\": false", "\"offline\": \"" + std::string(5000, 'x') + "\""),
+         "ads.json: offline must be true or false, not \"xxxxxxxx"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -107,6 +117,7 @@ TEST(AdConfig, BrokenFilesNameTheFileAndField) {
         std::string error;
         EXPECT_FALSE(engine::parse_ad_config(c.text, "ads.json", out, error));
         EXPECT_EQ(error.substr(0, c.message.size()), c.message) << error;
+        EXPECT_LT(error.size(), 200u);
         EXPECT_EQ(out.rate_us_url, "untouched");  // nothing half-applied
     }
 }
@@ -181,6 +192,9 @@ TEST(AnalyticsConfig, ReadsFieldsAndRefusesBrokenOnes) {
         {R"({"dependency_status": 0, "check_delay_ms": 1, "extra": 1})",
          "analytics.json: extra is not a known field"},
         {"{", "analytics.json: line 1: not valid JSON"},
+        {R"({"dependency_status": 0, "check_delay_ms": -1e999})", "analytics.json: not valid JSON"},
+        {R"({"dependency_status": 99999999999999999999999, "check_delay_ms": 1})",
+         "analytics.json: dependency_status must be an integer"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.text);

@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/log.hpp"
+#include "engine/services/ad_config.hpp"
 #include "tests/support/engine_fixture.hpp"
 
 namespace {
@@ -473,10 +478,20 @@ TEST(LocalAdService, UnknownBannerKindIsLoggedAndMadeNormal) {
 }
 
 TEST(LocalAdService, AddressesComeFromTheConfig) {
-    AdFixture f;
-    EXPECT_EQ(f.ads.rate_us_url(), "https://roadwing.example/rate");
-    EXPECT_EQ(f.ads.more_apps_url(), "https://roadwing.example/more");
-    EXPECT_EQ(f.ads.support_address(), "help@roadwing.example");
+    // The shipped file, read by the config reader, reaches the service: each
+    // address as the file (read here as plain JSON) has it.
+    const std::string file = std::string(ROADWING_SOURCE_DIR) + "/assets/config/ads.json";
+    AdConfig config;
+    std::string error;
+    ASSERT_TRUE(engine::load_ad_config(file, config, error)) << error;
+    std::ifstream in(file);
+    const nlohmann::json raw = nlohmann::json::parse(in);
+    AdFixture f(config);
+    EXPECT_EQ(f.ads.rate_us_url(), raw.at("rate_us_url").get<std::string>());
+    EXPECT_EQ(f.ads.more_apps_url(), raw.at("more_apps_url").get<std::string>());
+    EXPECT_EQ(f.ads.support_address(), raw.at("support_address").get<std::string>());
+    // Three different addresses: a service that handed one back for all would fail.
+    EXPECT_NE(f.ads.rate_us_url(), f.ads.more_apps_url());
 }
 
 }  // namespace

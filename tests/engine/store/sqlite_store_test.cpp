@@ -16,6 +16,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/store/sqlite_store.hpp"
+#include "tests/engine/store/file_modes.hpp"
 #include "tests/engine/store/temp_dir.hpp"
 
 namespace {
@@ -136,13 +137,23 @@ TEST(SqliteStore, BrokenFilesAreMovedAsideAndKept) {
                       "CREATE TABLE kv(k TEXT, v TEXT); PRAGMA application_id=1382307687;"
                       "PRAGMA user_version=1;");
          }},
-        {"newer schema version",
+        // Header and schema intact, pages inside damaged: only the integrity
+        // check at open finds it.
+        {"damaged pages",
          [](const fs::path& db) {
              {
                  auto r = engine::open_store(db.parent_path());
-                 r.store->set_int("XPCoins", 9);
+                 for (int i = 0; i < 400; ++i) {
+                     r.store->set_string("key" + std::to_string(i), std::string(200, 'v'));
+                 }
              }
-             exec_sql(db, "PRAGMA user_version=2;");
+             std::string bytes = read_file(db);
+             ASSERT_GT(bytes.size(), 8u * 4096u);
+             // Page 1 (header and schema) is left alone; the index pages of
+             // pages 3 to 5 are overwritten.
+             for (std::size_t i = 2 * 4096; i < 5 * 4096; ++i)
+                 bytes[i] = static_cast<char>(0xA5);
+             write_file(db, bytes);
          }},
     };
     const std::regex aside_name(R"(progress\.db\.corrupt-\d{8}-\d{6})");
@@ -211,7 +222,7 @@ TEST(SqliteStore, UnwritablePlacesGiveAMemoryStoreAndAMessage) {
     struct Case {
         const char* name;
         std::function<fs::path(const fs::path& tmp)> make;  // returns the data dir
-        bool needs_non_root;
+        bool needs_file_modes;
     };
     const std::vector<Case> cases = {
         {"parent is a file",
@@ -242,8 +253,9 @@ TEST(SqliteStore, UnwritablePlacesGiveAMemoryStoreAndAMessage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.needs_non_root && ::geteuid() == 0)
-            continue;  // root writes anywhere
+        // Root writes anywhere unless its override of file modes is dropped.
+        store_test::FileModesApply modes;
+        ASSERT_TRUE(!c.needs_file_modes || modes.active()) << "cannot drop CAP_DAC_OVERRIDE";
         TempDir tmp;
         fs::path data = c.make(tmp.path());
         auto before = entries(tmp.path());
@@ -257,23 +269,28 @@ TEST(SqliteStore, UnwritablePlacesGiveAMemoryStoreAndAMessage) {
         EXPECT_TRUE(r.moved_aside.empty());
         EXPECT_TRUE(log.contains("progress will not be saved"));
         EXPECT_EQ(entries(tmp.path()), before);  // nothing moved or deleted
-        // The memory store still works for the rest of the run.
-        EXPECT_TRUE(r.store->set_int("XPCoins", 5));
+        // Values are kept in memory for the rest of the run, and the write
+        // says it was not saved.
+        EXPECT_FALSE(r.store->set_int("XPCoins", 5));
         EXPECT_EQ(r.store->get_int("XPCoins", 0), 5);
+        EXPECT_EQ(entries(tmp.path()), before);
     }
 }
 
 TEST(SqliteStore, ReadOnlyStoreFileIsNotTreatedAsBroken) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root can write a read-only file";
     TempDir dir;
     { engine::open_store(dir.path()).store->set_int("XPCoins", 3); }
     fs::path db = dir.path() / "progress.db";
+    const std::string bytes = read_file(db);
     ASSERT_EQ(::chmod(db.c_str(), 0400), 0);
+    store_test::FileModesApply modes;  // root too
+    ASSERT_TRUE(modes.active()) << "cannot drop CAP_DAC_OVERRIDE";
     auto r = engine::open_store(dir.path());
     EXPECT_FALSE(r.persistent);
+    EXPECT_TRUE(r.read_only);
     EXPECT_TRUE(r.moved_aside.empty());
-    EXPECT_TRUE(fs::exists(db));
+    EXPECT_EQ(read_file(db), bytes);
+    EXPECT_EQ(r.store->get_int("XPCoins", 0), 3);  // the progress shows
 }
 
 TEST(SqliteStore, BrokenStoredValuesReadAsDefaultWithOneLogLine) {
@@ -333,8 +350,7 @@ TEST(DataDir, DefaultReadsTheEnvironment) {
     fs::path home_based = engine::default_data_dir();
     EXPECT_EQ(home_based.filename(), "roadwing");
     EXPECT_EQ(home_based.parent_path().filename(), "share");
-    if (old_xdg)
-        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    if (old_xdg) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
 }
 
 TEST(OpenStore, EmptyDataDirGivesMemoryStoreWithMessage) {

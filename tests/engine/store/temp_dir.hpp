@@ -14,8 +14,7 @@ public:
     TempDir() {
         std::string tmpl =
             (std::filesystem::temp_directory_path() / "roadwing-store-XXXXXX").string();
-        if (!mkdtemp(tmpl.data()))
-            throw std::runtime_error("mkdtemp failed");
+        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
         path_ = tmpl;
     }
     ~TempDir() {

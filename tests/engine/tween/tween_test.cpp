@@ -79,7 +79,15 @@ TEST(Tween, YoyoWithAnEvenCountEndsBackAtTheStart) {
     TweenFixture f;
     auto& h = f.holder();
     h.value = 1.0f;
-    f.tween_value(h, 2.0f, 1.0f).set_loops(2, LoopType::Yoyo);
+    f.tween_value(h, 2.0f, 1.0f).set_ease(Ease::Linear).set_loops(2, LoopType::Yoyo);
+    // Out to 2 in the first second, back to 1 in the next: a tween that
+    // never moved would pass the end check alone.
+    f.step(30);
+    EXPECT_NEAR(h.value, 1.5f, 1e-3f);
+    f.step(30);
+    EXPECT_NEAR(h.value, 2.0f, 1e-3f);
+    f.step(15);
+    EXPECT_NEAR(h.value, 1.75f, 1e-3f);
     f.run_for(3.0);
     EXPECT_FLOAT_EQ(h.value, 1.0f);
 }

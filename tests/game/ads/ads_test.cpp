@@ -143,14 +143,17 @@ TEST(MyEscapeURL, SpacesBecomePercentTwentyAndNoPlusIsLeft) {
 }
 
 TEST_F(AdsTest, RateAndFeedbackOpenTheirAddressesThroughThePlatform) {
+    // Settings of the test's own, so the whole address is known: the id once,
+    // after the prefix.
+    const game::GameSettings saved = game::GameSettings::current();
+    game::GameSettings::current().store_page_prefix = "https://shop.test/details?id=";
+    game::GameSettings::current().package_id = "org.test.car";
     AdsUtility::openRateApp();
+    game::GameSettings::current().store_page_prefix = saved.store_page_prefix;
+    game::GameSettings::current().package_id = saved.package_id;
     AdsUtility::sendFeedbackEmail(ads.support_address());
     ASSERT_EQ(platform.opened_urls.size(), 2u);
-    const std::string& store_page = platform.opened_urls[0];
-    EXPECT_NE(store_page.find("/store/apps/details?id="), std::string::npos);
-    EXPECT_EQ(
-        store_page.substr(store_page.size() - game::GameSettings::current().package_id.size()),
-        game::GameSettings::current().package_id);
+    EXPECT_EQ(platform.opened_urls[0], "https://shop.test/details?id=org.test.car");
     EXPECT_EQ(
         platform.opened_urls[1],
         "mailto:help@roadwing.example?subject=Issues%20With%3A%20Roadwing%20Platform%3A%20Linux"

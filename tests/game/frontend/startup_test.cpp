@@ -8,6 +8,7 @@
 
 #include "app/game_app.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/services/analytics_service.hpp"
 #include "game/core/analytics.hpp"
 #include "game/frontend/SplashVideo.hpp"
 
@@ -119,11 +120,17 @@ TEST_F(Startup, ADeclinedConsentIsKeptAndAnalyticsStartsAfterTheAdService) {
     EXPECT_EQ(game->engine().events().of_kind("ad").front()["consent"], false);
     EXPECT_FALSE(game::AnalyticsWrapper::analyticsReady.load());
     // The service reports its start a little later; then the analytics check
-    // runs on its worker thread and sets the flag.
+    // (0.3 s of the run's clock) runs on its worker thread and sets the flag.
+    // Frames move that clock, so a frame count bounds the wait, not the machine.
     for (int i = 0; i < 200 && !game::AnalyticsWrapper::analyticsReady.load(); ++i) {
         game->run_frames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::yield();
     }
+    // Past its delay the worker only needs a turn of the processor.
+    auto* analytics = game->engine().get<engine::AnalyticsService>();
+    ASSERT_NE(analytics, nullptr);
+    while (analytics->checking())
+        std::this_thread::yield();
     EXPECT_TRUE(game::AnalyticsWrapper::analyticsReady.load());
     const auto ops = ad_ops(*game);
     auto pos = [&](const std::string& op) {

@@ -136,24 +136,32 @@ TEST(CameraButton, SwitchesTheCarCameraMode) {
     EXPECT_NE(cam->mode, before);
 }
 
-TEST(TestSwitches, BothInOneFrameCompleteTheLevel) {
-    Playing p(1);
-    p.s.ctl->level_complete_test = true;
-    p.s.ctl->level_fail_test = true;
-    p.f.step();
-    EXPECT_FALSE(p.s.ctl->level_complete_test);
-    EXPECT_FALSE(p.s.ctl->level_fail_test);
-    EXPECT_TRUE(p.s.completeCanvas->active_self());
-    EXPECT_FALSE(p.s.fail->active_self());
-    EXPECT_EQ(p.f.store.get_int("XPCoins", 0), 500);
-}
-
-TEST(TestSwitches, FailSwitchFailsTheLevel) {
-    Playing p(1);
-    p.s.ctl->level_fail_test = true;
-    p.f.step();
-    EXPECT_TRUE(p.s.fail->active_self());
-    EXPECT_FALSE(p.s.ctl->level_fail_test);
+// The test switches end the level on the next frame and clear themselves;
+// with both set in one frame completion wins.
+TEST(TestSwitches, EndTheLevelOnTheNextFrame) {
+    struct Case {
+        const char* name;
+        bool complete, fail;
+        bool completes;  // else fails
+        int coins;
+    };
+    const Case cases[] = {
+        {"complete", true, false, true, 500},
+        {"fail", false, true, false, 0},
+        {"both in one frame", true, true, true, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Playing p(1);
+        p.s.ctl->level_complete_test = c.complete;
+        p.s.ctl->level_fail_test = c.fail;
+        p.f.step();
+        EXPECT_FALSE(p.s.ctl->level_complete_test);
+        EXPECT_FALSE(p.s.ctl->level_fail_test);
+        EXPECT_EQ(p.s.completeCanvas->active_self(), c.completes);
+        EXPECT_EQ(p.s.fail->active_self(), !c.completes);
+        EXPECT_EQ(p.f.store.get_int("XPCoins", 0), c.coins);
+    }
 }
 
 TEST(ButtonBindings, OperationsAreRegisteredByName) {

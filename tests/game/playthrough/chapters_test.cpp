@@ -13,7 +13,13 @@
 namespace playthrough {
 namespace {
 
-class ChapterRun : public Playthrough {
+// A ground chapter and what its levels end at (the test's name).
+struct ChapterCase {
+    int chapter;
+    const char* name;
+};
+
+class ChapterRun : public Playthrough, public ::testing::WithParamInterface<ChapterCase> {
 protected:
     // Plays level `index` to its result panel and goes on to the next one.
     void play(int chapter, int index) {
@@ -49,18 +55,16 @@ protected:
     }
 };
 
-TEST_F(ChapterRun, Chapter0RidesAndParking) {
-    play_chapter(0);
+TEST_P(ChapterRun, EveryLevelPlaysToItsResultAndUnlocksTheNext) {
+    play_chapter(GetParam().chapter);
 }
-TEST_F(ChapterRun, Chapter1RidesAndParking) {
-    play_chapter(1);
-}
-TEST_F(ChapterRun, Chapter3FinishGates) {
-    play_chapter(3);
-}
-TEST_F(ChapterRun, Chapter5ParkingFinishes) {
-    play_chapter(5);
-}
+
+INSTANTIATE_TEST_SUITE_P(GroundChapters, ChapterRun,
+                         ::testing::Values(ChapterCase{0, "Chapter0RidesAndParking"},
+                                           ChapterCase{1, "Chapter1RidesAndParking"},
+                                           ChapterCase{3, "Chapter3FinishGates"},
+                                           ChapterCase{5, "Chapter5ParkingFinishes"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace playthrough

@@ -12,6 +12,7 @@
 #include "game/uianim/TweenManager.hpp"
 #include "game/uianim/TweenManager3D.hpp"
 #include "tests/game/uianim/uianim_scene.hpp"
+#include "tests/support/field_names.hpp"
 
 namespace {
 
@@ -536,42 +537,7 @@ TEST_F(PresetTest, LoopPresetsWithoutIsLoopRunOnceAndKeepUnflaggedAxes) {
 // ---------------------------------------------------------------------------
 // Authored fields
 
-struct NameCollector : engine::Fields {
-    std::vector<std::string> names;
-    void add(std::string_view n) { names.emplace_back(n); }
-    void value(std::string_view n, bool&) override { add(n); }
-    void value(std::string_view n, std::int32_t&) override { add(n); }
-    void value(std::string_view n, std::int64_t&) override { add(n); }
-    void value(std::string_view n, float&) override { add(n); }
-    void value(std::string_view n, double&) override { add(n); }
-    void value(std::string_view n, std::string&) override { add(n); }
-    void value(std::string_view n, engine::Vec2&) override { add(n); }
-    void value(std::string_view n, engine::Vec3&) override { add(n); }
-    void value(std::string_view n, engine::Vec4&) override { add(n); }
-    void value(std::string_view n, engine::Quat&) override { add(n); }
-    void reference(std::string_view n, engine::RefSlot&) override { add(n); }
-    void asset(std::string_view n, const char*, std::string&) override { add(n); }
-    bool begin_struct(std::string_view n) override {
-        add(n);
-        return true;
-    }
-    void end_struct() override {}
-    std::size_t begin_array(std::string_view n, std::size_t size) override {
-        add(n);
-        return size;
-    }
-    void begin_element(std::size_t) override {}
-    void end_element() override {}
-    void end_array() override {}
-};
-
-template <class T>
-std::vector<std::string> field_names() {
-    T component;
-    NameCollector c;
-    component.fields(c);
-    return c.names;
-}
+using testing_support::field_names;
 
 TEST(PresetFields, AreAuthoredUnderTheirNamesInOrder) {
     using V = std::vector<std::string>;

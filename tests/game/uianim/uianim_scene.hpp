@@ -73,9 +73,11 @@ struct Scene : testing_support::GameFixture {
     }
 };
 
-// Eased progress of the library's default ease at fraction t of a pass.
+// Eased progress of the library's default ease (out-quad) at fraction t of
+// a pass, worked out here rather than asked of the library: 1 - (1 - t)^2,
+// so 0.75 at the middle and 0.9375 at three quarters.
 inline float default_eased(float t) {
-    return engine::evaluate_ease(engine::kDefaultEase, t);
+    return 1.0f - (1.0f - t) * (1.0f - t);
 }
 
 }  // namespace uianim_test
