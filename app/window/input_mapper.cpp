@@ -23,6 +23,7 @@ Bindings Bindings::defaults() {
               {"horn", {SDLK_h}},
               {"pause", {SDLK_p}},
               {"reset", {SDLK_r}},
+              {"confirm", {SDLK_RETURN, SDLK_KP_ENTER}},
               {"console", {SDLK_BACKQUOTE}}};
     b.axes = {{"Horizontal", {{SDLK_a, SDLK_LEFT}, {SDLK_d, SDLK_RIGHT}}},
               {"Vertical", {{SDLK_s, SDLK_DOWN}, {SDLK_w, SDLK_UP}}}};

@@ -1251,7 +1251,14 @@ def hud():
                       children=[label("Text", "Loading advert...", 48, box=(800, 90))])
     fade = obj("fade_Image", full(), image((0, 0, 0, 0.92)), active=False)
     # Keys press the buttons a finger would: each only while its button shows.
+    # Enter takes the shown dialog's or panel's main button (OK, next level, resume, retry),
+    # and Space the objective's OK, so the keyboard alone plays a level through.
     shortcuts = comp("KeyShortcuts", shortcuts=[
+        {"key": "confirm", "operation": "Ok_dailoug_pressed"},
+        {"key": "space", "operation": "Ok_dailoug_pressed"},
+        {"key": "confirm", "operation": "next_button_pressed"},
+        {"key": "confirm", "operation": "resume_game_play"},
+        {"key": "confirm", "operation": "restart_game_play"},
         {"key": "camera", "operation": "ChangeCamera"},
         {"key": "horn", "operation": "HonkHorn"},
         {"key": "pause", "operation": "resume_game_play"},

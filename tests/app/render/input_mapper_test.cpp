@@ -230,7 +230,7 @@ TEST(Bindings, FileEntriesReplaceOnlyTheActionsTheyName) {
     EXPECT_FALSE(r.input.key_down("horn")) << "H is no longer the horn";
 
     // What scripts may press: the defaults' actions and axes and the file's own.
-    EXPECT_EQ(b.action_names(), (std::set<std::string>{"back", "camera", "console", "horn", "pause",
+    EXPECT_EQ(b.action_names(), (std::set<std::string>{"back", "camera", "confirm", "console", "horn", "pause",
                                                        "reset", "screenshot", "space"}));
     EXPECT_EQ(b.axis_names(), (std::set<std::string>{"Horizontal", "Vertical"}));
 }
