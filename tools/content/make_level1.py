@@ -347,10 +347,13 @@ def templates():
                   piece("GlowColumn", "cylinder", "glow_green", (-2.6, 1.5, 0.6),
                         (0.35, 1.5, 0.35), shadows=False, collider=True)])
     t["Stop"] = obj(
-        "Stop", box_collider((8, 3, 3.6), center=(0, 0.9, 0), trigger=True), comment="A passenger stop: the lane volume (its own trigger) where the car is caught, a painted "
+        # The volume reaches a metre and a half past the painted kerb lane on either side, so a
+        # car that pulls up in the inner lane beside the paint, or a length past it, is caught:
+        # a driver stops by the stop, not to the centimetre.
+        "Stop", box_collider((11, 3, 6.4), center=(0, 0.9, 0), trigger=True), comment="A passenger stop: the lane volume (its own trigger) where the car is caught, a painted "
                         "box on the road. Instances add the PickDropTrigger, the "
                         "shelter on the kerb side and the passenger.",
-        children=[piece("Paint", "box", "glow_green", (0, -CAR_Y + 0.03, 0), (8, 0.02, 3.4),
+        children=[piece("Paint", "box", "glow_green", (0, -CAR_Y + 0.03, 0), (9, 0.02, 3.4),
                         shadows=False)])
     t["Checkpoint"] = obj(
         "Checkpoint", comment="An arch over the right half of the road; the trigger volume "
