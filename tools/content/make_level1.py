@@ -356,15 +356,16 @@ def templates():
         children=[piece("Paint", "box", "glow_green", (0, -CAR_Y + 0.03, 0), (9, 0.02, 3.4),
                         shadows=False)])
     t["Checkpoint"] = obj(
-        "Checkpoint", comment="An arch over the right half of the road; the trigger volume "
-                              "spans it. Instances add the checkpoint component to Gate.",
-        children=[obj("Gate", box_collider((7.4, 4, 2), center=(0, 2, 0), trigger=True),
+        "Checkpoint", comment="An arch over the whole road, its posts on the kerbs; the trigger "
+                              "volume spans it. Instances add the checkpoint component to Gate.",
+        # Kerb to kerb: an arch over one half of the road was easy to miss by a lane.
+        children=[obj("Gate", box_collider((ROAD_W + 1, 4, 2), center=(0, 2, 0), trigger=True),
                       children=[
-                          piece("PostL", "box", "glow_yellow", (-3.8, 2.4, 0), (0.3, 4.8, 0.3),
-                                collider=True),
-                          piece("PostR", "box", "glow_yellow", (3.8, 2.4, 0), (0.3, 4.8, 0.3),
-                                collider=True),
-                          piece("Bar", "box", "glow_yellow", (0, 4.9, 0), (7.9, 0.4, 0.3)),
+                          piece("PostL", "box", "glow_yellow", (-HALF_ROAD - 0.6, 2.4, 0),
+                                (0.3, 4.8, 0.3), collider=True),
+                          piece("PostR", "box", "glow_yellow", (HALF_ROAD + 0.6, 2.4, 0),
+                                (0.3, 4.8, 0.3), collider=True),
+                          piece("Bar", "box", "glow_yellow", (0, 4.9, 0), (ROAD_W + 1.5, 0.4, 0.3)),
                           piece("Icon", "box", "pad_marking", (0, 6, 0), (1, 1, 0.1),
                                 rot=(0, 0, 45), shadows=False)])])
     t["FinishGate"] = obj(
@@ -1377,10 +1378,10 @@ def stop_cutscene(side):
 
 
 def checkpoint(name, at, chapter):
-    """An arch over the right half of the road; in ride chapters a self-removing
-    CheckPointHandler, in the dusk chapters a CheckPoints whose parent sounds."""
+    """An arch over the road; in ride chapters a self-removing CheckPointHandler, in the
+    dusk chapters a CheckPoints whose parent sounds."""
     node, d, along = at
-    x, z = lane_point(node, d, along, HALF_ROAD / 2)
+    x, z = lane_point(node, d, along, 0)
     gate = comp("CheckPointHandler") if chapter in (0, 1) else comp("CheckPoints")
     return inst("Checkpoint", name=name, pos=(x, 0, z), rot=(0, YAW[d], 0),
                 components=[comp("AudioSource", clip="checkpoint", volume=0.8)],
