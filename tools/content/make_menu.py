@@ -56,6 +56,9 @@ ORANGE = (0.95, 0.55, 0.15, 1)
 GREY = (0.4, 0.42, 0.46, 1)
 GOLD = (1, 0.82, 0.2, 1)
 WHITE = (1, 1, 1, 1)
+# The banner strip along the bottom is 50/360 of the screen's short side (100
+# canvas units at 720): bottom controls stand above it, never under it.
+BOTTOM = 115
 
 
 # --- UI helpers ------------------------------------------------------------------
@@ -180,7 +183,7 @@ def garage_display():
 def world():
     rig = obj("CameraRig", comment="The backdrop logic turns this parent of the main camera.",
               children=[obj("MenuCamera", comp("Camera", clear_color=[0.35, 0.55, 0.85, 1]),
-                            comp("AudioListener"), pos=(0, 2.6, -9.0), rot=(12, 0, 0))])
+                            comp("AudioListener"), pos=(0, 3.2, -9.5), rot=(25, 0, 0))])
     return [
         obj("RenderSettings", comp("RenderSettings", sky="sky_day", fog=True, fog_density=0.004)),
         obj("Sun", comp("Light", intensity=1.1), rot=(40, -30, 0)),
@@ -191,25 +194,29 @@ def world():
 # --- Screens ---------------------------------------------------------------------
 
 def main_menu():
+    # The play buttons in a column on the left, the links along the bottom
+    # right: the showroom's car stays in view between them.
+    left = (0, 0.5)
     return screen("MainMenu", [
         title("ROADWING", 92, GOLD),
-        btn("PlayButton", "PLAY", (0, 40), [action("Play")], size=(420, 120), color=GREEN,
-            font=56),
-        btn("GarageButton", "Garage", (-230, -90), [action("ShowGarage")], size=(300, 84)),
-        btn("SettingsButton", "Settings", (90, -90), [action("settingsDialoug", bool=True)],
-            size=(300, 84)),
-        btn("RateButton", "Rate us", (-390, 60), [
+        btn("PlayButton", "PLAY", (250, 95), [action("Play")], size=(420, 120), amin=left,
+            color=GREEN, font=56),
+        btn("GarageButton", "Garage", (250, -20), [action("ShowGarage")], size=(420, 84),
+            amin=left),
+        btn("SettingsButton", "Settings", (250, -115), [action("settingsDialoug", bool=True)],
+            size=(420, 84), amin=left),
+        btn("RateButton", "Rate us", (-700, BOTTOM + 35), [
             set_active("Canvas/RateDialog", True),
             set_active("Canvas/RateDialog/Panel/RateUsBox", True),
             set_active("Canvas/RateDialog/Panel/ThanksBox", False),
             set_active("Canvas/RateDialog/Panel/RateUsBox/SubmitButton", False)],
-            size=(220, 70), amin=(1, 0), font=28),
-        btn("MoreAppsButton", "More apps", (-150, 60), [action("moreAppsButton")],
-            size=(220, 70), amin=(1, 0), font=28),
-        btn("PrivacyButton", "Privacy", (150, 60), [action("privacyPolicy")], size=(220, 70),
-            amin=(0, 0), font=28, color=GREY),
-        btn("ExitButton", "Exit", (390, 60), [action("showExitAd")], size=(220, 70),
-            amin=(0, 0), font=28, color=(0.8, 0.25, 0.2, 1)),
+            size=(170, 70), amin=(1, 0), font=28),
+        btn("MoreAppsButton", "More apps", (-515, BOTTOM + 35), [action("moreAppsButton")],
+            size=(170, 70), amin=(1, 0), font=28),
+        btn("PrivacyButton", "Privacy", (-330, BOTTOM + 35), [action("privacyPolicy")],
+            size=(170, 70), amin=(1, 0), font=28, color=GREY),
+        btn("ExitButton", "Exit", (-145, BOTTOM + 35), [action("showExitAd")], size=(170, 70),
+            amin=(1, 0), font=28, color=(0.8, 0.25, 0.2, 1)),
     ])
 
 
@@ -232,7 +239,7 @@ def mode_selection():
     return screen("ModeSelection", [
         title("Choose a mode"),
         *buttons,
-        btn("BackButton", "Back", (150, 70), [action("backFromMode")], size=(220, 80),
+        btn("BackButton", "Back", (150, BOTTOM + 40), [action("backFromMode")], size=(220, 80),
             amin=(0, 0), color=GREY),
     ])
 
@@ -271,9 +278,9 @@ def level_selection():
     return screen("LevelSelection", [
         title("Choose a level"),
         *panels,
-        btn("BackButton", "Back", (150, 70), [action("backButton")], size=(220, 80),
+        btn("BackButton", "Back", (150, BOTTOM + 40), [action("backButton")], size=(220, 80),
             amin=(0, 0), color=GREY),
-        btn("UnlockVideoButton", "Next level: watch a video", (-270, 70),
+        btn("UnlockVideoButton", "Next level: watch a video", (-270, BOTTOM + 40),
             [action("UnlockLevelRewardedVideo")], size=(460, 80), amin=(1, 0), color=ORANGE,
             font=30),
     ]), chapter_refs
@@ -281,16 +288,16 @@ def level_selection():
 
 def garage():
     g = "Canvas/Garage"
-    locked = obj("LockedPanel", rect((560, 250), (0, 150), (0.5, 0)), image(DARK), active=False,
+    locked = obj("LockedPanel", rect((560, 210), (0, BOTTOM + 105), (0.5, 0)), image(DARK), active=False,
                  children=[
-                     text("LockTitle", "Locked", 40, (0, -36), (500, 56), (0.5, 1), GOLD),
-                     text("Price", "0", 36, (0, -84), (500, 50), (0.5, 1)),
-                     obj("BuyButton", rect((250, 80), (-135, 55), (0.5, 0)), image(GREEN),
+                     text("LockTitle", "Locked", 40, (0, -32), (500, 50), (0.5, 1), GOLD),
+                     text("Price", "0", 36, (0, -76), (500, 44), (0.5, 1)),
+                     obj("BuyButton", rect((250, 80), (-135, 50), (0.5, 0)), image(GREEN),
                          comp("Button", on_click=[action("buyingCar")]), children=[
                              text("Label", "Buy", 34, (0, -22), (240, 40), (0.5, 1)),
                              text("CostText", "0", 24, (0, 18), (240, 30), (0.5, 0),
                                   (1, 1, 0.7, 1))]),
-                     btn("VideoButton", "Borrow: video", (135, 55),
+                     btn("VideoButton", "Borrow: video", (135, 50),
                          [action("VehicleRewardedVideo")], size=(250, 80), amin=(0.5, 0),
                          color=ORANGE, font=28),
                  ])
@@ -301,9 +308,9 @@ def garage():
         btn("NextCar", ">", (-110, 0), [action("nextCar")], size=(120, 160), amin=(1, 0.5),
             font=80),
         locked,
-        btn("StartButton", "START", (-190, 70), [action("GameStart")], size=(300, 100),
+        btn("StartButton", "START", (-190, BOTTOM + 50), [action("GameStart")], size=(300, 100),
             amin=(1, 0), color=GREEN, font=46),
-        btn("BackButton", "Back", (150, 70), [action("carSelection", bool=False)],
+        btn("BackButton", "Back", (150, BOTTOM + 40), [action("carSelection", bool=False)],
             size=(220, 80), amin=(0, 0), color=GREY),
     ]), f"{g}/LockedPanel", f"{g}/LockedPanel/BuyButton/CostText"
 
@@ -389,7 +396,7 @@ def loading_overlay():
         text("Title", "ROADWING", 80, (0, 60), (900, 120), (0.5, 0.5), GOLD),
         text("Loading", "Loading...", 40, (0, -30), (600, 60), (0.5, 0.5)),
         # The last entry is never drawn by the hint label: it is the authored text.
-        text("Hint", "Hint: " + HINTS[0], 28, (0, 80), (1100, 50), (0.5, 0), (0.8, 0.85, 1, 1),
+        text("Hint", "Hint: " + HINTS[0], 28, (0, BOTTOM + 40), (1100, 50), (0.5, 0), (0.8, 0.85, 1, 1),
              extra=[comp("Hint_Populate_Data", hint_data=HINTS + [""])]),
     ])
 
