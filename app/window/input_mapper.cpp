@@ -20,7 +20,8 @@ Bindings Bindings::defaults() {
               {"camera", {SDLK_c}},
               {"horn", {SDLK_h}},
               {"pause", {SDLK_p}},
-              {"console", {SDLK_BACKQUOTE}}};
+              {"console", {SDLK_BACKQUOTE}},
+              {"submit", {SDLK_RETURN, SDLK_KP_ENTER}}};
     b.axes = {{"Horizontal", {{SDLK_a, SDLK_LEFT}, {SDLK_d, SDLK_RIGHT}}},
               {"Vertical", {{SDLK_s, SDLK_DOWN}, {SDLK_w, SDLK_UP}}}};
     b.pad_buttons = {{"back", {SDL_CONTROLLER_BUTTON_B}},

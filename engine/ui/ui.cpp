@@ -2,6 +2,7 @@
 
 #include "engine/ui/axis_button.hpp"
 #include "engine/ui/joystick.hpp"
+#include "engine/ui/button_navigator.hpp"
 #include "engine/ui/key_shortcuts.hpp"
 #include "engine/ui/touch_turntable.hpp"
 
@@ -441,6 +442,7 @@ void register_ui_components(ComponentRegistry& registry) {
     registry.add<AxisButton>("AxisButton");
     registry.add<Joystick>("Joystick");
     registry.add<TouchTurntable>("TouchTurntable");
+    registry.add<ButtonNavigator>("ButtonNavigator");
 }
 
 }  // namespace engine

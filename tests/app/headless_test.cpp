@@ -137,7 +137,8 @@ TEST_F(Headless, EachKindOfBadInputEndsWithItsStatusAndMessage) {
         // Keys and axes are named as the bindings name them, not as keyboards do.
         {{"--headless", "--script", (dir / "key.rw").string()},
          2,
-         "key.rw:2: unknown key 'Escape' (known: back, camera, console, horn, pause, space)"},
+         "key.rw:2: unknown key 'Escape' (known: back, camera, console, horn, pause, space, "
+         "submit)"},
         {{"--headless", "--script", (dir / "axis.rw").string()},
          2,
          "axis.rw:1: unknown axis 'vertical' (known: Horizontal, Vertical)"},

@@ -467,7 +467,10 @@ def canvas():
         comingSoonPanel="Canvas/ComingSoon",
         showroomCar="Showroom/ShowroomCar",
     )
+    # Arrow keys, WASD or a stick move between the buttons; Enter, Space or the
+    # pad's A press the focused one (Esc or B is the controller's back key).
     o = obj("Canvas", comp("Canvas", render_mode=1, camera="CameraRig/MenuCamera"), handler,
+            comp("ButtonNavigator"),
             children=[main_menu(), mode_selection(), level_sel, garage_screen, coins, free_coins,
                       *notices, *dialogs,
                       obj("Celebration", comp("AudioSource", clip="cheering", volume=0.8)),

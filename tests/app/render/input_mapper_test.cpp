@@ -50,7 +50,8 @@ TEST(InputMapper, DefaultKeysDriveAxesAndActions) {
     };
     for (const Case c : {Case{SDLK_ESCAPE, "back"}, Case{SDLK_BACKSPACE, "back"},
                          Case{SDLK_SPACE, "space"}, Case{SDLK_c, "camera"}, Case{SDLK_h, "horn"},
-                         Case{SDLK_p, "pause"}, Case{SDLK_BACKQUOTE, "console"}}) {
+                         Case{SDLK_p, "pause"}, Case{SDLK_BACKQUOTE, "console"},
+                         Case{SDLK_RETURN, "submit"}, Case{SDLK_KP_ENTER, "submit"}}) {
         r.frame({key_event(c.key, true)});
         EXPECT_TRUE(r.input.key_down(c.action)) << c.action;
         // Auto-repeat does not press again; the key stays held until released.
@@ -167,8 +168,8 @@ TEST(Bindings, FileEntriesReplaceOnlyTheActionsTheyName) {
     EXPECT_FALSE(r.input.key_down("horn")) << "H is no longer the horn";
 
     // What scripts may press: the defaults' actions and axes and the file's own.
-    EXPECT_EQ(b.action_names(), (std::set<std::string>{"back", "camera", "console", "horn",
-                                                       "pause", "screenshot", "space"}));
+    EXPECT_EQ(b.action_names(), (std::set<std::string>{"back", "camera", "console", "horn", "pause",
+                                                       "screenshot", "space", "submit"}));
     EXPECT_EQ(b.axis_names(), (std::set<std::string>{"Horizontal", "Vertical"}));
 }
 

@@ -240,6 +240,21 @@ TEST_F(Menu, BackButtonsLeadBackThroughTheScreens) {
     EXPECT_FALSE(menus().inCarSelection);
 }
 
+TEST_F(Menu, KeysAloneLeadFromTheMainMenuThroughALevelPanelToTheGarage) {
+    ASSERT_TRUE(open_menu());
+    // A push of an axis focuses the top-left button, Enter presses it; each new
+    // screen starts unfocused.
+    const std::string push_down = "axis Vertical -1\nframes 1\naxis Vertical 0\nframes 1\n";
+    ASSERT_TRUE(script(push_down + "key submit\nframes 1\nexpect active Canvas/ModeSelection"));
+    ASSERT_TRUE(script(push_down + "axis Horizontal 1\nframes 1\naxis Horizontal 0\nframes 1\n"
+                                   "key submit\nframes 1\n"
+                                   "expect active Canvas/LevelSelection/Chapter1Levels"));
+    ASSERT_TRUE(script(push_down + "key space\nframes 1\nexpect active Canvas/Garage"));
+    EXPECT_EQ(game->store().get_int("Selected_level", -1), 0);
+    // Esc in the garage changes nothing.
+    ASSERT_TRUE(script("key back\nframes 1\nexpect active Canvas/Garage\nwait 3.6"));
+}
+
 TEST_F(Menu, QualityButtonsSetThePresetAndItsCheckMark) {
     // The high preset asks for anti-aliasing 1; the platform knows 0, 2, 4 and 8
     // and keeps 0, saying so.
