@@ -228,6 +228,7 @@ void InputMapper::key(SDL_Keycode k, bool down, bool repeat, engine::Input& inpu
     if (down) {
         if (repeat) return;
         held_keys_.insert(k);
+        tapped_keys_.insert(k);
     } else {
         held_keys_.erase(k);
     }
@@ -242,10 +243,12 @@ void InputMapper::key(SDL_Keycode k, bool down, bool repeat, engine::Input& inpu
 }
 
 void InputMapper::pad_button(SDL_GameControllerButton b, bool down, engine::Input& input) {
-    if (down)
+    if (down) {
         held_buttons_.insert(b);
-    else
+        tapped_buttons_.insert(b);
+    } else {
         held_buttons_.erase(b);
+    }
     for (const auto& [action, buttons] : bindings_.pad_buttons) {
         if (std::find(buttons.begin(), buttons.end(), b) == buttons.end()) continue;
         if (down) input.press_key(action);
@@ -371,8 +374,12 @@ float InputMapper::pad_axis_value(const std::string& axis) const {
 void InputMapper::update(engine::Input& input) {
     for (const auto& [axis, keys] : bindings_.axes) {
         auto held = [&](const std::vector<SDL_Keycode>& ks) {
-            return std::any_of(ks.begin(), ks.end(),
-                               [&](SDL_Keycode k) { return held_keys_.count(k) > 0; });
+            return std::any_of(ks.begin(), ks.end(), [&](SDL_Keycode k) {
+                return held_keys_.count(k) > 0 || tapped_keys_.count(k) > 0;
+            });
+        };
+        auto button = [&](SDL_GameControllerButton b) {
+            return held_buttons_.count(b) > 0 || tapped_buttons_.count(b) > 0;
         };
         float v = (held(keys.positive) ? 1.0f : 0.0f) - (held(keys.negative) ? 1.0f : 0.0f);
         if (v == 0.0f) {
@@ -384,13 +391,14 @@ void InputMapper::update(engine::Input& input) {
                     horizontal ? SDL_CONTROLLER_BUTTON_DPAD_RIGHT : SDL_CONTROLLER_BUTTON_DPAD_UP;
                 const auto neg =
                     horizontal ? SDL_CONTROLLER_BUTTON_DPAD_LEFT : SDL_CONTROLLER_BUTTON_DPAD_DOWN;
-                v = (held_buttons_.count(pos) ? 1.0f : 0.0f) -
-                    (held_buttons_.count(neg) ? 1.0f : 0.0f);
+                v = (button(pos) ? 1.0f : 0.0f) - (button(neg) ? 1.0f : 0.0f);
             }
             if (v == 0.0f) v = pad_axis_value(axis);
         }
         input.set_axis(axis, v);
     }
+    tapped_keys_.clear();
+    tapped_buttons_.clear();
     for (auto it = fingers_.begin(); it != fingers_.end();) {
         Finger& f = it->second;
         engine::Touch t;
@@ -412,6 +420,8 @@ void InputMapper::update(engine::Input& input) {
 void InputMapper::release_all(engine::Input& input) {
     held_keys_.clear();
     held_buttons_.clear();
+    tapped_keys_.clear();
+    tapped_buttons_.clear();
     for (const auto& [action, keys] : bindings_.keys)
         input.hold_key(action, false);
     for (const auto& [action, buttons] : bindings_.pad_buttons)

@@ -115,6 +115,10 @@ private:
     engine::Vec2 window_{1280.0f, 720.0f};
     std::set<SDL_Keycode> held_keys_;
     std::set<SDL_GameControllerButton> held_buttons_;
+    // Pressed since the last update, released or not: a tap shorter than a
+    // frame still moves its axis for one frame (the menu's highlight).
+    std::set<SDL_Keycode> tapped_keys_;
+    std::set<SDL_GameControllerButton> tapped_buttons_;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     std::map<std::int64_t, Finger> fingers_;  // by SDL finger id; the mouse is kMouseFinger
     static constexpr std::int64_t kMouseFinger = -1;

@@ -43,6 +43,12 @@ TEST(InputMapper, DefaultKeysDriveAxesAndActions) {
     r.frame({key_event(SDLK_w, false), key_event(SDLK_d, false)});
     EXPECT_FLOAT_EQ(r.input.axis("Vertical"), 0.0f);
     EXPECT_FLOAT_EQ(r.input.axis("Horizontal"), 0.0f);
+    // A tap shorter than a frame (down and up between two updates) still moves
+    // its axis for that one frame.
+    r.frame({key_event(SDLK_DOWN, true), key_event(SDLK_DOWN, false)});
+    EXPECT_FLOAT_EQ(r.input.axis("Vertical"), -1.0f);
+    r.frame();
+    EXPECT_FLOAT_EQ(r.input.axis("Vertical"), 0.0f);
 
     struct Case {
         SDL_Keycode key;
