@@ -1,5 +1,6 @@
 #include "app/ad_overlay.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -56,6 +57,24 @@ void AdOverlayView::draw(render::Overlay& overlay, float w, float h, double now)
         overlay.rect(close, {0.4f, 0.4f, 0.45f, 1.0f});
         overlay.text(close, "X", style(32, {1, 1, 1, 1}));
     }
+}
+
+bool AdOverlayView::keys(const std::vector<std::string>& pressed) {
+    const auto& up = ads_.overlay();
+    if (!up) return false;
+    const bool interstitial = up->kind == engine::AdOverlay::Kind::Interstitial;
+    // A rewarded video closed early grants nothing, so only back leaves it.
+    const bool close = std::any_of(pressed.begin(), pressed.end(), [&](const std::string& k) {
+        return k == "back" || (interstitial && (k == "submit" || k == "space"));
+    });
+    if (close) {
+        if (interstitial) {
+            ads_.close_interstitial();
+        } else {
+            ads_.close_rewarded();
+        }
+    }
+    return true;
 }
 
 bool AdOverlayView::press(engine::Vec2 point, float w, float h) {

@@ -177,6 +177,7 @@ int run_windowed(GameOptions options, const WindowedOptions& wo) {
             if (auto press = game.input().pending_press(); press && ads->press(*press, w, h)) {
                 game.input().cancel_pending_presses();
             }
+            if (ads->keys(game.input().pending_keys())) game.input().cancel_pending_keys();
             ads->draw(renderer->overlay(), w, h, game.engine().time().unscaled_time);
         }
         display.follow(game.platform(), *renderer, [&](int n) { win->set_vsync(n); });

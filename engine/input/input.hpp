@@ -58,6 +58,9 @@ public:
     // game underneath never sees it.
     std::optional<Vec2> pending_press() const;
     void cancel_pending_presses();
+    // Keys pressed since the last frame, likewise before the game sees them.
+    const std::vector<std::string>& pending_keys() const { return pending_down_; }
+    void cancel_pending_keys() { pending_down_.clear(); }
 
     void input() override;
 

@@ -3,6 +3,7 @@
 // that have no levels yet, the settings and the rating dialog.
 #include <cmath>
 
+#include "app/ad_overlay.hpp"
 #include "engine/graphics/graphics.hpp"
 #include "engine/input/input.hpp"
 #include "engine/platform/platform.hpp"
@@ -253,6 +254,22 @@ TEST_F(Menu, KeysAloneLeadFromTheMainMenuThroughALevelPanelToTheGarage) {
     EXPECT_EQ(game->store().get_int("Selected_level", -1), 0);
     // Esc in the garage changes nothing.
     ASSERT_TRUE(script("key back\nframes 1\nexpect active Canvas/Garage\nwait 3.6"));
+}
+
+TEST_F(Menu, KeysCloseAFullScreenAdvertOnceItAllowsIt) {
+    ASSERT_TRUE(open_menu());
+    ASSERT_NE(game->ads(), nullptr);
+    app::AdOverlayView view(*game->ads());
+    EXPECT_FALSE(view.keys({"submit"})) << "nothing up: the keys are the game's";
+    ASSERT_TRUE(script("press Play"));
+    ASSERT_TRUE(game->ads()->overlay().has_value()) << "Play asks for an interstitial";
+    EXPECT_TRUE(view.keys({"horn"}));
+    EXPECT_TRUE(view.keys({"submit"})) << "taken, but the close does not work yet";
+    EXPECT_TRUE(game->ads()->overlay().has_value());
+    ASSERT_TRUE(script("wait 2.1"));
+    EXPECT_TRUE(view.keys({"space"}));
+    EXPECT_FALSE(game->ads()->overlay().has_value());
+    EXPECT_TRUE(active("Canvas/ModeSelection"));
 }
 
 TEST_F(Menu, QualityButtonsSetThePresetAndItsCheckMark) {
