@@ -48,6 +48,9 @@ CHAPTERS = [
     ("Dusk parking", STUNT_CARS),
 ]
 LEVELS = 10
+# Room before the first level button: the panel scrolls to (unlock count / 10)
+# of its range, and at 0.1 (one level open) the first button must still show whole.
+LEVEL_PAD = 140
 
 DARK = (0.08, 0.1, 0.16, 0.92)
 BLUE = (0.16, 0.55, 0.95, 1)
@@ -169,7 +172,8 @@ def garage_display():
         vehicles = [display_car(c[0], f"Vehicle{n}", (0, 0.65, 0), -35, active=False)
                     for n, c in enumerate(cars or [])]
         chapters.append(obj(f"Chapter{ch}Vehicles", children=vehicles or None, active=False))
-    fireworks = obj("Fireworks", pos=(0, 6, 3), active=False, children=[
+    # Above and behind the turntable, inside the garage camera's view.
+    fireworks = obj("Fireworks", pos=(0, 2.2, 2.5), active=False, children=[
         obj(f"Burst{i}", comp("ParticleEffect", rate=30, lifetime=1.4, speed=7, speed_spread=0.5,
                               size=0.3, colour=list(c), gravity=[0, -3, 0], spread=80,
                               seed=31 + i), pos=pos)
@@ -247,7 +251,8 @@ def mode_selection():
 def level_button(ch, i):
     """Level i of chapter ch: first child the lock overlay (the controller lifts it),
     the button disabled until unlocked."""
-    return obj(f"Level{i + 1:02d}", rect((180, 180), (110 + 210 * i, 0), (0, 0.5)), image(BLUE),
+    return obj(f"Level{i + 1:02d}", rect((180, 180), (LEVEL_PAD + 90 + 210 * i, 0), (0, 0.5)),
+               image(BLUE),
                {"type": "Button", "enabled": False,
                 "fields": {"on_click": [action("PlayLevel", int=i)]}},
                children=[
@@ -265,7 +270,7 @@ def level_selection():
         if not cars:
             chapter_refs.append(None)
             continue
-        content_w = 20 + 210 * LEVELS
+        content_w = LEVEL_PAD + 210 * LEVELS
         panels.append(obj(
             f"Chapter{ch}Levels", rect((1120, 240), (0, 10)), image((0, 0, 0, 0.35)),
             comp("ScrollView", content=f"{base}/Content", vertical=False, horizontal=True,
