@@ -5,6 +5,7 @@
 #include "game/ads/CrossPromoCards.hpp"
 #include "game/audio/SoundManager_Script.hpp"
 #include "game/core/analytics.hpp"
+#include "game/frontend/CoinAnimationManager.hpp"
 #include "game/frontend/CoinsHandler.hpp"
 #include "game/frontend/ConsentScript.hpp"
 #include "game/frontend/Menus_Script_Handler.hpp"
@@ -34,6 +35,8 @@ void register_game_components(engine::ComponentRegistry& registry) {
         .op("starCliked", &RateSystem::starCliked)
         .op("RateUsSubmit", &RateSystem::RateUsSubmit);
     registry.add<CoinsHandler>("CoinsHandler");
+    registry.add<CoinAnimationManager>("CoinAnimationManager")
+        .op("MoveCoins", &CoinAnimationManager::MoveCoins);
     SoundManager_Script::register_type(registry);
     register_level_components(registry);
     register_mission_components(registry);
@@ -45,6 +48,7 @@ void reset_statics() {
     AdsUtility::reset_statics();
     AnalyticsWrapper::analyticsReady = false;
     Menus_Script_Handler::reset_statics();
+    CoinAnimationManager::reset_statics();
     SoundManager_Script::reset_statics();
     reset_level_statics();
     reset_mission_statics();
