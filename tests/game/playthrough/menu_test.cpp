@@ -56,6 +56,51 @@ TEST_F(Menu, AReturnFromALevelLandsInItsChaptersLevelPanelOnce) {
     EXPECT_FALSE(active("Canvas/LevelSelection"));
 }
 
+TEST_F(Menu, ADueMainMenuAdvertIsAskedForOnceAndTogglesItsCounter) {
+    struct Case {
+        const char* store;
+        int adverts;
+        int mm_ad_call_after;
+    };
+    const Case cases[] = {
+        {"store-set ChartBoastPart int 1", 1, 1},
+        {"store-set ChartBoastPart int 1\nstore-set MM_Ad_Call int 1", 1, 0},
+        {"store-set ChartBoastPart int 0", 0, 0},
+        {"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.store);
+        ASSERT_TRUE(open_menu(c.store));
+        EXPECT_EQ(interstitials_at(PlaceholderName::MainMenu), c.adverts);
+        EXPECT_EQ(game->store().get_int("ChartBoastPart", 0), 0) << "no longer due";
+        EXPECT_EQ(game->store().get_int("MM_Ad_Call", 0), c.mm_ad_call_after);
+    }
+    // Leaving a level panel by its back button asks again when one is due (the
+    // facade may send it out at another placement: every third goes to AppExit).
+    ASSERT_TRUE(script("press Play\npress SelectMode 0\nstore-set ChartBoastPart int 1"));
+    auto requests = [&] {
+        int n = 0;
+        for (const auto& r : records("ad"))
+            n += r.value("op", "") == "show_interstitial";
+        return n;
+    };
+    const int before = requests();
+    ASSERT_TRUE(script("press backButton"));
+    EXPECT_EQ(requests() - before, 1);
+    EXPECT_EQ(game->store().get_int("ChartBoastPart", -1), 0);
+    EXPECT_EQ(game->store().get_int("MM_Ad_Call", 0), 1);
+}
+
+TEST_F(Menu, PressWithAnArgumentNamesBothWhenNoButtonHasIt) {
+    ASSERT_TRUE(open_menu());
+    ASSERT_TRUE(script("press Play\npress SelectMode 0"));
+    const engine::ConsoleResult r = game->console().run_script("press PlayLevel 4", "panel");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.message.find("PlayLevel with the argument 4"), std::string::npos) << r.message;
+    EXPECT_TRUE(active("Canvas/LevelSelection")) << "nothing was pressed";
+    ASSERT_TRUE(script("press PlayLevel 0\nexpect active Canvas/Garage"));
+}
+
 TEST_F(Menu, TheBackKeyOnEachScreen) {
     struct Case {
         const char* where;
