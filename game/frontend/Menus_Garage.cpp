@@ -26,11 +26,11 @@ namespace {
 constexpr std::array<std::int32_t, 12> kVehiclePrices = {1500, 3000,  4500,  5500,  6500,  8000,
                                                          9500, 12000, 13000, 14000, 14500, 15000};
 
-bool owned(int number) {
+bool vehicle_owned(int number) {
     return GameConstants::unlockedCars(GameConstants::currentChapter, number) == 1;
 }
 
-bool lent(int number) {
+bool vehicle_lent(int number) {
     engine::Store& store = Runtime::store();
     return number == store.get_int(keys::REWARDED_VEHICLE, 0) &&
            store.get_int(keys::REWARDED_VEHICLE_COUNT, 0) > 0;
@@ -79,7 +79,7 @@ void Menus_Script_Handler::carSelection(bool temp) {
 }
 
 void Menus_Script_Handler::show_locked_panel(bool with_coins_word) {
-    if (owned(carNumber)) {
+    if (vehicle_owned(carNumber)) {
         menu::show(lockedIcon, false);
     } else {
         menu::show(lockedIcon, true);
@@ -91,7 +91,7 @@ void Menus_Script_Handler::show_locked_panel(bool with_coins_word) {
                 label->set_text(with_coins_word ? price + " coins" : price);
         }
     }
-    if (lent(carNumber)) menu::show(lockedIcon, false);
+    if (vehicle_lent(carNumber)) menu::show(lockedIcon, false);
     if (costText) costText->set_text(std::to_string(carPrice));
 }
 
@@ -109,7 +109,7 @@ void Menus_Script_Handler::nextCar() {
 }
 
 void Menus_Script_Handler::previousCar() {
-    if (carNumber <= 0 || static_cast<std::size_t>(carNumber) > cars.size()) return;
+    if (carNumber <= 0 || static_cast<std::size_t>(carNumber) >= cars.size()) return;
     menu::click();
     menu::show(cars[static_cast<std::size_t>(carNumber)], false);
     menu::show(cars[static_cast<std::size_t>(carNumber) - 1], true);
@@ -124,7 +124,7 @@ void Menus_Script_Handler::buyingCar() {
     // The shown vehicle is priced before the balance is compared, so the test
     // and the payment use the same price; a vehicle already owned is never
     // paid for again.
-    if (owned(carNumber)) {
+    if (vehicle_owned(carNumber)) {
         menu::show(lockedIcon, false);
         return;
     }
