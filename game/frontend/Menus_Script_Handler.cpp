@@ -65,6 +65,11 @@ void Menus_Script_Handler::on_start() {
 
 void Menus_Script_Handler::on_destroy() {
     if (instance.get() == this) instance = {};
+    // A scene load while a toggler waited would leave the effects muted for
+    // the rest of the run: the routine dies with this component.
+    if (effects_mutes_ > 0) {
+        if (engine::AudioSource* fx = menu::effects_source()) fx->mute = false;
+    }
     if (SoundManager_Script* sm = menu::sound()) {
         sm->volumeSilder = {};
         sm->musicSilder = {};
@@ -99,7 +104,9 @@ engine::Routine Menus_Script_Handler::DelayedBanner() {
 engine::Routine Menus_Script_Handler::DelayedWhooshToggler(float delay) {
     engine::AudioSource* fx = menu::effects_source();
     if (fx) fx->mute = true;
+    ++effects_mutes_;
     co_await engine::wait_realtime(delay);
+    --effects_mutes_;
     // The manager outlives the menu; look again in case it went meanwhile.
     if ((fx = menu::effects_source())) fx->mute = false;
 }

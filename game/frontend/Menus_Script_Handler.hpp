@@ -166,6 +166,7 @@ private:
     engine::Routine ComingSoon();
     engine::Subscription rewarded_subscription_;
     bool start_accepted_ = false;  // GameStart has begun the scene load
+    int effects_mutes_ = 0;        // DelayedWhooshToggler waits still running
 };
 
 }  // namespace game

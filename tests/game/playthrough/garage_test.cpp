@@ -3,6 +3,7 @@
 // videos' grants.
 #include "engine/store/store.hpp"
 #include "engine/ui/ui.hpp"
+#include "game/audio/SoundManager_Script.hpp"
 #include "game/progress/GameConstants.hpp"
 #include "tests/game/playthrough/menu_run.hpp"
 
@@ -195,6 +196,23 @@ TEST_F(Garage, TheShortcutSelectsAPlayableLevelAndLeadsBackToTheMainMenu) {
         script("click Canvas/MainMenu/GarageButton\nwait 1.1\npress GameStart\nwait "
                "3\nframes 2\nexpect scene Level1\nwait 1.5\nexpect scene Level1"));
     EXPECT_EQ(controller().selectedLevel_Prefs, 9);
+}
+
+TEST_F(Garage, LeavingTheMenuWhileItsClicksAreSilencedLeavesTheSoundsOn) {
+    // The garage shortcut silences clicks for 3.5 s; a start within that time
+    // loads the level after 3 s, before the silence would end.
+    ASSERT_TRUE(open_menu());
+    menus().ShowGarage();
+    auto* sm = game::SoundManager_Script::_instance.get();
+    ASSERT_NE(sm, nullptr);
+    auto* fx = sm->transform()
+                   .child(game::SoundManager_Script::kEffectsChild)
+                   .game_object()
+                   .get_component<engine::AudioSource>();
+    EXPECT_TRUE(fx->mute);
+    menus().GameStart();
+    ASSERT_TRUE(script("wait 3\nframes 2\nexpect scene Level1"));
+    EXPECT_FALSE(fx->mute) << "the level's sounds would stay silent for the rest of the run";
 }
 
 TEST_F(Garage, AddedCoinsAreStoredAFrameLaterAndCountUpWithSixTicks) {
