@@ -1,5 +1,6 @@
 #include "app/ad_overlay.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -71,7 +72,12 @@ void AdOverlayView::route_input(engine::Input& input, float w, float h) {
     // neither the press nor the key that closes it reaches the game.
     const bool full_screen = ads_.overlay().has_value();
     if (auto at = input.pending_press(); at && press(*at, w, h)) input.cancel_pending_presses();
-    if (full_screen && ads_.overlay() && input.pending_key_down("back")) close();
+    if (full_screen && ads_.overlay()) {
+        const bool interstitial = ads_.overlay()->kind == engine::AdOverlay::Kind::Interstitial;
+        if (input.pending_key_down("back") ||
+            (interstitial && (input.pending_key_down("submit") || input.pending_key_down("space"))))
+            close();
+    }
     input.set_withheld(full_screen);
 }
 

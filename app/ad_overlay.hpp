@@ -3,6 +3,9 @@
 // interstitial with its close button, the rewarded video's countdown) and
 // routes presses on those to the service. Adverts sit over everything else and
 // take the presses that land on them.
+#include <string>
+#include <vector>
+
 #include "app/render/overlay.hpp"
 #include "engine/input/input.hpp"
 #include "engine/services/local_ad_service.hpp"
@@ -19,7 +22,10 @@ public:
     bool press(engine::Vec2 point, float w, float h);
     // Once a frame, after the window fed `input` and before the game reads it.
     // A full-screen advert takes everything: its presses, "back" (which closes
-    // it once its close button works, as the button would) and every other
+    // it once its close button works, as the button would; "submit" and
+    // "space" close an interstitial too, so a keyboard or pad player is never
+    // stuck behind one; a rewarded video closed early grants nothing, so only
+    // back leaves it) and every other
     // key, axis and touch, which the game below never sees, down to the frame
     // that closes it. A banner takes the presses that land on it.
     void route_input(engine::Input& input, float w, float h);

@@ -289,6 +289,23 @@ LevelOutcome level_outcome() {
     return LevelOutcome::Playing;
 }
 
+// Whether one of `button`'s click actions naming `operation` ("Op" or
+// "Type.Op") carries `arg` as its fixed argument: its int in decimal, its
+// string, or its bool as "true" / "false".
+bool bound_with_argument(const engine::Button& button, std::string_view operation,
+                         const std::string& arg) {
+    const auto dot = operation.rfind('.');
+    const std::string_view op =
+        dot == std::string_view::npos ? operation : operation.substr(dot + 1);
+    for (const engine::UiAction& a : button.on_click) {
+        if (a.operation_name() != op) continue;
+        if (std::to_string(a.int_arg) == arg || (!a.string_arg.empty() && a.string_arg == arg) ||
+            (a.bool_arg ? "true" : "false") == arg)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void GameApp::drive(float seconds) {
@@ -381,12 +398,20 @@ void GameApp::add_console_commands() {
               }
               ui_->press(*button);
           });
-    c.add("press", "press OPERATION         (press the button bound to OPERATION)", 1, 1,
+    c.add("press",
+          "press OPERATION [ARG]   (press the button bound to OPERATION, with ARG if given)", 1, 2,
           [this](const Args& a) {
               auto buttons = engine::UiSystem::find_buttons_bound_to(*engine_, a[0]);
-              if (buttons.empty())
-                  throw engine::ConsoleError(2,
-                                             "no active, interactable button is bound to " + a[0]);
+              if (a.size() > 1) {
+                  std::erase_if(buttons, [&](const engine::Button* b) {
+                      return !bound_with_argument(*b, a[0], a[1]);
+                  });
+              }
+              if (buttons.empty()) {
+                  throw engine::ConsoleError(
+                      2, "no active, interactable button is bound to " + a[0] +
+                             (a.size() > 1 ? " with the argument " + a[1] : std::string()));
+              }
               ui_->press(*buttons.front());
           });
     c.add("slider", "slider NAME VALUE       (set a slider and fire its value-changed actions)", 2,

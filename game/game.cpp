@@ -5,8 +5,11 @@
 #include "game/ads/CrossPromoCards.hpp"
 #include "game/audio/SoundManager_Script.hpp"
 #include "game/core/analytics.hpp"
+#include "game/frontend/CoinAnimationManager.hpp"
+#include "game/frontend/CoinsHandler.hpp"
 #include "game/frontend/ConsentScript.hpp"
-#include "game/frontend/QuickStartMenu.hpp"
+#include "game/frontend/Menus_Script_Handler.hpp"
+#include "game/frontend/RateSystem.hpp"
 #include "game/frontend/SplashVideo.hpp"
 #include "game/guide/register.hpp"
 #include "game/level/register.hpp"
@@ -28,8 +31,13 @@ void register_game_components(engine::ComponentRegistry& registry) {
         .op("openTermPolicy", &ConsentScript::openTermPolicy)
         .op("InitilizedSDKs", &ConsentScript::InitilizedSDKs)
         .op("StartAdService", &ConsentScript::StartAdService);
-    registry.add<QuickStartMenu>("QuickStartMenu")
-        .op("StartChapter", &QuickStartMenu::StartChapter);
+    Menus_Script_Handler::register_type(registry);
+    registry.add<RateSystem>("RateSystem")
+        .op("starCliked", &RateSystem::starCliked)
+        .op("RateUsSubmit", &RateSystem::RateUsSubmit);
+    registry.add<CoinsHandler>("CoinsHandler");
+    registry.add<CoinAnimationManager>("CoinAnimationManager")
+        .op("MoveCoins", &CoinAnimationManager::MoveCoins);
     SoundManager_Script::register_type(registry);
     register_level_components(registry);
     register_mission_components(registry);
@@ -41,6 +49,8 @@ void reset_statics() {
     GameConstants::reset_statics();
     AdsUtility::reset_statics();
     AnalyticsWrapper::analyticsReady = false;
+    Menus_Script_Handler::reset_statics();
+    CoinAnimationManager::reset_statics();
     SoundManager_Script::reset_statics();
     reset_level_statics();
     reset_mission_statics();

@@ -23,8 +23,8 @@ Bindings Bindings::defaults() {
               {"horn", {SDLK_h}},
               {"pause", {SDLK_p}},
               {"reset", {SDLK_r}},
-              {"confirm", {SDLK_RETURN, SDLK_KP_ENTER}},
-              {"console", {SDLK_BACKQUOTE}}};
+              {"console", {SDLK_BACKQUOTE}},
+              {"submit", {SDLK_RETURN, SDLK_KP_ENTER}}};
     b.axes = {{"Horizontal", {{SDLK_a, SDLK_LEFT}, {SDLK_d, SDLK_RIGHT}}},
               {"Vertical", {{SDLK_s, SDLK_DOWN}, {SDLK_w, SDLK_UP}}}};
     b.pad_buttons = {
@@ -240,6 +240,7 @@ void InputMapper::key(SDL_Keycode k, bool down, bool repeat, engine::Input& inpu
     if (down) {
         if (repeat) return;
         held_keys_.insert(k);
+        tapped_keys_.insert(k);
     } else {
         held_keys_.erase(k);
     }
@@ -254,10 +255,12 @@ void InputMapper::key(SDL_Keycode k, bool down, bool repeat, engine::Input& inpu
 }
 
 void InputMapper::pad_button(SDL_GameControllerButton b, bool down, engine::Input& input) {
-    if (down)
+    if (down) {
         held_buttons_.insert(b);
-    else
+        tapped_buttons_.insert(b);
+    } else {
         held_buttons_.erase(b);
+    }
     for (const auto& [action, buttons] : bindings_.pad_buttons) {
         if (std::find(buttons.begin(), buttons.end(), b) == buttons.end()) continue;
         if (down) {
@@ -385,11 +388,31 @@ float InputMapper::pad_axis_value(const std::string& axis) const {
 
 void InputMapper::update(engine::Input& input) {
     for (const auto& [axis, keys] : bindings_.axes) {
+        // Taps count only when `taps` is asked for: what the hands still hold
+        // ramps, a tap shorter than a frame shows whole for that one frame.
+        bool taps = false;
         auto held = [&](const std::vector<SDL_Keycode>& ks) {
-            return std::any_of(ks.begin(), ks.end(),
-                               [&](SDL_Keycode k) { return held_keys_.count(k) > 0; });
+            return std::any_of(ks.begin(), ks.end(), [&](SDL_Keycode k) {
+                return held_keys_.count(k) > 0 || (taps && tapped_keys_.count(k) > 0);
+            });
         };
-        float v = (held(keys.positive) ? 1.0f : 0.0f) - (held(keys.negative) ? 1.0f : 0.0f);
+        auto button = [&](SDL_GameControllerButton b) {
+            return held_buttons_.count(b) > 0 || (taps && tapped_buttons_.count(b) > 0);
+        };
+        const auto digital = [&] {
+            return (held(keys.positive) ? 1.0f : 0.0f) - (held(keys.negative) ? 1.0f : 0.0f);
+        };
+        const float held_only = digital();
+        taps = true;
+        float v = digital();
+        if (v != held_only) {
+            // A tap between two frames: at once, and gone at the next.
+            input.set_axis(axis, v);
+            tap_shown_.insert(axis);
+            fed_[axis] = 0.0f;
+            continue;
+        }
+        if (tap_shown_.erase(axis) > 0 && v == 0.0f) input.set_axis(axis, 0.0f);
         bool from_pad = false;
         if (v == 0.0f) {
             // The d-pad, then the stick.
@@ -400,8 +423,7 @@ void InputMapper::update(engine::Input& input) {
                     horizontal ? SDL_CONTROLLER_BUTTON_DPAD_RIGHT : SDL_CONTROLLER_BUTTON_DPAD_UP;
                 const auto neg =
                     horizontal ? SDL_CONTROLLER_BUTTON_DPAD_LEFT : SDL_CONTROLLER_BUTTON_DPAD_DOWN;
-                v = (held_buttons_.count(pos) ? 1.0f : 0.0f) -
-                    (held_buttons_.count(neg) ? 1.0f : 0.0f);
+                v = (button(pos) ? 1.0f : 0.0f) - (button(neg) ? 1.0f : 0.0f);
             }
             if (v == 0.0f) v = pad_axis_value(axis);
             from_pad = v != 0.0f;
@@ -416,6 +438,8 @@ void InputMapper::update(engine::Input& input) {
         if (from_pad && v != last) input.note_source(engine::InputSource::Gamepad);
         last = from_pad ? v : 0.0f;
     }
+    tapped_keys_.clear();
+    tapped_buttons_.clear();
     for (auto it = fingers_.begin(); it != fingers_.end();) {
         Finger& f = it->second;
         engine::Touch t;
@@ -437,6 +461,8 @@ void InputMapper::update(engine::Input& input) {
 void InputMapper::release_all(engine::Input& input) {
     held_keys_.clear();
     held_buttons_.clear();
+    tapped_keys_.clear();
+    tapped_buttons_.clear();
     for (const auto& [action, keys] : bindings_.keys)
         input.hold_key(action, false);
     for (const auto& [action, buttons] : bindings_.pad_buttons)

@@ -119,7 +119,12 @@ private:
     engine::Vec2 window_{1280.0f, 720.0f};
     std::set<SDL_Keycode> held_keys_;
     std::map<std::string, float> fed_;  // per axis, the target last driven
+    std::set<std::string> tap_shown_;    // axes set at once for a tap shorter than a frame
     std::set<SDL_GameControllerButton> held_buttons_;
+    // Pressed since the last update, released or not: a tap shorter than a
+    // frame still moves its axis for one frame (the menu's highlight).
+    std::set<SDL_Keycode> tapped_keys_;
+    std::set<SDL_GameControllerButton> tapped_buttons_;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     std::map<std::string, float> pad_axis_fed_;  // the pad's share of each axis last frame
     std::map<std::int64_t, Finger> fingers_;     // by SDL finger id; the mouse is kMouseFinger

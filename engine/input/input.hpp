@@ -107,6 +107,10 @@ public:
     void set_withheld(bool withheld) { withheld_ = withheld; }
     bool withheld() const { return withheld_; }
 
+    // Keys pressed since the last frame, likewise before the game sees them.
+    const std::vector<std::string>& pending_keys() const { return pending_down_; }
+    void cancel_pending_keys() { pending_down_.clear(); }
+
     void input() override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "engine/ui/axis_button.hpp"
 #include "engine/ui/joystick.hpp"
+#include "engine/ui/button_navigator.hpp"
 #include "engine/ui/key_shortcuts.hpp"
 #include "engine/ui/touch_only.hpp"
 #include "engine/ui/touch_turntable.hpp"
@@ -449,6 +450,7 @@ void register_ui_components(ComponentRegistry& registry) {
     registry.add<Joystick>("Joystick");
     registry.add<TouchTurntable>("TouchTurntable");
     registry.add<TouchOnly>("TouchOnly");
+    registry.add<ButtonNavigator>("ButtonNavigator");
 }
 
 }  // namespace engine

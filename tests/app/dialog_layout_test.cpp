@@ -296,7 +296,8 @@ TEST_F(DialogLayout, TheConsentDialogAndTheMenuReadRightToo) {
         int scene;
         int frames;
     };
-    for (const Case c : {Case{"consent", 0, 200}, Case{"menu", 1, 60}}) {
+    // The menu past its 2 s loading overlay, its main menu up.
+    for (const Case c : {Case{"consent", 0, 200}, Case{"menu", 1, 200}}) {
         SCOPED_TRACE(c.name);
         gl.renderer.reset();  // it belongs to the game it draws
         game.reset();

@@ -195,8 +195,8 @@ TEST_F(Headless, EachKindOfBadInputEndsWithItsStatusAndMessage) {
         // Keys and axes are named as the bindings name them, not as keyboards do.
         {{"--headless", "--script", (dir / "key.rw").string()},
          2,
-         "key.rw:2: unknown key 'Escape' (known: back, camera, confirm, console, horn, pause, "
-         "reset, space)"},
+         "key.rw:2: unknown key 'Escape' (known: back, camera, console, horn, pause, reset, "
+         "space, submit)"},
         {{"--headless", "--script", (dir / "axis.rw").string()},
          2,
          "axis.rw:1: unknown axis 'vertical' (known: Horizontal, Vertical)"},

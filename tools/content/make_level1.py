@@ -1258,11 +1258,11 @@ def hud():
     # Enter takes the shown dialog's or panel's main button (OK, next level, resume, retry),
     # and Space the objective's OK, so the keyboard alone plays a level through.
     shortcuts = comp("KeyShortcuts", shortcuts=[
-        {"key": "confirm", "operation": "Ok_dailoug_pressed"},
+        {"key": "submit", "operation": "Ok_dailoug_pressed"},
         {"key": "space", "operation": "Ok_dailoug_pressed"},
-        {"key": "confirm", "operation": "next_button_pressed"},
-        {"key": "confirm", "operation": "resume_game_play"},
-        {"key": "confirm", "operation": "restart_game_play"},
+        {"key": "submit", "operation": "next_button_pressed"},
+        {"key": "submit", "operation": "resume_game_play"},
+        {"key": "submit", "operation": "restart_game_play"},
         {"key": "camera", "operation": "ChangeCamera"},
         {"key": "horn", "operation": "HonkHorn"},
         {"key": "pause", "operation": "resume_game_play"},

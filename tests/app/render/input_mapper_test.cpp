@@ -58,15 +58,21 @@ TEST(InputMapper, DefaultKeysDriveAxesAndActions) {
     r.hold_for(0.15);
     EXPECT_FLOAT_EQ(r.input.axis("Vertical"), 0.0f);
     EXPECT_FLOAT_EQ(r.input.axis("Horizontal"), 0.0f);
+    // A tap shorter than a frame (down and up between two updates) still moves
+    // its axis for that one frame.
+    r.frame({key_event(SDLK_DOWN, true), key_event(SDLK_DOWN, false)});
+    EXPECT_FLOAT_EQ(r.input.axis("Vertical"), -1.0f);
+    r.frame();
+    EXPECT_FLOAT_EQ(r.input.axis("Vertical"), 0.0f);
 
     struct Case {
         SDL_Keycode key;
         const char* action;
     };
-    for (const Case c :
-         {Case{SDLK_ESCAPE, "back"}, Case{SDLK_BACKSPACE, "back"}, Case{SDLK_SPACE, "space"},
-          Case{SDLK_c, "camera"}, Case{SDLK_h, "horn"}, Case{SDLK_p, "pause"},
-          Case{SDLK_r, "reset"}, Case{SDLK_BACKQUOTE, "console"}}) {
+    for (const Case c : {Case{SDLK_ESCAPE, "back"}, Case{SDLK_BACKSPACE, "back"},
+                         Case{SDLK_SPACE, "space"}, Case{SDLK_c, "camera"}, Case{SDLK_h, "horn"},
+                         Case{SDLK_p, "pause"}, Case{SDLK_r, "reset"}, Case{SDLK_BACKQUOTE, "console"},
+                         Case{SDLK_RETURN, "submit"}, Case{SDLK_KP_ENTER, "submit"}}) {
         r.frame({key_event(c.key, true)});
         EXPECT_TRUE(r.input.key_down(c.action)) << c.action;
         // Auto-repeat does not press again; the key stays held until released.
@@ -230,8 +236,8 @@ TEST(Bindings, FileEntriesReplaceOnlyTheActionsTheyName) {
     EXPECT_FALSE(r.input.key_down("horn")) << "H is no longer the horn";
 
     // What scripts may press: the defaults' actions and axes and the file's own.
-    EXPECT_EQ(b.action_names(), (std::set<std::string>{"back", "camera", "confirm", "console", "horn", "pause",
-                                                       "reset", "screenshot", "space"}));
+    EXPECT_EQ(b.action_names(), (std::set<std::string>{"back", "camera", "console", "horn", "pause",
+                                                       "reset", "screenshot", "space", "submit"}));
     EXPECT_EQ(b.axis_names(), (std::set<std::string>{"Horizontal", "Vertical"}));
 }
 

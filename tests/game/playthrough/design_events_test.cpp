@@ -1,6 +1,7 @@
 // A headless run with the shipped configuration: the analytics check counts
 // its latency on the run's clock, so design events are sent from a fixed
 // moment of the run on, and the event log stays one whole record a line.
+#include "game/core/analytics.hpp"
 #include "tests/game/playthrough/playthrough.hpp"
 
 namespace playthrough {
@@ -30,8 +31,13 @@ wait 3
 press ConsentScript.Yes
 frames 2
 expect scene Menu
-wait 1
-click Chapter1
+wait 2.1
+press Play
+press SelectMode 0
+press PlayLevel 0
+wait 3.6
+press GameStart
+wait 3
 frames 2
 expect scene Level1
 )"));
@@ -52,7 +58,8 @@ expect scene Level1
         EXPECT_TRUE(r.value("sent", false)) << r.dump();
         sent.push_back(r.value("name", ""));
     }
-    EXPECT_EQ(sent, (std::vector<std::string>{"StartedLevelNo_1_1", "CompletedLevelNo_1_1"}));
+    EXPECT_EQ(sent, (std::vector<std::string>{"ShowingMenu", "StartedLevelNo_1_1",
+                                              "CompletedLevelNo_1_1"}));
     // And they reached the analytics file, in the same order.
     std::vector<std::string> filed;
     for (const auto& j : strict_lines(data / "analytics.jsonl"))
@@ -65,8 +72,9 @@ expect scene Level1
 }
 
 TEST_F(Playthrough, DesignEventsBeforeTheCheckHasPassedAreDroppedTheSameWayEachRun) {
-    // Chosen two frames after the consent answer: the ad service is still
-    // starting, so the level's start event goes out unsent, in every run.
+    // Two frames after the consent answer the ad service is still starting, so
+    // an event the game sends then (through its analytics wrapper, as every
+    // design event goes) is dropped unsent, in every run.
     std::vector<std::int64_t> checked_at;
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
@@ -77,13 +85,12 @@ TEST_F(Playthrough, DesignEventsBeforeTheCheckHasPassedAreDroppedTheSameWayEachR
 wait 3
 press ConsentScript.Yes
 frames 2
-click Chapter1
-frames 2
-expect scene Level1
 )"));
+        game::AnalyticsWrapper::designEvent("Too early");
+        game->run_frames(1);
         const auto events = records("design_event");
         ASSERT_EQ(events.size(), 1u);
-        EXPECT_EQ(events[0].value("name", ""), "StartedLevelNo_1_1");
+        EXPECT_EQ(events[0].value("name", ""), "Too_early");
         EXPECT_FALSE(events[0].value("sent", true));
         EXPECT_EQ(events[0].value("reason", ""), "not_ready");
         ASSERT_TRUE(script("wait 1"));
