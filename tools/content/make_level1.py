@@ -1710,20 +1710,25 @@ def build():
     return {path: dumps(data) + "\n" for path, data in files.items()}
 
 
-def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+def write_outputs(out, description, argv=None):
+    """Writes each path's text or bytes where it differs from the file; with --check writes
+    nothing and exits 1 when a file is out of date. Shared with the menu's generator."""
+    ap = argparse.ArgumentParser(description=description)
     ap.add_argument("--check", action="store_true",
                     help="write nothing; exit 1 when a file differs from what would be written")
-    args = ap.parse_args()
-    out = build()
+    args = ap.parse_args(argv)
     stale = []
-    for path, text in out.items():
-        old = path.read_text() if path.exists() else None
-        if old != text:
+    for path, data in out.items():
+        binary = isinstance(data, bytes)
+        old = (path.read_bytes() if binary else path.read_text()) if path.exists() else None
+        if old != data:
             stale.append(path)
             if not args.check:
                 path.parent.mkdir(parents=True, exist_ok=True)
-                path.write_text(text)
+                if binary:
+                    path.write_bytes(data)
+                else:
+                    path.write_text(data)
     rel = [str(p.relative_to(ROOT)) for p in stale]
     if args.check:
         if rel:
@@ -1733,6 +1738,10 @@ def main():
         return 0
     print(f"wrote {len(rel)} of {len(out)} files" + (": " + ", ".join(rel) if rel else ""))
     return 0
+
+
+def main():
+    return write_outputs(build(), __doc__.split("\n")[0])
 
 
 if __name__ == "__main__":

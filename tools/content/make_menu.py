@@ -14,7 +14,6 @@ levels' Cars lists come from make_level1.py's CITY_CARS and STUNT_CARS), so
 vehicle number n here is vehicle n there. Layout: 1280 x 720 canvas units,
 landscape, origin of anchored positions at each anchor.
 """
-import argparse
 import random
 import struct
 import sys
@@ -23,7 +22,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from make_level1 import (CITY_CARS, STUNT_CARS, comp, dumps, full, image, inst, mesh,  # noqa: E402
-                         obj, r2, rect)
+                         obj, r2, rect, write_outputs)
 
 ROOT = Path(__file__).resolve().parents[2]
 ASSETS = ROOT / "assets"
@@ -564,28 +563,7 @@ def build():
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("--check", action="store_true",
-                    help="write nothing; exit 1 when a file differs from what would be written")
-    args = ap.parse_args()
-    out = build()
-    stale = []
-    for path, data in out.items():
-        old = path.read_bytes() if path.exists() else None
-        if old != data:
-            stale.append(path)
-            if not args.check:
-                path.parent.mkdir(parents=True, exist_ok=True)
-                path.write_bytes(data)
-    rel = [str(p.relative_to(ROOT)) for p in stale]
-    if args.check:
-        if rel:
-            print("out of date: " + ", ".join(rel), file=sys.stderr)
-            return 1
-        print(f"{len(out)} files up to date")
-        return 0
-    print(f"wrote {len(rel)} of {len(out)} files" + (": " + ", ".join(rel) if rel else ""))
-    return 0
+    return write_outputs(build(), __doc__.split("\n")[0])
 
 
 if __name__ == "__main__":
