@@ -19,20 +19,7 @@ protected:
     // Starts at build index `scene` with the device memory given.
     ::testing::AssertionResult launch_with(int scene, std::optional<int> chapter,
                                            std::optional<int> memory_mb) {
-        game.reset();
-        app::GameOptions o;
-        o.headless = true;
-        o.dt = dt;
-        o.data_dir = data;
-        o.scene = scene;
-        o.chapter = chapter;
-        o.memory_mb = memory_mb;
-        o.assets = fs::path(ROADWING_SOURCE_DIR) / "assets";
-        o.events = (data / "events.jsonl").string();
-        game = std::make_unique<app::GameApp>(o);
-        std::string error;
-        if (game->start(error) != 0) return ::testing::AssertionFailure() << "start: " << error;
-        return ::testing::AssertionSuccess();
+        return launch(scene, chapter, memory_mb);
     }
 
     // A later run up to the main menu: `store_lines` (console lines) stored

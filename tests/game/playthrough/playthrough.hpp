@@ -55,7 +55,9 @@ protected:
     // Starts the game at build index `scene` with `chapter` as the current
     // chapter; the event log goes to a file so records written while the first
     // scene is created (before a test could switch recording on) are kept.
-    ::testing::AssertionResult launch(int scene, std::optional<int> chapter) {
+    // `memory_mb`: the device memory the game sees, when given.
+    ::testing::AssertionResult launch(int scene, std::optional<int> chapter,
+                                      std::optional<int> memory_mb = std::nullopt) {
         game.reset();
         app::GameOptions o;
         o.headless = true;
@@ -63,6 +65,7 @@ protected:
         o.data_dir = data;
         o.scene = scene;
         o.chapter = chapter;
+        o.memory_mb = memory_mb;
         o.assets = fs::path(ROADWING_SOURCE_DIR) / "assets";
         o.events = (data / "events.jsonl").string();
         game = std::make_unique<app::GameApp>(o);
