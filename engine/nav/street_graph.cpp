@@ -122,23 +122,29 @@ std::vector<Vec3> StreetGraph::shortest(Vec3 p, Vec3 q, float to_from_end, float
     const std::optional<StreetPoint> from = nearest(p);
     const std::optional<StreetPoint> to = nearest(q);
     if (!from || !to) return {};
-    // On one street: straight there, unless that turns round and the way round
-    // the block is cheaper than turning (decided below, against the nodes' costs).
-    float direct = glm::length(to->position - from->position);
+    const StreetEdge& start = edges[static_cast<std::size_t>(from->edge)];
+    const StreetEdge& goal = edges[static_cast<std::size_t>(to->edge)];
+    // On one street: straight there, unless that turns round; then the way
+    // round the block (off at the end ahead, back on at the end behind) is
+    // weighed against the turn.
+    float direct = std::numeric_limits<float>::infinity();
+    bool round_the_block = false;
     if (from->edge == to->edge) {
         const bool ahead_is_to = to->t >= from->t;
         const float extra = ahead_is_to ? to_to_end : to_from_end;
         if (extra <= 0.0f) return {from->position, to->position};
-        direct += extra;
-    } else {
-        direct = std::numeric_limits<float>::infinity();
+        direct = glm::length(to->position - from->position) + extra;
+        round_the_block = true;
     }
 
-    // Dijkstra over the nodes, seeded with both ends of the start's street.
+    // Dijkstra over the nodes, seeded with both ends of the start's street and
+    // without that street itself: once off it at one end, coming back along it
+    // would be a turn round at that junction that no cost was paid for.
     const std::size_t n = nodes.size();
     std::vector<std::vector<std::pair<std::size_t, float>>> next(n);
-    for (const StreetEdge& e : edges) {
-        if (!usable(e)) continue;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        const StreetEdge& e = edges[i];
+        if (!usable(e) || static_cast<std::int32_t>(i) == from->edge) continue;
         const auto a = static_cast<std::size_t>(e.from), b = static_cast<std::size_t>(e.to);
         const float len = glm::length(nodes[b] - nodes[a]);
         next[a].emplace_back(b, len);
@@ -158,9 +164,9 @@ std::vector<Vec3> StreetGraph::shortest(Vec3 p, Vec3 q, float to_from_end, float
             open.emplace(c, k);
         }
     };
-    const StreetEdge& start = edges[static_cast<std::size_t>(from->edge)];
-    seed(start.from, *from, to_from_end);
-    seed(start.to, *from, to_to_end);
+    // Round the block sets off at the end ahead only (the penalised one is behind).
+    if (!round_the_block || to_from_end <= 0.0f) seed(start.from, *from, to_from_end);
+    if (!round_the_block || to_to_end <= 0.0f) seed(start.to, *from, to_to_end);
     while (!open.empty()) {
         const auto [c, k] = open.top();
         open.pop();
@@ -174,10 +180,11 @@ std::vector<Vec3> StreetGraph::shortest(Vec3 p, Vec3 q, float to_from_end, float
         }
     }
 
-    const StreetEdge& goal = edges[static_cast<std::size_t>(to->edge)];
     std::size_t last = kNone;
     float total = kFar;
     for (const std::int32_t end : {goal.from, goal.to}) {
+        // Round the block comes back on at the end behind (the penalised one).
+        if (round_the_block && (end == start.from ? to_from_end : to_to_end) <= 0.0f) continue;
         const auto k = static_cast<std::size_t>(end);
         const float c = cost[k] + glm::length(nodes[k] - to->position);
         if (c < total) {
@@ -185,7 +192,7 @@ std::vector<Vec3> StreetGraph::shortest(Vec3 p, Vec3 q, float to_from_end, float
             last = k;
         }
     }
-    if (std::isfinite(direct) && direct <= total) return {from->position, to->position};
+    if (direct <= total && std::isfinite(direct)) return {from->position, to->position};
     if (last == kNone) return {};
 
     std::vector<Vec3> nodes_back;

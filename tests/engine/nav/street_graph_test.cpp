@@ -146,13 +146,24 @@ TEST_F(City, RouteForADriverGoesOnAheadUnlessTurningRoundSavesMoreThanTheTurn) {
          10.0f,
          60.0f,
          {20, 0, 0}},
-        {"same street behind, a dear turn: to the junction first",
+        // Round the block: on to 1, round through 4 or 2 and back along the top to 0
+        // (700 m from node to node), never back along the street it is on.
+        {"same street behind, a dear turn: round the block",
          {80, 0, 3},
          {1, 0, 0},
          {20, 0, -3},
          1000.0f,
-         100.0f,
+         740.0f,
          {100, 0, 0}},
+        // Back through 3, 0, 1 is 280 m; on ahead through 6, 7, 8, 5, 4 is 520 m.
+        // Going up to 6 and straight back down would dodge the turn's cost.
+        {"facing north, a very dear turn: no turning round at the junction ahead",
+         {2, 0, 150},
+         {0, 0, 1},
+         {100, 0, 30},
+         300.0f,
+         520.0f,
+         {0, 0, 200}},
         {"same street ahead: straight on",
          {20, 0, 3},
          {1, 0, 0},
