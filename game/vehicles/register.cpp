@@ -1,9 +1,11 @@
 #include "game/vehicles/register.hpp"
 
+#include "game/vehicles/DriverHandler.hpp"
 #include "game/vehicles/FollowTargetCamera.hpp"
 #include "game/vehicles/HeliRotorController.hpp"
 #include "game/vehicles/HelicopterController.hpp"
 #include "game/vehicles/ThrottleKeys.hpp"
+#include "game/vehicles/TyreRotator.hpp"
 
 namespace game {
 
@@ -13,6 +15,8 @@ void register_vehicle_components(engine::ComponentRegistry& registry) {
     registry.add<HeliRotorController>("HeliRotorController");
     registry.add<FollowTargetCamera>("FollowTargetCamera");
     registry.add<ThrottleKeys>("ThrottleKeys");
+    registry.add<TyreRotator>("TyreRotator");
+    registry.add<DriverHandler>("DriverHandler");
 }
 
 }  // namespace game
