@@ -179,7 +179,10 @@ engine::Routine LevelHandler::CutSceneDealy() {
     } else if (vehicle) {
         auto* real =
             c->flyingCamera ? c->flyingCamera->get_component<FollowTargetCamera>() : nullptr;
-        if (real) real->Target.reset(vehicle);
+        if (real) {
+            real->Target.reset(vehicle);
+            real->snap();
+        }
         engine::Component* follow =
             c->flyingCamera ? by_name::component(c->flyingCamera.get(), "FollowTargetCamera")
                             : nullptr;

@@ -94,6 +94,15 @@ TEST_F(FollowCamera, LagsBehindAMoveByItsRate) {
     EXPECT_NEAR(camera.transform().position().z, 10.0f, 0.01f);
 }
 
+TEST_F(FollowCamera, SnapPutsItOnTheTargetAtOnceLookingAlongItsHeading) {
+    target.transform().set_position(Vec3(-30, 12, 80));
+    target.transform().set_euler_angles(Vec3(15, -90, 20));
+    follow.Target.reset(&target);
+    follow.snap();
+    EXPECT_LT(glm::length(camera.transform().position() - Vec3(-30, 12, 80)), 1e-4f);
+    EXPECT_GT(glm::dot(camera.transform().forward(), Vec3(-1, 0, 0)), 0.9999f);
+}
+
 TEST_F(FollowCamera, WithNoTargetItStaysPut) {
     camera.transform().set_position(Vec3(3, 4, 5));
     GameObject* gone = &object("Gone");
