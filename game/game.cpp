@@ -16,6 +16,7 @@
 #include "game/missions/register.hpp"
 #include "game/progress/GameConstants.hpp"
 #include "game/uianim/register.hpp"
+#include "game/vehicles/register.hpp"
 
 namespace game {
 
@@ -43,6 +44,7 @@ void register_game_components(engine::ComponentRegistry& registry) {
     register_mission_components(registry);
     register_uianim_components(registry);
     register_guide_components(registry);
+    register_vehicle_components(registry);
 }
 
 void reset_statics() {

@@ -26,7 +26,9 @@ Bindings Bindings::defaults() {
               {"console", {SDLK_BACKQUOTE}},
               {"submit", {SDLK_RETURN, SDLK_KP_ENTER}}};
     b.axes = {{"Horizontal", {{SDLK_a, SDLK_LEFT}, {SDLK_d, SDLK_RIGHT}}},
-              {"Vertical", {{SDLK_s, SDLK_DOWN}, {SDLK_w, SDLK_UP}}}};
+              {"Vertical", {{SDLK_s, SDLK_DOWN}, {SDLK_w, SDLK_UP}}},
+              // The helicopter's throttle slider (W and S pitch the nose).
+              {"Throttle", {{SDLK_q, SDLK_PAGEDOWN}, {SDLK_e, SDLK_PAGEUP}}}};
     b.pad_buttons = {
         {"back", {SDL_CONTROLLER_BUTTON_B}},      {"space", {SDL_CONTROLLER_BUTTON_A}},
         {"camera", {SDL_CONTROLLER_BUTTON_Y}},    {"horn", {SDL_CONTROLLER_BUTTON_X}},

@@ -19,6 +19,8 @@
 #include "game/level/level_links.hpp"
 #include "game/progress/GameConstants.hpp"
 #include "game/progress/keys.hpp"
+#include "game/vehicles/FollowTargetCamera.hpp"
+#include "game/vehicles/HelicopterController.hpp"
 
 namespace game {
 
@@ -175,10 +177,16 @@ engine::Routine LevelHandler::CutSceneDealy() {
             }
         }
     } else if (vehicle) {
+        auto* real =
+            c->flyingCamera ? c->flyingCamera->get_component<FollowTargetCamera>() : nullptr;
+        if (real) {
+            real->Target.reset(vehicle);
+            real->snap();
+        }
         engine::Component* follow =
             c->flyingCamera ? by_name::component(c->flyingCamera.get(), "FollowTargetCamera")
                             : nullptr;
-        if (!follow || !by_name::write_ref(*follow, "Target", vehicle))
+        if (!real && (!follow || !by_name::write_ref(*follow, "Target", vehicle)))
             engine::log_line("LevelHandler: flyingCamera has no FollowTargetCamera to follow " +
                              vehicle->name);
         show(c->flyingCamera, true);
@@ -258,6 +266,12 @@ void LevelHandler::TurnOnCheckPointsForFreeMode() {
 void LevelHandler::ResetHelicopterController() {
     Gameplay_Script_Handler* c = level_controller();
     if (c && c->flyingSlider) c->flyingSlider->set_value(0.0f);
+    if (auto* real = car ? car->get_component<HelicopterController>() : nullptr) {
+        real->AnimationManager();
+        real->IsOnGround = true;
+        real->SetEngineForce(0.0f);
+        return;
+    }
     engine::Component* heli = by_name::component(car.get(), "HelicopterController");
     if (!heli) {
         engine::log_line("LevelHandler: the vehicle has no HelicopterController to reset");

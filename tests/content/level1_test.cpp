@@ -46,6 +46,9 @@
 #include "game/missions/PlaceName.hpp"
 #include "game/missions/register.hpp"
 #include "game/progress/GameConstants.hpp"
+#include "game/vehicles/FollowTargetCamera.hpp"
+#include "game/vehicles/HeliRotorController.hpp"
+#include "game/vehicles/HelicopterController.hpp"
 #include "tests/support/game_fixture.hpp"
 
 namespace {
@@ -1066,5 +1069,71 @@ TEST(Level1Scene, TheEveryThirdAdvertCountGoesOnAcrossLevelStarts) {
         // Requests the start made itself move the count on; nothing sets it back.
         const auto asked = interstitials() - shown_before;
         EXPECT_EQ(game::AdsUtility::ad_Counter, static_cast<int>((counter + asked) % 3));
+    }
+}
+
+// The helicopter chapter: each flight's vehicles are helicopters with the layout
+// the stops rely on, its stops stand on their towers' pads and its rings hang
+// in the air, under the height where the lift runs out.
+TEST(Level1Scene, HelicopterChapterFliesBetweenTowersPads) {
+    Level1 f;
+    ASSERT_TRUE(f.start(2, 0)) << f.error;
+    auto& gp = f.gp();
+    ASSERT_TRUE(gp.flyingCamera);
+    EXPECT_NE(gp.flyingCamera->get_component<game::FollowTargetCamera>(), nullptr);
+    const auto& levels = gp.chapter(2)->levelArray;
+    ASSERT_GE(levels.size(), 2u);
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        LevelHandler& lh = f.level(2, static_cast<int>(i));
+        SCOPED_TRACE(lh.game_object().path());
+        EXPECT_FALSE(lh.mainObjective.empty());
+        ASSERT_TRUE(lh.PlayerPos);
+        ASSERT_FALSE(lh.Cars.empty());
+        for (const auto& car : lh.Cars) {
+            ASSERT_TRUE(car);
+            SCOPED_TRACE(car->name);
+            auto* heli = car->get_component<game::HelicopterController>();
+            ASSERT_NE(heli, nullptr);
+            EXPECT_EQ(heli->HelicopterModel.get(), car->get_component<engine::Rigidbody>());
+            EXPECT_TRUE(heli->HelicopterSound && heli->heliAnimator);
+            EXPECT_EQ(heli->boosters.size(), 2u);
+            EXPECT_EQ(car->get_component<engine::CarController>(), nullptr);
+            int rotors = 0;
+            for (const auto& child : car->children())
+                rotors += child->get_component<game::HeliRotorController>() ? 1 : 0;
+            EXPECT_EQ(rotors, 2);
+            // The flying layout: the door animator on the last child's first child
+            // itself, the seat as that child's second child, "Park" two levels down.
+            GameObject* c = car->children().back()->child(0);
+            ASSERT_NE(c, nullptr);
+            EXPECT_NE(c->get_component<engine::Animator>(), nullptr);
+            EXPECT_NE(c->child(1), nullptr);
+            int park = 0;
+            for (const auto& child : car->children())
+                for (const auto& grand : child->children())
+                    park += grand->compare_tag("Park") && grand->get_component<engine::Collider>();
+            EXPECT_EQ(park, 1);
+        }
+        for (const char* stop : {"PickUp", "Drop"}) {
+            SCOPED_TRACE(stop);
+            engine::Transform* s = lh.transform().find(stop);
+            engine::Transform* tower = lh.transform().find(std::string(stop) + "Tower/Shaft");
+            ASSERT_TRUE(s && tower);
+            const engine::Vec3 at = s->position();
+            const engine::Vec3 top =
+                tower->position() + engine::Vec3(0, tower->local_scale().y / 2, 0);
+            EXPECT_NEAR(at.x, top.x, 0.1f);
+            EXPECT_NEAR(at.z, top.z, 0.1f);
+            EXPECT_GT(at.y, top.y);
+            EXPECT_LT(at.y, top.y + 1.0f) << "the stop's volume sits on the pad";
+            EXPECT_NE(s->game_object().get_component<game::PickDropTrigger>(), nullptr);
+        }
+        ASSERT_FALSE(lh.checkpoints.empty());
+        for (const auto& ring : lh.checkpoints) {
+            ASSERT_TRUE(ring);
+            const float y = ring->transform().position().y;
+            EXPECT_GT(y, 15.0f);
+            EXPECT_LT(y, 60.0f);
+        }
     }
 }

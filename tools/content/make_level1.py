@@ -527,6 +527,166 @@ def vehicle(name, length, width, height, colour, mass, kind, top_speed):
                   body])
 
 
+def helicopter(name, colour):
+    """A flying vehicle. Layout the mission code relies on, as for the ground vehicles:
+    root (tag Player, Rigidbody, HelicopterController, ThrottleKeys) / [...; Body last];
+    Body/Frame (its first child) carries the door animator itself and has Seat as its
+    second child; Body/Park and Body/PlayerHull are the colliders tagged Park and Player,
+    two levels below the root. The origin is the cabin's centre; the skids reach 1.3 m
+    below it."""
+    dark = [c * 0.55 for c in colour]
+    boosters = [obj(f"Booster{k}", comp("ParticleEffect", rate=60, lifetime=0.5, speed=6,
+                                        size=0.35, colour=[1, 0.6, 0.2, 0.9],
+                                        gravity=[0, 0, 0], direction=[0, 0, -1], spread=12,
+                                        seed=31 + k),
+                    pos=(side * 0.9, -0.2, -2.2), active=False)
+                for k, side in enumerate((-1, 1))]
+    skids = obj("Skids", children=[
+        piece(f"Skid{k}", "box", "metal", (side * 1.0, -1.25, 0), (0.12, 0.1, 3.6),
+              decorative=True) for k, side in enumerate((-1, 1))])
+    anim = obj("HeliAnimator", comp("Animator", default_state="Landed", states=[
+        {"name": "Landed", "tracks": [{"target": "Skids", "turn": True,
+                                       "to_rotation": [0, 0, 0], "from_current": True,
+                                       "duration": 1.0}]},
+        {"name": "Flying", "tracks": [{"target": "Skids", "turn": True,
+                                       "to_rotation": [-4, 0, 0], "from_current": True,
+                                       "duration": 1.0}]}],
+        transitions=[{"from": "Landed", "trigger": "TakeOff", "to": "Flying"},
+                     {"from": "Flying", "trigger": "Landing", "to": "Landed"}]),
+        comp("AudioSource", clip="whoosh", volume=0.7), children=[skids])
+    rotors = [
+        obj("MainRotor", comp("HeliRotorController", RotateAxis=1, _rotarSpeed=900),
+            pos=(0, 1.35, 0), children=[
+                piece(f"Blade{k}", "box", "metal", (0, 0, 0), (0.3, 0.05, 9.5), rot=(0, 90 * k, 0),
+                      decorative=True, shadows=False) for k in range(2)]),
+        obj("TailRotor", comp("HeliRotorController", RotateAxis=0, _rotarSpeed=1500),
+            pos=(0.3, 0.6, -5.6), children=[
+                piece("Blade", "box", "metal", (0, 0, 0), (0.05, 1.8, 0.2), decorative=True,
+                      shadows=False)])]
+    frame = obj("Frame", comp("Animator", default_state="Closed", states=[
+        {"name": "Closed", "tracks": [{"target": "Door", "turn": True, "to_rotation": [0, 0, 0],
+                                       "from_current": True, "duration": 0.5}]},
+        {"name": "Open", "tracks": [{"target": "Door", "turn": True, "to_rotation": [0, -70, 0],
+                                     "from_current": True, "duration": 0.6}]}],
+        transitions=[{"from": "Closed", "bool": "Open", "value": True, "to": "Open"},
+                     {"from": "Open", "bool": "Open", "value": False, "to": "Closed"}]),
+        pos=(1.2, -0.2, 0.8), children=[
+            obj("Door", children=[piece("Panel", "box", None, (0.03, 0, -0.6), (0.06, 1.2, 1.2),
+                                        color=dark)]),
+            obj("Seat", pos=(-0.7, -0.9, -0.8))])
+    body = obj("Body", children=[
+        frame,
+        obj("Park", box_collider((2.4, 2.6, 5.0), center=(0, 0, 0)), tag="Park"),
+        obj("PlayerHull", box_collider((2.2, 2.0, 4.6), center=(0, 0.1, 0)), tag="Player"),
+        piece("Cabin", "box", None, (0, 0.1, 0), (2.2, 2.0, 4.2), color=colour, tag="body"),
+        piece("Glass", "box", "glass", (0, 0.3, 2.0), (2.0, 1.4, 0.6)),
+        piece("TailBoom", "box", None, (0, 0.5, -3.8), (0.5, 0.5, 3.6), color=colour),
+        piece("Fin", "box", None, (0, 1.1, -5.5), (0.12, 1.4, 0.8), color=dark),
+        piece("Mast", "cylinder", "metal", (0, 1.2, 0), (0.25, 0.3, 0.25), decorative=True)])
+    return obj(
+        name, comp("Rigidbody", mass=1400, drag=0.8, angular_drag=4.0),
+        comp("HelicopterController", HelicopterSound="./Sounds/EngineSound",
+             HelicopterModel=".", heliAnimator="./HeliAnimator",
+             boosters=[f"./{b['name']}" for b in boosters]),
+        comp("ThrottleKeys"), tag="Player",
+        comment=f"{name}: a helicopter; Q/E or the slider throttle, the stick flies it.",
+        children=[*rotors, anim, *boosters,
+                  obj("Sounds", children=[obj("EngineSound", comp(
+                      "AudioSource", clip="car_engine", loop=True, play_on_awake=True,
+                      volume=0.8, pitch=0.0, spatial=True, min_distance=4, max_distance=90))]),
+                  body])
+
+
+HELICOPTERS = [("Helicopter", (0.85, 0.18, 0.15)), ("HelicopterBlue", (0.15, 0.35, 0.85))]
+
+
+def pad_tower(name, x, z, height):
+    """A landing tower on a junction: a solid shaft with a glowing pad on top, so the
+    helicopter has a roof to land on wherever a level needs one."""
+    return obj(name, pos=(x, 0, z), children=[
+        obj("Shaft", mesh("box", "building_grey"), solid(), pos=(0, height / 2, 0),
+            scale=(12, height, 12)),
+        piece("Pad", "box", "pad_marking", (0, height + 0.02, 0), (9, 0.04, 9), shadows=False),
+        piece("PadRing", "box", "glow_green", (0, height + 0.03, 0), (11, 0.02, 11),
+              shadows=False)])
+
+
+def pad_stop(name, x, z, height, yaw, drop_target, path, shirt, stop_type):
+    """A passenger stop on a tower's pad: the stop's volume stands on the pad, the
+    passenger waits on it (a pick-up) or appears there (a drop-off)."""
+    is_drop = name == "Drop"
+    trigger = comp("PickDropTrigger", type=stop_type, Cutscene=f"{path}/{name}/StopCutscene",
+                   GroundCamera="carCamera", DropTarget=drop_target,
+                   Driver=f"{path}/{name}/" + ("ArrivedPassenger" if is_drop else
+                                               "WaitingPassenger"))
+    kids = [person("ArrivedPassenger" if is_drop else "WaitingPassenger", shirt,
+                   pos=(1, -CAR_Y + 0.05, -3.6), active=not is_drop),
+            stop_cutscene(-1)]
+    sound = comp("AudioSource", clip="dropoff" if is_drop else "pickup", volume=0.9)
+    return inst("Stop", name=name, pos=(x, height + CAR_Y + 0.04, z), rot=(0, yaw, 0),
+                active=False, components=[trigger, sound], children=kids)
+
+
+def air_ring(name, x, y, z, yaw):
+    """A checkpoint in the air: a glowing square frame 14 m across around its volume."""
+    half = 7.0
+    bars = [piece("Top", "box", "glow_yellow", (0, half, 0), (2 * half, 0.5, 0.5)),
+            piece("Bottom", "box", "glow_yellow", (0, -half, 0), (2 * half, 0.5, 0.5)),
+            piece("Left", "box", "glow_yellow", (-half, 0, 0), (0.5, 2 * half, 0.5)),
+            piece("Right", "box", "glow_yellow", (half, 0, 0), (0.5, 2 * half, 0.5))]
+    return obj(name, comp("AudioSource", clip="checkpoint", volume=0.8), pos=(x, y, z),
+               rot=(0, yaw, 0), children=[
+                   obj("Gate", box_collider((2 * half, 2 * half, 4), trigger=True),
+                       comp("CheckPointHandler")), *bars])
+
+
+def heading_deg(ax, az, bx, bz):
+    return math.degrees(math.atan2(bx - ax, bz - az))
+
+
+# Chapter 2: start on a junction, fly to a tower's pad for the passenger, through the
+# rings in the air, and on to the drop-off's tower. Each entry: start (x, z), pick-up
+# tower (x, z, height), rings ((x, y, z) ...), drop tower (x, z, height).
+HELI_LEVELS = [
+    ((-120, 40), (-120, 120, 14), [(-80, 30, 160)], (-40, 200, 20)),
+    ((40, -120), (120, -120, 18), [(160, 34, -80), (200, 30, 0)], (200, 80, 24)),
+]
+
+
+def heli_level(index, base_path):
+    (sx, sz), (px, pz, ph), rings, (dx, dz, dh) = HELI_LEVELS[index]
+    path = f"{base_path}/Level{index + 1:02d}"
+    start_yaw = heading_deg(sx, sz, px, pz)
+    shirt = [(0.2, 0.4, 0.8), (0.85, 0.3, 0.6), (0.9, 0.7, 0.2)][index % 3]
+    pick_lm = nearest_landmark(px, pz)
+    drop_lm = nearest_landmark(dx, dz)
+    # The caught helicopter faces the stop's forward turned +90 (pick-up) or -90 (drop).
+    first = rings[0]
+    pick_yaw = heading_deg(px, pz, first[0], first[2]) - 90
+    drop_yaw = heading_deg(rings[-1][0], rings[-1][2], dx, dz) + 90
+    ring_objs = []
+    prev = (px, pz)
+    for k, (rx, ry, rz) in enumerate(rings):
+        ring_objs.append(air_ring(f"CheckPoint{k + 1}", rx, ry, rz,
+                                  heading_deg(prev[0], prev[1], rx, rz)))
+        prev = (rx, rz)
+    kids = [obj("PlayerPos", pos=(sx, 1.5, sz), rot=(0, start_yaw, 0)),
+            pad_tower("PickUpTower", px, pz, ph), pad_tower("DropTower", dx, dz, dh),
+            pad_stop("PickUp", px, pz, ph, pick_yaw, f"{path}/Drop", path, shirt, 0),
+            pad_stop("Drop", dx, dz, dh, drop_yaw, None, path, shirt, 1),
+            obj("Checkpoints", children=ring_objs)]
+    objective = (f"Take off, land on the tower's pad by {pick_lm} for the passenger, fly "
+                 f"through the rings and land on the pad by {drop_lm}.")
+    fields = {"PlayerPos": f"{path}/PlayerPos", "delay": 0, "hasCutScene": False,
+              "isParking": False, "Cars": [{"template": h[0]} for h in HELICOPTERS],
+              "picDropTarget": f"{path}/PickUp", "checkpointObject": f"{path}/Checkpoints",
+              "checkpoints": [f"{path}/Checkpoints/{r['name']}" for r in ring_objs],
+              "mainObjective": objective, "levelObjective": "Fly the passenger"}
+    return obj(f"Level{index + 1:02d}", comp("LevelHandler", **fields),
+               comp("AudioSource", clip="whoosh", volume=0.9), active=False, children=kids,
+               comment=objective)
+
+
 # --- The city ----------------------------------------------------------------------
 
 BUILDING_MATERIALS = ["building_white", "building_grey", "building_brick", "building_sand",
@@ -948,8 +1108,13 @@ def world_rigs():
             {"type": "CameraRain", "enabled": False, "fields": {"intensity": 0.8}},
             comp("AudioListener"), active=False,
             comment="Chase camera of the ground vehicles; the level set-up switches it on."),
-        obj("flyingCamera", comp("Camera", field_of_view=60, far_clip=1500, depth=0),
-            active=False, comment="Camera of the flying vehicles."),
+        obj("flyingCamera", comp("FollowTargetCamera", PositionFolowForce=4,
+                                 RotationFolowForce=2.5),
+            active=False, comment="Camera of the flying vehicles: the rig follows the "
+                                  "helicopter level, its lens sits behind and above.",
+            children=[obj("FlyingLens", comp("Camera", field_of_view=62, far_clip=1500,
+                                             depth=0), comp("AudioListener"),
+                          pos=(0, 7, -18), rot=(14, 0, 0))]),
         obj("Minimap", comment="The minimap rig; its camera stays above the vehicle and turns "
                                "with it, so the way ahead is up the map.",
             children=[obj("MinimapCamera", comp("Minimap", height=120, orthographic_size=70,
@@ -1653,12 +1818,14 @@ def levels(rng):
             lv = [ride_level(rng, ch, i, CITY_CARS, base) for i in range(10)]
         elif ch in (3, 5):
             lv = [stunt_level(rng, ch, i, STUNT_CARS, base) for i in range(10)]
+        elif ch == 2:
+            lv = [heli_level(i, base) for i in range(len(HELI_LEVELS))]
         else:
             lv = []
         chapters.append(obj(f"Chapter{ch}", comp(
             "ChapterScript", levelArray=[f"{base}/{l['name']}" for l in lv],
             minimapHeight=MINIMAP_HEIGHT[ch]), children=lv or None,
-            comment={2: "The helicopter chapter: no levels in this scene yet.",
+            comment={2: "The helicopter chapter: flights between towers' pads.",
                      4: "Free roam: its handler and missions are not in this scene yet."}.get(ch)))
     return obj("Levels", children=chapters)
 
@@ -1707,6 +1874,8 @@ def build():
         files[ASSETS / "templates" / f"{name}.json"] = data
     for car in CITY_CARS + STUNT_CARS:
         files[ASSETS / "templates" / f"{car[0]}.json"] = vehicle(*car)
+    for name, colour in HELICOPTERS:
+        files[ASSETS / "templates" / f"{name}.json"] = helicopter(name, colour)
     return {path: dumps(data) + "\n" for path, data in files.items()}
 
 

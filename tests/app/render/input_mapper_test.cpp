@@ -69,10 +69,11 @@ TEST(InputMapper, DefaultKeysDriveAxesAndActions) {
         SDL_Keycode key;
         const char* action;
     };
-    for (const Case c : {Case{SDLK_ESCAPE, "back"}, Case{SDLK_BACKSPACE, "back"},
-                         Case{SDLK_SPACE, "space"}, Case{SDLK_c, "camera"}, Case{SDLK_h, "horn"},
-                         Case{SDLK_p, "pause"}, Case{SDLK_r, "reset"}, Case{SDLK_BACKQUOTE, "console"},
-                         Case{SDLK_RETURN, "submit"}, Case{SDLK_KP_ENTER, "submit"}}) {
+    for (const Case c :
+         {Case{SDLK_ESCAPE, "back"}, Case{SDLK_BACKSPACE, "back"}, Case{SDLK_SPACE, "space"},
+          Case{SDLK_c, "camera"}, Case{SDLK_h, "horn"}, Case{SDLK_p, "pause"},
+          Case{SDLK_r, "reset"}, Case{SDLK_BACKQUOTE, "console"}, Case{SDLK_RETURN, "submit"},
+          Case{SDLK_KP_ENTER, "submit"}}) {
         r.frame({key_event(c.key, true)});
         EXPECT_TRUE(r.input.key_down(c.action)) << c.action;
         // Auto-repeat does not press again; the key stays held until released.
@@ -238,7 +239,7 @@ TEST(Bindings, FileEntriesReplaceOnlyTheActionsTheyName) {
     // What scripts may press: the defaults' actions and axes and the file's own.
     EXPECT_EQ(b.action_names(), (std::set<std::string>{"back", "camera", "console", "horn", "pause",
                                                        "reset", "screenshot", "space", "submit"}));
-    EXPECT_EQ(b.axis_names(), (std::set<std::string>{"Horizontal", "Vertical"}));
+    EXPECT_EQ(b.axis_names(), (std::set<std::string>{"Horizontal", "Throttle", "Vertical"}));
 }
 
 TEST(Bindings, BadFilesSayWhereAndLeaveTheBindingsAlone) {
