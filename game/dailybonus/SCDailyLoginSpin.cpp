@@ -102,6 +102,8 @@ void SCDailyLoginSpin::startArrowAnimation(bool start) {
     engine::Animator* animator = SpinWheelAnimator.get();
     if (start) {
         engine::log_line("start Animation");
+        // Authored disabled, so the arrow rests until the first spin.
+        if (animator) animator->set_enabled(true);
         if (animator) animator->play("");
     } else {
         if (animator) animator->stop();
@@ -115,6 +117,14 @@ void SCDailyLoginSpin::SpinColouredWheel() {
     prize_waiting_ = false;
     wheel_show(RewardButton, false);
     start_routine(SpinRoutine());
+}
+
+float SCDailyLoginSpin::rest_angle(int index) {
+    // The table's angle alone is the same for prizes 0 and 1, so the arrow
+    // would point at the first prize whichever was paid: the drawn prize's
+    // sector is turned under the arrow, the table's angle keeping the arrow
+    // that far into it.
+    return kPrizes[index].stop_angle - kSectorDegrees * static_cast<float>(index);
 }
 
 float SCDailyLoginSpin::plane_angle(const engine::Quat& q) {
@@ -168,7 +178,7 @@ engine::Routine SCDailyLoginSpin::SpinRoutine() {
     if (engine::TweenSystem* tweens = engine::TweenSystem::of(engine()); tweens && colorBg_)
         tweens->kill(colorBg_->game_object(), true);
     const int index = engine().random().range(0, kDrawnPrizes);
-    const float stop = kPrizes[index].stop_angle;
+    const float stop = rest_angle(index);
     if (auto* source = game_object().get_component<engine::AudioSource>()) source->play();
     // The first angle equal to the stop one (modulo full turns) at least two
     // turns ahead: the wheel slows down over those turns and rests on it.

@@ -60,6 +60,9 @@ public:
                                         {5000, -50.0f}, {10000, 180.0f}, {1500, 180.0f}};
     static constexpr int kPrizeCount = 6;
     static constexpr int kDrawnPrizes = 2;
+    // Prize i's sector on the wheel is centred i sectors anticlockwise from
+    // the arrow at rest.
+    static constexpr float kSectorDegrees = 360.0f / kPrizeCount;
 
     void on_enable() override;
     void on_disable() override;
@@ -81,6 +84,9 @@ public:
     bool spinning() const { return spinning_; }
     // A prize is shown and not yet paid.
     bool prize_waiting() const { return prize_waiting_; }
+    // Where the wheel rests for prize `index` (0..5), degrees: its sector under
+    // the arrow, the table's stop angle into it.
+    static float rest_angle(int index);
     // The wheel's turn in its own plane, degrees in (-180, 180].
     static float plane_angle(const engine::Quat& q);
 

@@ -99,13 +99,15 @@ struct Wheel : ::testing::Test {
     }
 };
 
-TEST_F(Wheel, EverySpinDrawsPrizeZeroOrOneAndRestsAtItsStopAngle) {
+TEST_F(Wheel, EverySpinDrawsPrizeZeroOrOneAndRestsWithItsSectorUnderTheArrow) {
     std::set<int> drawn;
     for (int i = 0; i < 16; ++i) {
         spin_to_the_end();
         ASSERT_FALSE(dialog->spinning());
         drawn.insert(dialog->rewardedIndex);
-        EXPECT_LT(turn_between(wheel_angle(), -20.0f), 0.01f) << "spin " << i;
+        // Prize 0 at the table's -20 degrees, prize 1 a 60-degree sector on.
+        EXPECT_LT(turn_between(wheel_angle(), dialog->rewardedIndex == 0 ? -20.0f : -80.0f), 0.01f)
+            << "spin " << i;
         EXPECT_EQ(icon->sprite.name, dialog->itemsNode_[dialog->rewardedIndex].name)
             << "the icon shown is the prize drawn";
     }
@@ -131,7 +133,8 @@ TEST_F(Wheel, TheWheelTurnsAndSlowsDownFromAnyStartingAngle) {
         EXPECT_GT(early, 10.0f * late) << "fast at first, slow at the end";
         EXPECT_GT(early, 20.0f) << "it turns";
         f.run_real(1.0);
-        EXPECT_LT(turn_between(wheel_angle(), -20.0f), 0.01f);
+        EXPECT_LT(turn_between(wheel_angle(), SCDailyLoginSpin::rest_angle(dialog->rewardedIndex)),
+                  0.01f);
         dialog->CollectReward();
     }
 }
