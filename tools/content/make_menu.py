@@ -427,7 +427,7 @@ def wheel_dialog():
         obj("Arrow", rect((60, 70), (-150, 200)), arrow_anim, children=[
             obj("Pointer", rect((60, 70), (0, 0)), image(GOLD, sprite="wheel_arrow",
                                                           raycast_target=False))]),
-        text("PriceLabel", "Spin for up to 1,000 coins", 30, (210, 110), (380, 90), (0.5, 0.5),
+        text("PriceLabel", "Spin for up to 1,000 coins", 28, (210, 185), (420, 50), (0.5, 0.5),
              ink),
         obj("PrizeIcon", rect((128, 128), (210, 60)), image(WHITE, sprite="prize_500",
                                                            raycast_target=False)),
