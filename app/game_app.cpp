@@ -171,6 +171,11 @@ int GameApp::start(std::string& error) {
         manual_clock_ = std::make_unique<engine::ManualClock>();
         if (options_.now) manual_clock_->set_wall_start(*options_.now);
         config.clock = manual_clock_.get();
+    } else if (options_.now) {
+        // A window run plays in real time from the wall-clock moment given.
+        shifted_clock_ =
+            std::make_unique<engine::SystemClock>(*options_.now - std::chrono::system_clock::now());
+        config.clock = shifted_clock_.get();
     }
     engine_ = std::make_unique<engine::Engine>(config);
     if (!options_.events.empty() && !engine_->events().open(options_.events, error)) return 2;

@@ -107,6 +107,7 @@ private:
 
     GameOptions options_;
     std::unique_ptr<engine::ManualClock> manual_clock_;
+    std::unique_ptr<engine::SystemClock> shifted_clock_;  // windowed --now
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<engine::Input> input_;
     std::unique_ptr<engine::Store> store_;

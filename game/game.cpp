@@ -5,6 +5,7 @@
 #include "game/ads/CrossPromoCards.hpp"
 #include "game/audio/SoundManager_Script.hpp"
 #include "game/core/analytics.hpp"
+#include "game/dailybonus/register.hpp"
 #include "game/frontend/CoinAnimationManager.hpp"
 #include "game/frontend/CoinsHandler.hpp"
 #include "game/frontend/ConsentScript.hpp"
@@ -45,6 +46,7 @@ void register_game_components(engine::ComponentRegistry& registry) {
     register_uianim_components(registry);
     register_guide_components(registry);
     register_vehicle_components(registry);
+    register_dailybonus_components(registry);
 }
 
 void reset_statics() {
@@ -57,6 +59,7 @@ void reset_statics() {
     reset_level_statics();
     reset_mission_statics();
     reset_uianim_statics();
+    reset_dailybonus_statics();
 }
 
 }  // namespace game

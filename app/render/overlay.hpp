@@ -21,6 +21,9 @@ struct QuadStyle {
     std::string texture;      // sprite name ("" = a flat colour), looked up under sprites/
     unsigned texture_id = 0;  // a GL texture of the renderer's own, shown instead of `texture`
     engine::Vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};  // u0, v0, u1, v1
+    // Radians anticlockwise about the rectangle's centre (an element turned in
+    // its plane: a prize wheel).
+    float turn = 0.0f;
     Fill fill = Fill::None;
     float fill_amount = 1.0f;  // 0..1
     int fill_origin = 0;       // 0: left / bottom / top (radial); 1: the other end

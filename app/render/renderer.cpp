@@ -1391,6 +1391,9 @@ void Renderer::queue_ui(std::vector<OverlayCommand>& screen, std::vector<WorldCa
             c.kind = OverlayCommand::Quad;
             c.quad.color = img->color;
             c.quad.texture = img->sprite.name;
+            // The element's own turn in the canvas plane (about its local z).
+            const engine::Quat q = e.object->transform().local_rotation();
+            c.quad.turn = 2.0f * std::atan2(q.z, q.w);
             if (img->type == engine::ImageType::Filled) {
                 c.quad.fill = img->fill_method == engine::FillMethod::Horizontal ? Fill::Horizontal
                               : img->fill_method == engine::FillMethod::Vertical ? Fill::Vertical
@@ -1486,6 +1489,7 @@ void Renderer::draw_command(const OverlayCommand& c) {
         }
         p.set("u_rect", Vec4(q.rect.min, q.rect.max));
         p.set("u_uv", s.uv);
+        p.set("u_turn", s.turn);
         p.set("u_color", s.color);
         if (radial) {
             p.set("u_amount", s.fill_amount);

@@ -171,11 +171,15 @@ inline constexpr const char* kOverlayVertex = R"(#version 330 core
 uniform vec4 u_rect;       // x0, y0, x1, y1: pixels (origin bottom left) or canvas units
 uniform mat4 u_transform;  // from those units to clip space
 uniform vec4 u_uv;         // u0, v0, u1, v1
+uniform float u_turn;      // radians anticlockwise about the rectangle's centre
 out vec2 v_local;
 out vec2 v_uv;
 void main() {
     vec2 c = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
-    vec2 p = mix(u_rect.xy, u_rect.zw, c);
+    vec2 mid = (u_rect.xy + u_rect.zw) * 0.5;
+    vec2 d = mix(u_rect.xy, u_rect.zw, c) - mid;
+    float cs = cos(u_turn), sn = sin(u_turn);
+    vec2 p = mid + vec2(cs * d.x - sn * d.y, sn * d.x + cs * d.y);
     v_local = c;
     v_uv = mix(u_uv.xy, u_uv.zw, c);
     gl_Position = u_transform * vec4(p, 0.0, 1.0);

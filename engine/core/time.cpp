@@ -7,7 +7,7 @@ double SystemClock::now() {
 }
 
 std::chrono::system_clock::time_point SystemClock::wall_now() {
-    return std::chrono::system_clock::now();
+    return std::chrono::system_clock::now() + wall_shift_;
 }
 
 std::chrono::system_clock::time_point ManualClock::wall_now() {

@@ -18,11 +18,16 @@ public:
 
 class SystemClock final : public Clock {
 public:
+    // `wall_shift` moves the wall clock (a window run given a start date);
+    // real time is untouched.
+    explicit SystemClock(std::chrono::system_clock::duration wall_shift = {})
+        : wall_shift_(wall_shift) {}
     double now() override;
     std::chrono::system_clock::time_point wall_now() override;
 
 private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::chrono::system_clock::duration wall_shift_{};
 };
 
 // Advances only when told to. The wall clock moves with real time from its start.

@@ -93,6 +93,8 @@ void Menus_Script_Handler::RewardedVideoShown() {
             levelCheck();
             break;
         }
+        case RewardType::DailyWheel:
+            break;
         case RewardType::Coins: {
             const std::int64_t coins = store.get_int(keys::XPCoins, 0) + kVideoCoins;
             store.set_int(keys::XPCoins, coins);

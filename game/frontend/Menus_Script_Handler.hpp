@@ -34,7 +34,14 @@ class ChapterScript;
 
 class Menus_Script_Handler : public engine::Component {
 public:
-    enum class RewardType : std::int32_t { Coins = 0, UnlockLevel = 1, Vehicle = 2 };
+    // DailyWheel: the daily wheel dialog asked for the video and spins again
+    // at its end; the menu itself pays nothing for it.
+    enum class RewardType : std::int32_t {
+        Coins = 0,
+        UnlockLevel = 1,
+        Vehicle = 2,
+        DailyWheel = 3
+    };
 
     // --- Authored in the scene, and run-time state, in declaration order ---
     engine::Ref<engine::GameObject> rewardedVideoBtn;  // level panel: one more level for a video

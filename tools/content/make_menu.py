@@ -395,6 +395,90 @@ HINTS = [
 ]
 
 
+# The daily wheel: six prizes round the wheel, in prize-table order (coins,
+# sector colour). The wheel turns anticlockwise; its arrow stands at the top.
+WHEEL_PRIZES = [(500, (0.9, 0.3, 0.25)), (1000, (0.2, 0.6, 0.95)), (3000, (0.25, 0.75, 0.35)),
+                (5000, (0.95, 0.7, 0.15)), (10000, (0.6, 0.35, 0.85)), (1500, (0.95, 0.5, 0.7))]
+WHEEL = "Canvas/SpinWheelDialog"
+SPIN = "SCDailyLoginSpin."
+
+
+def wheel_dialog():
+    """The daily wheel (SCDailyLoginSpin): spin, the prize pulsing, collect, an extra spin
+    for a video, close. DailyBonus opens it once a day, 3.5 s after the menu opens."""
+    ink = (0.1, 0.12, 0.2, 1)
+
+    def op(name):
+        return action(SPIN + name, target=WHEEL)
+    arrow_anim = {"type": "Animator", "enabled": False, "fields": {
+        "default_state": "TickLeft",
+        "states": [
+            {"name": "TickLeft", "next": "TickRight", "tracks": [
+                {"target": "Pointer", "turn": True, "from_current": True,
+                 "to_rotation": [0, 0, 14], "duration": 0.07}]},
+            {"name": "TickRight", "next": "TickLeft", "tracks": [
+                {"target": "Pointer", "turn": True, "from_current": True,
+                 "to_rotation": [0, 0, -6], "duration": 0.07}]}]}}
+    panel_children = [
+        text("Title", "Daily bonus", 48, (0, -40), (700, 70), (0.5, 1), ink),
+        obj("Wheel", rect((380, 380), (-150, -10)), image(WHITE, sprite="daily_wheel",
+                                                           raycast_target=False)),
+        obj("Arrow", rect((60, 70), (-150, 200)), arrow_anim, children=[
+            obj("Pointer", rect((60, 70), (0, 0)), image(GOLD, sprite="wheel_arrow",
+                                                          raycast_target=False))]),
+        text("PriceLabel", "Spin for up to 1,000 coins", 28, (210, 185), (420, 50), (0.5, 0.5),
+             ink),
+        obj("PrizeIcon", rect((128, 128), (210, 60)), image(WHITE, sprite="prize_500",
+                                                           raycast_target=False)),
+        btn("SpinButton", "Spin", (210, -70), [op("startAction")], size=(260, 84),
+            color=GREEN),
+        btn("CollectButton", "Collect", (210, -70), [op("CollectReward")], size=(260, 84),
+            color=GOLD, active=False),
+        btn("WatchVideoButton", "Extra spin: video", (210, -170), [op("CallWatchVideo")],
+            size=(300, 70), color=ORANGE, font=26, active=False),
+        btn("CloseButton", "Close", (290, 250), [op("removePopUp")], size=(150, 60),
+            color=GREY, font=28),
+    ]
+    o = dialog("SpinWheelDialog", (960, 600), panel_children)
+    o["components"] += [
+        comp("AudioSource", clip="wheel_tick", volume=0.8),
+        comp("SCDailyLoginSpin",
+             PopupGUI=WHEEL,
+             spinButton=f"{WHEEL}/Panel/SpinButton",
+             closeBtn_=f"{WHEEL}/Panel/CloseButton",
+             SpinWheelAnimator=f"{WHEEL}/Panel/Arrow",
+             colorBg_=f"{WHEEL}/Panel/Wheel",
+             arrowSp_=f"{WHEEL}/Panel/Arrow/Pointer",
+             RewardeditemIcon_=f"{WHEEL}/Panel/PrizeIcon",
+             RewardButton=f"{WHEEL}/Panel/CollectButton",
+             itemsNode_=[f"prize_{coins}" for coins, _ in WHEEL_PRIZES],
+             priceLbl_=f"{WHEEL}/Panel/PriceLabel",
+             fireworks="WheelFireworks",
+             shurliEffect="Canvas/Celebration",
+             spinButn=f"{WHEEL}/Panel/SpinButton",
+             WatchVideoButn=f"{WHEEL}/Panel/WatchVideoButton"),
+    ]
+    return o
+
+
+def wheel_fireworks():
+    """The daily wheel's celebration: bursts in front of the menu camera."""
+    return obj("WheelFireworks", pos=(0, 4.2, -3.5), active=False, children=[
+        obj(f"Burst{i}", comp("ParticleEffect", rate=30, lifetime=1.2, speed=4, speed_spread=0.5,
+                              size=0.12, colour=list(c), gravity=[0, -2, 0], spread=80,
+                              seed=41 + i), pos=pos)
+        for i, (pos, c) in enumerate([((-2.5, 0, 0), (1, 0.3, 0.2, 1)), ((0, 0.8, 0), GOLD),
+                                      ((2.5, 0, 0), (0.3, 0.7, 1, 1))])])
+
+
+def daily_schedule():
+    """TimeManagement (the first one survives loads) and the DailyBonus schedule."""
+    return [obj("TimeManager", comp("TimeManagement"),
+                comment="Measures the age of the last daily prize; survives scene loads."),
+            obj("DailyBonus", comp("DailyBonus"),
+                comment="Opens Canvas/SpinWheelDialog once a day (Menus_Script_Handler.spinWheel).")]
+
+
 def loading_overlay():
     return obj("LoadingScreen", full(), image((0.04, 0.06, 0.1, 1)), active=True, children=[
         text("Title", "ROADWING", 80, (0, 60), (900, 120), (0.5, 0.5), GOLD),
@@ -470,13 +554,14 @@ def canvas():
         shurliEffect="Canvas/Celebration",
         comingSoonPanel="Canvas/ComingSoon",
         showroomCar="Showroom/ShowroomCar",
+        spinWheel=WHEEL,
     )
     # Arrow keys, WASD or a stick move between the buttons; Enter, Space or the
     # pad's A press the focused one (Esc or B is the controller's back key).
     o = obj("Canvas", comp("Canvas", render_mode=1, camera="CameraRig/MenuCamera"), handler,
             comp("ButtonNavigator"),
             children=[main_menu(), mode_selection(), level_sel, garage_screen, coins, free_coins,
-                      *notices, *dialogs,
+                      *notices, *dialogs, wheel_dialog(),
                       obj("Celebration", comp("AudioSource", clip="cheering", volume=0.8)),
                       loading_overlay()])
     return o, chapter_refs
@@ -552,14 +637,84 @@ def star(filled):
     return png(n, n, pixel)
 
 
+def daily_wheel():
+    """Six coloured sectors with a gold rim; sector i is centred at i * 60 degrees
+    anticlockwise from the top, a coin dot per thousand coins (at least one) on it."""
+    import math
+    n = 256
+    c = n / 2
+
+    def pixel(x, y):
+        dx, dy = x + 0.5 - c, c - (y + 0.5)
+        r = math.hypot(dx, dy)
+        if r > c - 1:
+            return (0, 0, 0, 0)
+        if r > c - 10:
+            return (255, 210, 50, 255)
+        if r < 14:
+            return (255, 255, 255, 255)
+        # Anticlockwise from the top, sector i spanning i*60 +- 30 degrees.
+        a = math.degrees(math.atan2(-dx, dy)) % 360
+        i = int(((a + 30) % 360) // 60)
+        coins, col = WHEEL_PRIZES[i]
+        dots = max(1, min(5, coins // 1000))
+        for k in range(dots):
+            da = math.radians(i * 60 + (k - (dots - 1) / 2) * 11)
+            px, py = -math.sin(da) * (c - 36), math.cos(da) * (c - 36)
+            if math.hypot(dx - px, dy - py) < 8:
+                return (255, 230, 90, 255)
+        edge = abs(((a + 30) % 60) - 30)
+        shade = 0.8 if edge > 28.5 else 1.0
+        return tuple(int(255 * v * shade) for v in col) + (255,)
+    return png(n, n, pixel)
+
+
+def wheel_arrow():
+    """A downward-pointing triangle, white (the image colour tints it)."""
+    w, h = 48, 56
+
+    def pixel(x, y):
+        half = (w / 2) * (1 - (y + 0.5) / h)
+        return (255, 255, 255, 255 if abs(x + 0.5 - w / 2) <= half else 0)
+    return png(w, h, pixel)
+
+
+def prize_icon(i):
+    """A coin in the prize's sector colour with a gold ring, one dot per thousand coins."""
+    import math
+    coins, col = WHEEL_PRIZES[i]
+    n = 96
+    c = n / 2
+    dots = max(1, min(5, coins // 1000))
+
+    def pixel(x, y):
+        dx, dy = x + 0.5 - c, y + 0.5 - c
+        r = math.hypot(dx, dy)
+        if r > c - 1:
+            return (0, 0, 0, 0)
+        if r > c - 9:
+            return (255, 200, 40, 255)
+        for k in range(dots):
+            px = (k - (dots - 1) / 2) * 14
+            if math.hypot(dx - px, dy) < 5.5:
+                return (255, 255, 255, 255)
+        return tuple(int(255 * v) for v in col) + (255,)
+    return png(n, n, pixel)
+
+
 def build():
     rng = random.Random(SEED)
     ui, chapter_refs = canvas()
     scene = {"comment": SCENE_NOTE,
-             "objects": world() + [showroom(rng), garage_display(), chapters(chapter_refs), ui]}
+             "objects": world() + daily_schedule() +
+             [showroom(rng), garage_display(), wheel_fireworks(), chapters(chapter_refs), ui]}
     return {ASSETS / "scenes" / "Menu.json": (dumps(scene) + "\n").encode(),
             ASSETS / "sprites" / "star_lit.png": star(True),
-            ASSETS / "sprites" / "star_unlit.png": star(False)}
+            ASSETS / "sprites" / "star_unlit.png": star(False),
+            ASSETS / "sprites" / "daily_wheel.png": daily_wheel(),
+            ASSETS / "sprites" / "wheel_arrow.png": wheel_arrow(),
+            **{ASSETS / "sprites" / f"prize_{coins}.png": prize_icon(i)
+               for i, (coins, _) in enumerate(WHEEL_PRIZES)}}
 
 
 def main():
