@@ -49,6 +49,7 @@
 #include "game/vehicles/FollowTargetCamera.hpp"
 #include "game/vehicles/HeliRotorController.hpp"
 #include "game/vehicles/HelicopterController.hpp"
+#include "tests/content/scene_walk.hpp"
 #include "tests/support/game_fixture.hpp"
 
 namespace {
@@ -107,26 +108,12 @@ struct Level1 : testing_support::GameFixture {
 
     // The object at `path` from a root of the scene, active or not.
     GameObject* at(const std::string& path) const {
-        const auto slash = path.find('/');
-        const std::string head = path.substr(0, slash);
-        for (const auto& root : eng.active_scene()->roots()) {
-            if (root->name != head) continue;
-            if (slash == std::string::npos) return root.get();
-            if (engine::Transform* t = root->transform().find(path.substr(slash + 1)))
-                return &t->game_object();
-        }
-        return nullptr;
+        return content_test::object_at(*eng.active_scene(), path);
     }
 
     // Every object of the scene, depth first, inactive ones included.
     void each(const std::function<void(GameObject&)>& fn) const {
-        std::function<void(GameObject&)> walk = [&](GameObject& o) {
-            fn(o);
-            for (const auto& c : o.children())
-                walk(*c);
-        };
-        for (const auto& root : eng.active_scene()->roots())
-            walk(*root);
+        content_test::each_object(*eng.active_scene(), fn);
     }
 
     GameObject* named(const std::string& name) const {

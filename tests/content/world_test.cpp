@@ -25,6 +25,7 @@
 #include "game/missions/PickDropTrigger.hpp"
 #include "game/missions/register.hpp"
 #include "game/progress/GameConstants.hpp"
+#include "tests/content/scene_walk.hpp"
 #include "tests/support/game_fixture.hpp"
 
 namespace world_checks {
@@ -71,23 +72,11 @@ struct City : testing_support::GameFixture {
     }
 
     void each(const std::function<void(GameObject&)>& fn) const {
-        std::function<void(GameObject&)> walk = [&](GameObject& o) {
-            fn(o);
-            for (const auto& c : o.children())
-                walk(*c);
-        };
-        for (const auto& root : eng.active_scene()->roots())
-            walk(*root);
+        content_test::each_object(*eng.active_scene(), fn);
     }
 
     GameObject* at(const std::string& path) const {
-        const auto slash = path.find('/');
-        for (const auto& root : eng.active_scene()->roots()) {
-            if (root->name != path.substr(0, slash)) continue;
-            if (engine::Transform* t = root->transform().find(path.substr(slash + 1)))
-                return &t->game_object();
-        }
-        return nullptr;
+        return content_test::object_at(*eng.active_scene(), path);
     }
 
     game::LevelHandler& level(int chapter, int index) {
