@@ -26,6 +26,22 @@ GameObject& ground(PhysicsFixture& fx) {
     return g;
 }
 
+// A kinematic body whose collider sits on a child, as a car's chassis does:
+// the queries' "ignore" must skip a body's colliders below it too.
+struct KinematicCar {
+    Rigidbody& rb;
+    GameObject& chassis;
+};
+KinematicCar kinematic_car(PhysicsFixture& fx, Vec3 at) {
+    GameObject& car = fx.object("Car", at);
+    auto& rb = car.add_component<Rigidbody>();
+    rb.is_kinematic = true;
+    GameObject& chassis = fx.eng.create_object("Chassis");
+    chassis.transform().set_parent(&car.transform(), false);
+    chassis.add_component<BoxCollider>();
+    return {rb, chassis};
+}
+
 TEST(Contacts, StartOnLandingEndOnTakeOff) {
     PhysicsFixture fx;
     GameObject& g = ground(fx);
@@ -241,12 +257,7 @@ TEST(Raycast, HitsSolidsSkipsTriggersUnlessAsked) {
     GameObject& vol = fx.object("Volume", Vec3(0.0f, 3.0f, 0.0f));
     auto& vb = vol.add_component<BoxCollider>();
     vb.is_trigger = true;
-    GameObject& car = fx.object("Car", Vec3(5.0f, 1.0f, 0.0f));
-    auto& rb = car.add_component<Rigidbody>();
-    rb.is_kinematic = true;
-    GameObject& chassis = fx.eng.create_object("Chassis");
-    chassis.transform().set_parent(&car.transform(), false);
-    chassis.add_component<BoxCollider>();
+    auto [rb, chassis] = kinematic_car(fx, Vec3(5.0f, 1.0f, 0.0f));
 
     auto hit = fx.physics.raycast(Vec3(0.0f, 10.0f, 0.0f), Vec3(0.0f, -2.0f, 0.0f), 100.0f);
     ASSERT_TRUE(hit.has_value());
@@ -286,12 +297,7 @@ TEST(SphereCast, StopsTheSphereWhereItTouchesAndSkipsWhatTheRayWould) {
     GameObject& vol = fx.object("Volume", Vec3(0.0f, 2.0f, 5.0f));
     auto& vb = vol.add_component<BoxCollider>();
     vb.is_trigger = true;
-    GameObject& car = fx.object("Car", Vec3(0.0f, 2.0f, 2.0f));
-    auto& rb = car.add_component<Rigidbody>();
-    rb.is_kinematic = true;
-    GameObject& chassis = fx.eng.create_object("Chassis");
-    chassis.transform().set_parent(&car.transform(), false);
-    chassis.add_component<BoxCollider>();
+    Rigidbody& rb = kinematic_car(fx, Vec3(0.0f, 2.0f, 2.0f)).rb;
     engine::RaycastOptions skip_car;
     skip_car.ignore = &rb;
     const Vec3 from(0.0f, 2.0f, 0.0f);
