@@ -36,7 +36,11 @@ std::string SpinWheel::validate() const {
 
 void SpinWheel::on_update() {
     const engine::Input* input = engine().get<engine::Input>();
-    if (!input || !input->key_down("space") || spinning) return;
+    if (input && input->key_down("space")) Spin();
+}
+
+void SpinWheel::Spin() {
+    if (spinning) return;
     if (const std::string problem = validate(); !problem.empty()) {
         if (!reported_)
             engine::log_line("SpinWheel " + game_object().path() + ": " + problem +
@@ -53,6 +57,7 @@ void SpinWheel::on_update() {
 
 engine::Routine SpinWheel::SpinTheWheel(float time, float maxAngle) {
     spinning = true;
+    if (engine::Text* t = resultText.get()) t->text = "Spinning...";
     float timer = 0.0f;
     const float startAngle = transform().euler_angles().z;
     maxAngle -= startAngle;
@@ -68,7 +73,9 @@ engine::Routine SpinWheel::SpinTheWheel(float time, float maxAngle) {
     }
     transform().set_euler_angles({0.0f, 0.0f, maxAngle + startAngle});
     spinning = false;
-    engine::log_line("Prize: " + std::to_string(prize[static_cast<std::size_t>(itemNumber)]));
+    const std::string won = std::to_string(prize[static_cast<std::size_t>(itemNumber)]);
+    engine::log_line("Prize: " + won);
+    if (engine::Text* t = resultText.get()) t->text = "Landed on " + won;
 }
 
 void SpinWheel::fields(engine::Fields& f) {
@@ -78,6 +85,7 @@ void SpinWheel::fields(engine::Fields& f) {
     f("anglePerItem", anglePerItem);
     f("randomTime", randomTime);
     f("itemNumber", itemNumber);
+    f("resultText", resultText);
 }
 
 }  // namespace game

@@ -12,7 +12,7 @@ void register_dailybonus_components(engine::ComponentRegistry& registry) {
         .op("GetTheTimeDifference", &TimeManagement::GetTheTimeDifference);
     registry.add<DailyBonus>("DailyBonus").op("ResetDailyBonus", &DailyBonus::ResetDailyBonus);
     SCDailyLoginSpin::register_type(registry);
-    registry.add<SpinWheel>("SpinWheel");
+    registry.add<SpinWheel>("SpinWheel").op("Spin", &SpinWheel::Spin);
 }
 
 void reset_dailybonus_statics() {

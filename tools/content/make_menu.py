@@ -208,6 +208,8 @@ def main_menu():
             amin=left),
         btn("SettingsButton", "Settings", (250, -115), [action("settingsDialoug", bool=True)],
             size=(420, 84), amin=left),
+        btn("LuckyWheelButton", "Lucky wheel", (250, -200), [set_active(LUCKY, True)],
+            size=(420, 64), amin=left, color=ORANGE, font=30),
         btn("RateButton", "Rate us", (-700, BOTTOM + 35), [
             set_active("Canvas/RateDialog", True),
             set_active("Canvas/RateDialog/Panel/RateUsBox", True),
@@ -461,6 +463,37 @@ def wheel_dialog():
     return o
 
 
+LUCKY = "Canvas/LuckyWheelDialog"
+# The lucky wheel's prizes (SpinWheel.prize): numbers to land on, paid to nobody.
+LUCKY_PRIZES = [(100, (0.95, 0.45, 0.2)), (250, (0.2, 0.65, 0.9)), (50, (0.55, 0.8, 0.3)),
+                (500, (0.95, 0.75, 0.2)), (10, (0.7, 0.4, 0.85)), (1000, (0.9, 0.3, 0.45))]
+
+
+def lucky_wheel_dialog():
+    """The stand-alone wheel (SpinWheel) from the main menu's Lucky wheel button: Space
+    or Spin turns it onto a number, just for luck; the daily bonus is the wheel that pays."""
+    ink = (0.1, 0.12, 0.2, 1)
+    wheel = f"{LUCKY}/Panel/Wheel"
+    o = dialog("LuckyWheelDialog", (900, 560), [
+        text("Title", "Lucky wheel", 46, (0, -36), (700, 66), (0.5, 1), ink),
+        obj("Wheel", rect((360, 360), (-180, -20)),
+            image(WHITE, sprite="lucky_wheel", raycast_target=False),
+            comp("SpinWheel", prize=[p for p, _ in LUCKY_PRIZES], animationCurves=[9, 12, 3],
+                 resultText=f"{LUCKY}/Panel/Result")),
+        obj("Pointer", rect((56, 64), (-180, 180)), image(GOLD, sprite="wheel_arrow",
+                                                          raycast_target=False)),
+        btn("SpinButton", "Spin", (200, 60), [action("SpinWheel.Spin", target=wheel)],
+            size=(260, 84), color=GREEN),
+        text("Result", "Press Space or Spin", 32, (200, -50), (400, 56), (0.5, 0.5), ink),
+        text("Note", "Just for luck: no coins here (the daily bonus pays).", 22,
+             (200, -110), (400, 60), (0.5, 0.5), (0.3, 0.32, 0.4, 1)),
+        btn("CloseButton", "Close", (200, -200), [set_active(LUCKY, False)], size=(200, 64),
+            color=GREY, font=28),
+    ])
+    o["components"].append(comp("AudioSource", clip="wheel_tick", volume=0.6))
+    return o
+
+
 def wheel_fireworks():
     """The daily wheel's celebration: bursts in front of the menu camera."""
     return obj("WheelFireworks", pos=(0, 4.2, -3.5), active=False, children=[
@@ -561,7 +594,7 @@ def canvas():
     o = obj("Canvas", comp("Canvas", render_mode=1, camera="CameraRig/MenuCamera"), handler,
             comp("ButtonNavigator"),
             children=[main_menu(), mode_selection(), level_sel, garage_screen, coins, free_coins,
-                      *notices, *dialogs, wheel_dialog(),
+                      *notices, *dialogs, wheel_dialog(), lucky_wheel_dialog(),
                       obj("Celebration", comp("AudioSource", clip="cheering", volume=0.8)),
                       loading_overlay()])
     return o, chapter_refs
@@ -637,9 +670,13 @@ def star(filled):
     return png(n, n, pixel)
 
 
-def daily_wheel():
+def daily_wheel(prizes=None, clockwise=False):
     """Six coloured sectors with a gold rim; sector i is centred at i * 60 degrees
-    anticlockwise from the top, a coin dot per thousand coins (at least one) on it."""
+    anticlockwise from the top (clockwise: the lucky wheel, whose prize i rests under
+    the pointer after an anticlockwise turn of i * 60), a coin dot per thousand coins
+    (at least one) on it."""
+    prizes = prizes or WHEEL_PRIZES
+    turn = -1 if clockwise else 1
     import math
     n = 256
     c = n / 2
@@ -654,12 +691,12 @@ def daily_wheel():
         if r < 14:
             return (255, 255, 255, 255)
         # Anticlockwise from the top, sector i spanning i*60 +- 30 degrees.
-        a = math.degrees(math.atan2(-dx, dy)) % 360
+        a = math.degrees(math.atan2(-dx * turn, dy)) % 360
         i = int(((a + 30) % 360) // 60)
-        coins, col = WHEEL_PRIZES[i]
+        coins, col = prizes[i]
         dots = max(1, min(5, coins // 1000))
         for k in range(dots):
-            da = math.radians(i * 60 + (k - (dots - 1) / 2) * 11)
+            da = math.radians(turn * (i * 60 + (k - (dots - 1) / 2) * 11))
             px, py = -math.sin(da) * (c - 36), math.cos(da) * (c - 36)
             if math.hypot(dx - px, dy - py) < 8:
                 return (255, 230, 90, 255)
@@ -712,6 +749,7 @@ def build():
             ASSETS / "sprites" / "star_lit.png": star(True),
             ASSETS / "sprites" / "star_unlit.png": star(False),
             ASSETS / "sprites" / "daily_wheel.png": daily_wheel(),
+            ASSETS / "sprites" / "lucky_wheel.png": daily_wheel(LUCKY_PRIZES, clockwise=True),
             ASSETS / "sprites" / "wheel_arrow.png": wheel_arrow(),
             **{ASSETS / "sprites" / f"prize_{coins}.png": prize_icon(i)
                for i, (coins, _) in enumerate(WHEEL_PRIZES)}}

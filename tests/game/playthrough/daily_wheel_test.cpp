@@ -2,8 +2,10 @@
 // start opens it, a spin pays through the coin labels, a start 23 hours later
 // shows nothing and one 25 hours after the collection shows it again.
 #include <chrono>
+#include <cmath>
 #include <string>
 
+#include "game/dailybonus/SpinWheel.hpp"
 #include "game/frontend/Menus_Script_Handler.hpp"
 #include "game/progress/GameConstants.hpp"
 #include "tests/game/playthrough/menu_run.hpp"
@@ -63,6 +65,39 @@ TEST_F(DailyWheelRun, TheWheelOpensOnceADayAndPaysThroughTheCoinLabels) {
     ASSERT_TRUE(start_menu(hours{25}));
     ASSERT_TRUE(script("wait 3.7\nexpect active " + dialog + "\nexpect store XPCoins " +
                        std::to_string(paid)));
+}
+
+// The lucky wheel behind the main menu's button: Space turns it (a second Space
+// while it turns neither restarts it nor closes the dialog), it rests with the
+// number it names under the pointer, and Spin turns it again; no coins move.
+TEST_F(DailyWheelRun, TheLuckyWheelRestsOnTheNumberItShowsAndPaysNothing) {
+    ASSERT_TRUE(start_menu({}));
+    const std::string lucky = "Canvas/LuckyWheelDialog";
+    ASSERT_TRUE(script("wait 3.7\nexpect active " + dialog +
+                       "\npress removePopUp\nwait 0.5\n"
+                       "click LuckyWheelButton\nexpect active " +
+                       lucky + "\nkey space\nframes 2\nkey space\nframes 2\nexpect active " +
+                       lucky));
+    engine::GameObject* wheel_object = game->engine().find(lucky + "/Panel/Wheel");
+    ASSERT_NE(wheel_object, nullptr);
+    auto* wheel = wheel_object->get_component<game::SpinWheel>();
+    ASSERT_NE(wheel, nullptr);
+    for (const std::string spin : {"", "press Spin\nframes 2\n"}) {
+        ASSERT_TRUE(script(spin + "wait 0.1"));
+        ASSERT_TRUE(wheel->spinning) << "spin " << (spin.empty() ? "by Space" : "by the button");
+        ASSERT_TRUE(script("wait 15.5"));
+        ASSERT_FALSE(wheel->spinning);
+        const int item = wheel->itemNumber;
+        ASSERT_GE(item, 0);
+        ASSERT_LT(item, static_cast<int>(wheel->prize.size()));
+        const float rest = std::fmod(wheel_object->transform().euler_angles().z + 720.0f, 360.0f);
+        const float want = wheel->anglePerItem * static_cast<float>(item);
+        EXPECT_LT(std::abs(std::remainder(rest - want, 360.0f)), 0.5f) << rest << " vs " << want;
+        EXPECT_TRUE(script("expect text " + lucky + "/Panel/Result Landed on " +
+                           std::to_string(wheel->prize[static_cast<std::size_t>(item)])));
+    }
+    EXPECT_EQ(game::GameConstants::getCoins(), 0);
+    EXPECT_TRUE(script("click " + lucky + "/Panel/CloseButton\nexpect inactive " + lucky));
 }
 
 }  // namespace
