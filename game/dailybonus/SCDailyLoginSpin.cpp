@@ -83,6 +83,10 @@ void SCDailyLoginSpin::disbleStartActionState() {
     if (engine::Button* b = spinButton.get()) b->set_enabled(false);
     if (engine::GameObject* o = spinButn.get()) {
         if (auto* image = o->get_component<engine::Image>()) image->set_enabled(false);
+        // The label goes with its button: left alone it floats as white text on the
+        // panel once the collect button that covered it is gone.
+        for (engine::Text* label : o->get_components_in_children<engine::Text>())
+            label->set_enabled(false);
     }
     if (engine::Button* b = closeBtn_.get()) b->set_enabled(false);
     if (engine::Text* t = priceLbl_.get()) t->game_object().set_active(false);

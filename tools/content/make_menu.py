@@ -100,10 +100,11 @@ def panel(name, size, children, pos=(0, 0), color=DARK, active=None):
     return obj(name, rect(size, pos), image(color), children=children, active=active)
 
 
-def dialog(name, size, children, active=False):
-    """A dimmed full-screen layer (it takes every press) with a centred panel."""
+def dialog(name, size, children, active=False, pos=(0, 0)):
+    """A dimmed full-screen layer (it takes every press) with a panel, centred unless `pos`
+    moves it (a tall panel moves up by half the banner strip to stay above it)."""
     return obj(name, full(), image((0.02, 0.04, 0.08, 0.7)), active=active,
-               children=[panel("Panel", size, children, color=(0.97, 0.97, 0.95, 1))])
+               children=[panel("Panel", size, children, pos=pos, color=(0.97, 0.97, 0.95, 1))])
 
 
 def title(words, size=60, color=WHITE):
@@ -441,7 +442,7 @@ def wheel_dialog():
         btn("CloseButton", "Close", (290, 250), [op("removePopUp")], size=(150, 60),
             color=GREY, font=28),
     ]
-    o = dialog("SpinWheelDialog", (960, 600), panel_children)
+    o = dialog("SpinWheelDialog", (960, 540), panel_children, pos=(0, 50))
     o["components"] += [
         comp("AudioSource", clip="wheel_tick", volume=0.8),
         comp("SCDailyLoginSpin",
@@ -474,7 +475,7 @@ def lucky_wheel_dialog():
     or Spin turns it onto a number, just for luck; the daily bonus is the wheel that pays."""
     ink = (0.1, 0.12, 0.2, 1)
     wheel = f"{LUCKY}/Panel/Wheel"
-    o = dialog("LuckyWheelDialog", (900, 560), [
+    o = dialog("LuckyWheelDialog", (900, 520), pos=(0, 50), children=[
         text("Title", "Lucky wheel", 46, (0, -36), (700, 66), (0.5, 1), ink),
         obj("Wheel", rect((360, 360), (-180, -20)),
             image(WHITE, sprite="lucky_wheel", raycast_target=False),
