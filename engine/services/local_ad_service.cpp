@@ -322,8 +322,8 @@ bool LocalAdService::banner_visible(const BannerView& view) const {
 
 float LocalAdService::banner_strip_height(float screen_width, float screen_height) {
     const float scale =
-        std::sqrt(std::max(screen_width, 0.0f) / 1280.0f * std::max(screen_height, 0.0f) / 720.0f);
-    return std::min(kBannerStrip * scale, screen_height * 0.5f);
+        std::min(std::max(screen_width, 0.0f) / 1280.0f, std::max(screen_height, 0.0f) / 720.0f);
+    return kBannerStrip * scale;  // at most 100 / 720 of the height: never a screen of advert
 }
 
 ScreenRect LocalAdService::banner_rect(BannerKind layout, float screen_width, float screen_height) {

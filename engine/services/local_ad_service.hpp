@@ -88,13 +88,13 @@ public:
     std::vector<ShownBanner> visible_banners() const;
     bool banner_visible(const BannerView& view) const;
     // Banners keep to a strip along the bottom of the screen: kBannerStrip
-    // pixels high on a 1280 x 720 screen, scaled by sqrt(w / 1280 * h / 720),
-    // which is how a canvas of that reference size matching width and height
-    // equally (match 0.5) scales, so in such a canvas's units the strip is
+    // pixels high on a 1280 x 720 screen, scaled by min(w / 1280, h / 720),
+    // which is how a canvas of that reference size in Expand mode scales (the
+    // whole reference always fits), so in such a canvas's units the strip is
     // always kBannerStrip high. Layouts keep every control above it (the
-    // gameplay scene's HUD and dialogs: tools/content/make_level1.py,
-    // BANNER_STRIP). The normal banner fills the strip; the rectangle takes
-    // its left part, kBannerRectangleWidth wide at 1280 x 720.
+    // gameplay HUD and dialogs: tools/content/level1/hud.py, BANNER_STRIP; the
+    // menu: make_menu.py, BOTTOM). The normal banner fills the strip; the
+    // rectangle takes its left part, kBannerRectangleWidth wide at 1280 x 720.
     static constexpr float kBannerStrip = 100.0f;
     static constexpr float kBannerRectangleWidth = 600.0f;
     static float banner_strip_height(float screen_width, float screen_height);

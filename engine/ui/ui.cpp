@@ -1,8 +1,8 @@
 #include "engine/ui/ui.hpp"
 
 #include "engine/ui/axis_button.hpp"
-#include "engine/ui/joystick.hpp"
 #include "engine/ui/button_navigator.hpp"
+#include "engine/ui/joystick.hpp"
 #include "engine/ui/key_shortcuts.hpp"
 #include "engine/ui/touch_only.hpp"
 #include "engine/ui/touch_turntable.hpp"
@@ -27,6 +27,7 @@ void Canvas::fields(Fields& f) {
     f("plane_distance", plane_distance);
     f("sort_order", sort_order);
     f("scale_mode", scale_mode);
+    f("screen_match_mode", screen_match_mode);
     f("reference_resolution", reference_resolution);
     f("match_width_or_height", match_width_or_height);
     f("scale_factor", scale_factor);
@@ -38,6 +39,10 @@ float canvas_scale(const Canvas& canvas, Vec2 screen) {
         return canvas.scale_factor > 0.0f ? canvas.scale_factor : 1.0f;
     const Vec2 ref = canvas.reference_resolution;
     if (ref.x <= 0.0f || ref.y <= 0.0f || screen.x <= 0.0f || screen.y <= 0.0f) return 1.0f;
+    const float by_width = screen.x / ref.x;
+    const float by_height = screen.y / ref.y;
+    if (canvas.screen_match_mode == ScreenMatchMode::Expand) return std::min(by_width, by_height);
+    if (canvas.screen_match_mode == ScreenMatchMode::Shrink) return std::max(by_width, by_height);
     const float m = std::clamp(canvas.match_width_or_height, 0.0f, 1.0f);
     const float log_w = std::log2(screen.x / ref.x);
     const float log_h = std::log2(screen.y / ref.y);

@@ -71,6 +71,11 @@ struct UiRect {
 
 enum class RenderMode { ScreenOverlay = 0, ScreenCamera = 1, WorldSpace = 2 };
 enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
+// How a ScaleWithScreenSize canvas fits a screen of another shape: blend the
+// width and height ratios by `match_width_or_height`; Expand: the whole
+// reference rectangle always fits (a wider or taller screen adds canvas room
+// on that side); Shrink: the screen always lies within the reference.
+enum class ScreenMatchMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
 
 // The root of a tree of UI elements. Canvases draw in ascending sort order; at
 // equal sort order, in scene order.
@@ -86,6 +91,7 @@ public:
     float plane_distance = 100.0f;
     int sort_order = 0;
     ScaleMode scale_mode = ScaleMode::ScaleWithScreenSize;
+    ScreenMatchMode screen_match_mode = ScreenMatchMode::MatchWidthOrHeight;
     Vec2 reference_resolution{1280.0f, 720.0f};
     // 0: scale by the width ratio, 1: by the height ratio, between: a blend of
     // the two (geometric, so 0.5 on a screen twice as wide keeps the area ratio).

@@ -212,7 +212,9 @@ TEST_F(DialogLayout, EveryControlAndPanelLiesAboveTheBannerStrip) {
     struct Screen {
         int w, h;
     };
-    for (const Screen s : {Screen{1280, 720}, Screen{1920, 1080}, Screen{1280, 800}}) {
+    // 16:9, 16:10, a 20:9 phone and a 4:3 tablet.
+    for (const Screen s : {Screen{1280, 720}, Screen{1920, 1080}, Screen{1280, 800},
+                           Screen{2400, 1080}, Screen{1024, 768}}) {
         for (const View& view : kViews) {
             SCOPED_TRACE(fmt::format("{} at {} x {}", view.name, s.w, s.h));
             ASSERT_NO_FATAL_FAILURE(show_only(*canvas, view));

@@ -592,7 +592,9 @@ def canvas():
     )
     # Arrow keys, WASD or a stick move between the buttons; Enter, Space or the
     # pad's A press the focused one (Esc or B is the controller's back key).
-    o = obj("Canvas", comp("Canvas", render_mode=1, camera="CameraRig/MenuCamera"), handler,
+    # Expand: the whole 1280 x 720 layout stays on any screen shape (see the HUD's).
+    o = obj("Canvas", comp("Canvas", render_mode=1, camera="CameraRig/MenuCamera",
+                           screen_match_mode=1), handler,
             comp("ButtonNavigator"),
             children=[main_menu(), mode_selection(), level_sel, garage_screen, coins, free_coins,
                       *notices, *dialogs, wheel_dialog(), lucky_wheel_dialog(),

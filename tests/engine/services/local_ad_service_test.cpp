@@ -283,16 +283,16 @@ TEST(LocalAdService, BannerLayoutFollowsKindOrConfiguredPlacement) {
 
 // Every banner keeps to the reserved strip at the bottom, the strip the HUD
 // and the dialogs are laid out above: 100 canvas units of a 1280 x 720 canvas
-// at any screen size.
+// that expands to fit any screen shape.
 TEST(LocalAdService, BannersKeepToTheReservedStripAtEveryScreenSize) {
     struct Case {
         float w, h;
         float strip;  // pixels
     };
     for (const Case c : {Case{1280, 720, 100}, Case{1920, 1080, 150}, Case{640, 360, 50},
-                         Case{2400, 1080, 100 * std::sqrt(1.875f * 1.5f)},
-                         Case{1024, 768, 100 * std::sqrt(0.8f * 768 / 720.0f)},
-                         Case{4000, 100, 50}}) {  // never more than half the screen
+                         Case{2400, 1080, 150},                   // a 20:9 phone: by its height
+                         Case{1024, 768, 80},                     // a 4:3 tablet: by its width
+                         Case{4000, 100, 100 * 100 / 720.0f}}) {  // a flat strip of a window
         SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
         EXPECT_NEAR(LocalAdService::banner_strip_height(c.w, c.h), c.strip, 0.01f);
         for (BannerKind kind : {BannerKind::Normal, BannerKind::Rectangle}) {

@@ -44,6 +44,31 @@ TEST(CanvasScale, FollowsTheScreenByModeAndMatch) {
     }
 }
 
+// Expand keeps the whole 1280 x 720 reference on screen whatever its shape (a
+// 20:9 phone gains width, a 4:3 tablet height); Shrink fills the screen with it.
+TEST(CanvasScale, ExpandFitsTheReferenceAndShrinkCoversTheScreen) {
+    struct Case {
+        const char* what;
+        engine::ScreenMatchMode mode;
+        Vec2 screen;
+        float expected;
+    };
+    const Case cases[] = {
+        {"20:9 phone, expand", engine::ScreenMatchMode::Expand, {2400, 1080}, 1.5f},
+        {"4:3 tablet, expand", engine::ScreenMatchMode::Expand, {1024, 768}, 0.8f},
+        {"20:9 phone, shrink", engine::ScreenMatchMode::Shrink, {2400, 1080}, 1.875f},
+        {"4:3 tablet, shrink", engine::ScreenMatchMode::Shrink, {1024, 768}, 768.0f / 720.0f},
+        {"reference shape, either", engine::ScreenMatchMode::Expand, {1920, 1080}, 1.5f},
+    };
+    for (const Case& c : cases) {
+        engine::Canvas canvas;
+        canvas.screen_match_mode = c.mode;
+        canvas.match_width_or_height = 0.0f;  // ignored by both modes
+        canvas.scale_factor = 1.5f;
+        EXPECT_NEAR(engine::canvas_scale(canvas, c.screen), c.expected, 1e-4f) << c.what;
+    }
+}
+
 TEST(Layout, AnchoredRectsAtTwoWindowSizes) {
     struct Case {
         const char* what;

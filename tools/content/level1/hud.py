@@ -283,8 +283,10 @@ def hud():
         {"key": "pause", "operation": "pause_game_play"},
         {"key": "back", "operation": "resume_game_play"},
         {"key": "back", "operation": "pause_game_play"}])
+    # Expand: the whole 1280 x 720 layout stays on any screen (a 20:9 phone gains
+    # width at the sides, a 4:3 tablet height), so no dialog slides under the banner.
     return obj("Canvas", comp("Canvas", sort_order=1, reference_resolution=[1280, 720],
-                              match_width_or_height=0.5), shortcuts,
+                              screen_match_mode=1), shortcuts,
                comment="The HUD and dialogs, laid out for a phone in landscape (1280 x 720): "
                        "steering lower left, pedals lower right, minimap top left, coins and "
                        "pause top right, dialogs centred.",
