@@ -16,6 +16,7 @@
 #include "app/game_app.hpp"
 #include "app/window/input_mapper.hpp"
 #include "engine/anim/animator.hpp"
+#include "engine/anim/path_mover.hpp"
 #include "engine/assets/scene_loader.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/graphics/graphics.hpp"
@@ -1072,12 +1073,15 @@ TEST(Level1Scene, OpeningCutscenesShowTheChosenVehicleWithTurningWheels) {
         f.run_real(1.0);
         EXPECT_GT(glm::length(copy->transform().position() - at0), 3.0f) << "the car drives in";
         EXPECT_GT(glm::length(cam->position() - eye0), 0.5f) << "the camera glides";
-        // It pulls up 14 m on (a ride level's at the start), on its wheels.
-        f.run_real(1.2);
+        // It rolls in until the part's fade is down and pulls up 27 m on (a ride level's
+        // at the start), on its wheels.
+        f.run_real(2.65);
+        ASSERT_TRUE(part.active_in_hierarchy());
+        auto* mover = copy->parent()->get_component<engine::PathMover>();
+        ASSERT_NE(mover, nullptr);
+        EXPECT_TRUE(mover->is_finished());
         const engine::Vec3 stopped = copy->transform().position();
-        EXPECT_NEAR(flat_distance(stopped, spawned), 14.0f, 0.5f);
-        f.run_real(0.3);
-        EXPECT_LT(flat_distance(copy->transform().position(), stopped), 0.01f);
+        EXPECT_NEAR(flat_distance(stopped, spawned), 27.0f, 0.5f);
         const engine::Vec3 start = k.at_start ? lh.PlayerPos->transform().position() : stopped;
         EXPECT_LT(flat_distance(stopped, start), 1.0f);
         EXPECT_NEAR(copy->transform().position().y, 0.35f + 0.35f, 0.2f);
@@ -1095,7 +1099,7 @@ TEST(Level1Scene, OpeningCutscenesShowTheChosenVehicleWithTurningWheels) {
         }
         // A later part shows the car standing at the start: no path, no turning wheels.
         if (lh.girlPart) {
-            f.run_real(1.7);
+            f.run_real(0.5);
             ASSERT_TRUE(lh.girlPart->active_in_hierarchy());
             GameObject* standing = cutscene_copy(*lh.girlPart);
             ASSERT_NE(standing, nullptr);

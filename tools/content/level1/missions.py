@@ -157,6 +157,9 @@ def cutscene_car(part_path, cars, at, yaw, drive_in=0.0, speed=7.0):
 # How long each opening part shows (LevelHandler: 3 s, 2 s, 3 s, a 1 s fade after the
 # first two) and so how long its camera glides.
 PART_SECONDS = [4.5, 3.5, 4.5]
+# The first part's car drives in at 7 m/s (the pace its turning wheels show) for all but
+# the last moments of the part's 4 s, so it is still rolling as the fade comes down.
+DRIVE_IN = 27.0
 
 
 def cutscene(rng, parts, where, cars, path):
@@ -180,25 +183,24 @@ def cutscene(rng, parts, where, cars, path):
             actors.append(person(f"Actor{j}", [(0.2, 0.4, 0.8), (0.85, 0.3, 0.6),
                                                (0.9, 0.7, 0.2)][(k + j) % 3],
                                  pos=(sx, -CAR_Y, 0)))
-        # The actors step from beside the car door towards the pavement on its right;
-        # in the first part they wait until the car has pulled up.
+        # In the first part the actors wait beside the start, facing the road, while the
+        # car pulls up; in the later ones they step from beside its door towards the
+        # pavement on its right.
         fwd = (math.sin(math.radians(yaw)), math.cos(math.radians(yaw)))
         right = (fwd[1], -fwd[0])
-        walk = {"name": "Walk", "tracks": [{"target": "Group", "move": True,
-                                            "from_position": [0, 0, 0], "to_position": [0, 0, 4],
-                                            "duration": 3, "ease": "linear"}]}
-        states = [walk] if k else [
-            {"name": "Wait", "next": "Walk", "tracks": [
-                {"target": "Group", "move": True, "from_position": [0, 0, 0],
-                 "to_position": [0, 0, 0], "duration": 1.8}]}, walk]
-        walker = obj("Walkers", comp("Animator", states=states),
+        walk = comp("Animator", states=[
+            {"name": "Walk", "tracks": [{"target": "Group", "move": True,
+                                         "from_position": [0, 0, 0], "to_position": [0, 0, 4],
+                                         "duration": 3, "ease": "linear"}]}])
+        walker = obj("Walkers", *([walk] if k else []),
                      pos=(x - cx + right[0] * 1.8, 0, z - cz + right[1] * 1.8),
-                     rot=(0, yaw + 90, 0), children=[obj("Group", children=actors)])
+                     rot=(0, yaw + (90 if k else -90), 0),
+                     children=[obj("Group", children=actors)])
         cam_local = (0, 2.0, 0)
         tweener, poses = camera_shot(part_path, cam_local, (x - cx, 0.4, z - cz),
                                      PART_SECONDS[k])
         car = cutscene_car(part_path, cars, (x - cx, -y, z - cz), yaw,
-                           drive_in=14.0 if k == 0 else 0.0)
+                           drive_in=DRIVE_IN if k == 0 else 0.0)
         kids.append(obj(labels[k], tweener, active=False, pos=(cx, y, cz), children=[
             obj("Camera", comp("Camera", depth=6, field_of_view=45), pos=cam_local,
                 rot=(8, look, 0)),
