@@ -1,10 +1,14 @@
 #include "engine/console/console.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
+#include <variant>
 
+#include "engine/core/field_access.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/serialize.hpp"
 
@@ -302,6 +306,75 @@ void Console::expect_active(const std::string& target, bool want_active) const {
     }
 }
 
+void Console::expect_field(const Args& a) const {
+    GameObject& o = resolve(a[0]);
+    const std::string& what = a[1];
+    const auto dot = what.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == what.size())
+        throw ConsoleError(2, "COMPONENT.FIELD must name a component type and its field, not '" +
+                                  printable(what, max_quoted_bytes, true) + "'");
+    const std::string type = what.substr(0, dot), field = what.substr(dot + 1);
+    if (!engine_.registry().find(type)) throw ConsoleError(2, "no component type '" + type + "'");
+    Component* comp = o.get_component(type);
+    if (!comp) throw ConsoleError(2, "'" + o.path() + "' has no " + type);
+    const std::string& op = a[2];
+    if (op != "=" && op != "<" && op != ">")
+        throw ConsoleError(
+            2, "OP must be =, < or >, not '" + printable(op, max_quoted_bytes, true) + "'");
+    const std::string& want = a[3];
+    const std::string named = type + "." + field + " of '" + o.path() + "'";
+    const auto fail = [&](const std::string& found) {
+        throw ConsoleError(1, "expected " + named + " " + op + " " + want + ", found " + found);
+    };
+
+    // The kinds a field can be compared as, tried in turn through the same
+    // visitor scene files use.
+    for (FieldValue v : {FieldValue(false), FieldValue(std::int32_t{0}), FieldValue(0.0f),
+                         FieldValue(std::string())}) {
+        if (!read_field(*comp, field, v)) continue;
+        if (const bool* b = std::get_if<bool>(&v)) {
+            if (want != "true" && want != "false")
+                throw ConsoleError(2, named + " is true or false, not '" +
+                                          printable(want, max_quoted_bytes, true) + "'");
+            if (op != "=") throw ConsoleError(2, named + " is true or false: compare it with =");
+            if (*b != (want == "true")) fail(*b ? "true" : "false");
+            return;
+        }
+        if (const std::string* text = std::get_if<std::string>(&v)) {
+            if (op != "=") throw ConsoleError(2, named + " is text: compare it with =");
+            if (*text != want) fail("'" + printable(*text, max_quoted_bytes, true) + "'");
+            return;
+        }
+        const float number = parse_float(want, "VALUE");
+        if (const std::int32_t* i = std::get_if<std::int32_t>(&v)) {
+            const double found = *i;
+            const bool holds = op == "="   ? found == number
+                               : op == "<" ? found < number
+                                           : found > number;
+            if (!holds) fail(std::to_string(*i));
+            return;
+        }
+        const float found = std::get<float>(v);
+        const bool holds =
+            op == "="   ? std::abs(found - number) <= std::max(1e-6f, std::abs(number) * 1e-4f)
+            : op == "<" ? found < number
+                        : found > number;
+        if (!holds) {
+            std::ostringstream text;
+            text << found;
+            fail(text.str());
+        }
+        return;
+    }
+    // Not a number, a boolean or text: say whether the field is there at all.
+    const nlohmann::json data = write_fields(*comp, [](GameObject*) { return nullptr; });
+    if (data.contains(field))
+        throw ConsoleError(2,
+                           named + " is not a number, true/false or text; it cannot be compared");
+    throw ConsoleError(2,
+                       type + " has no field '" + printable(field, max_quoted_bytes, true) + "'");
+}
+
 void Console::add_builtin_commands() {
     add("wait", "wait SECONDS            (real time)", 1, 1, [this](const Args& a) {
         const float s = parse_float(a[0], "SECONDS");
@@ -368,6 +441,8 @@ void Console::add_builtin_commands() {
         [this](const Args& a) { expect_active(a[0], true); });
     add("expect inactive", "expect inactive NAME", 1, 1,
         [this](const Args& a) { expect_active(a[0], false); });
+    add("expect field", "expect field TARGET COMPONENT.FIELD =|<|> VALUE", 4, 4,
+        [this](const Args& a) { expect_field(a); });
     add("expect scene", "expect scene NAME", 1, 1, [this](const Args& a) {
         const std::string& found = engine_.active_scene()->name();
         if (found != a[0])

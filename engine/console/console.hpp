@@ -13,6 +13,12 @@
 // type; "#tag", the first active object with that tag; "Type.field", the object
 // referenced by that field of the first active component of that type.
 //
+// Fields: "expect field TARGET COMPONENT.FIELD OP VALUE" reads a reflected
+// field of the named component on the target (OP =, < or >). Numbers compare as
+// numbers (= on a decimal field within 1e-4 of VALUE's size), booleans as
+// true/false with =, text with =. A missing component or field, or a value of a
+// kind that cannot be compared, is a bad line.
+//
 // Results: a failed expectation stops the run with status 1; an unknown
 // command, a bad argument or an unresolved target with status 2; each message
 // names the script line.
@@ -105,6 +111,8 @@ private:
     };
     void add_builtin_commands();
     void expect_active(const std::string& target, bool want_active) const;
+    // expect field TARGET COMPONENT.FIELD OP VALUE (see add_builtin_commands).
+    void expect_field(const Args& args) const;
     // Throws status 2 when `names` is not empty and lacks `name`.
     static void check_name(const std::set<std::string>& names, const std::string& name,
                            const char* what);

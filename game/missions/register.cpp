@@ -5,6 +5,9 @@
 #include "game/missions/CheckTrigger.hpp"
 #include "game/missions/PickDropTrigger.hpp"
 #include "game/missions/PlaceName.hpp"
+// Cutscene actors.
+#include "game/missions/CutsceneAnim.hpp"
+#include "game/missions/CutsceneCarMatcher.hpp"
 
 namespace game {
 
@@ -15,6 +18,9 @@ void register_mission_components(engine::ComponentRegistry& registry) {
     registry.add<CheckTrigger>("CheckTrigger");
     registry.add<PickDropTrigger>("PickDropTrigger");
     registry.add<PlaceName>("PlaceName");
+    // Cutscene actors: the chosen vehicle's copy and the straight-ahead mover.
+    registry.add<CutsceneCarMatcher>("CutsceneCarMatcher");
+    registry.add<CutsceneAnim>("CutsceneAnim");
 }
 
 void reset_mission_statics() {}

@@ -5,7 +5,7 @@
 namespace game {
 
 // CheckPoints, CheckPointHandler, CheckTrigger, PickDropTrigger and PlaceName with their
-// bindable operations.
+// bindable operations; the cutscene actors CutsceneCarMatcher and CutsceneAnim.
 void register_mission_components(engine::ComponentRegistry& registry);
 
 // The mission triggers keep no statics of their own (the weather alternation is

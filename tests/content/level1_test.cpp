@@ -16,6 +16,7 @@
 #include "app/game_app.hpp"
 #include "app/window/input_mapper.hpp"
 #include "engine/anim/animator.hpp"
+#include "engine/anim/path_mover.hpp"
 #include "engine/assets/scene_loader.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/graphics/graphics.hpp"
@@ -49,6 +50,12 @@
 #include "game/vehicles/FollowTargetCamera.hpp"
 #include "game/vehicles/HeliRotorController.hpp"
 #include "game/vehicles/HelicopterController.hpp"
+// The cutscenes' vehicles and the driver figures.
+#include "game/missions/CutsceneAnim.hpp"
+#include "game/missions/CutsceneCarMatcher.hpp"
+#include "game/uianim/CutsceneTweener.hpp"
+#include "game/vehicles/DriverHandler.hpp"
+#include "game/vehicles/TyreRotator.hpp"
 #include "tests/content/scene_walk.hpp"
 #include "tests/support/game_fixture.hpp"
 
@@ -995,6 +1002,225 @@ INSTANTIATE_TEST_SUITE_P(Scripts, Level1Smoke,
                          ::testing::Values(std::make_pair(1, "smoke_ride.txt"),
                                            std::make_pair(3, "smoke_finish.txt"),
                                            std::make_pair(5, "smoke_parking.txt")));
+
+// --- The opening cutscenes' vehicles and the driver figures ------------------------
+
+// The copy CutsceneCarMatcher made under a cutscene part's CarPath (nullptr if none).
+GameObject* cutscene_copy(GameObject& part) {
+    engine::Transform* path = part.transform().find("CarPath");
+    if (!path || path->game_object().children().empty()) return nullptr;
+    return path->game_object().children().back().get();
+}
+
+float tyre_turn(GameObject& car, const engine::Quat& before) {
+    engine::Transform* tyre = car.transform().find("Wheels/FrontLeft");
+    return tyre ? engine::angle_between(tyre->local_rotation(), before) : -1.0f;
+}
+
+// A ride or dusk level's opening shows the vehicle the player chose: its cutscene model
+// drives up to the start (wheels turning) in the first part while the part's camera
+// glides, stands there in the later parts, revs in the stunt chapters, and carries a
+// driver only where the level has one.
+TEST(Level1Scene, OpeningCutscenesShowTheChosenVehicleWithTurningWheels) {
+    struct Case {
+        int chapter;
+        int level;
+        int car;
+        const char* model;
+        bool at_start;  // ride levels: the car pulls up at the start; dusk ones: the finish
+    } cases[] = {{0, 0, 2, "VanCutscene", true},
+                 {0, 0, 5, "BusCutscene", true},
+                 {1, 0, 3, "SportsCarCutscene", true},
+                 {3, 0, 4, "HatchbackCutscene", false},
+                 {5, 5, 1, "MuscleCarCutscene", false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE("chapter " + std::to_string(k.chapter) + " level " +
+                     std::to_string(k.level + 1) + ", vehicle " + std::to_string(k.car));
+        Level1 f;  // resets the game's statics
+        game::GameConstants::carNumber = k.car;
+        ASSERT_TRUE(f.start(k.chapter, k.level)) << f.error;
+        LevelHandler& lh = f.level(k.chapter, k.level);
+        ASSERT_TRUE(lh.hasCutScene && lh.limoPart);
+        // Ride levels open after the objective's OK; dusk levels at once.
+        if (k.chapter <= 1) {
+            f.run_real(1.2);
+            f.gp().Ok_dailoug_pressed();
+        }
+        for (int i = 0; i < 300 && !lh.limoPart->active_in_hierarchy(); ++i)
+            f.step();
+        ASSERT_NE(cutscene_copy(*lh.limoPart), nullptr);
+        const engine::Vec3 spawned = cutscene_copy(*lh.limoPart)->transform().position();
+        f.run_real(0.2);
+        GameObject& part = *lh.limoPart;
+        ASSERT_TRUE(part.active_in_hierarchy());
+        GameObject* copy = cutscene_copy(part);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->name, k.model);
+        EXPECT_TRUE(copy->active_in_hierarchy());
+        EXPECT_FALSE(copy->compare_tag("Player"));
+        // The wheels turn while the path carries the car along.
+        auto* rotator = copy->get_component<game::TyreRotator>();
+        ASSERT_NE(rotator, nullptr);
+        EXPECT_TRUE(rotator->isRotating);
+        EXPECT_EQ(rotator->tyres.size(), 4u);
+        const engine::Quat tyre0 = copy->transform().find("Wheels/FrontLeft")->local_rotation();
+        const engine::Vec3 at0 = copy->transform().position();
+        auto* cam = part.transform().find("Camera");
+        ASSERT_NE(cam, nullptr);
+        const engine::Vec3 eye0 = cam->position();
+        f.run_real(0.1);
+        EXPECT_GT(tyre_turn(*copy, tyre0), 10.0f);
+        f.run_real(1.0);
+        EXPECT_GT(glm::length(copy->transform().position() - at0), 3.0f) << "the car drives in";
+        EXPECT_GT(glm::length(cam->position() - eye0), 0.5f) << "the camera glides";
+        // It rolls in until the part's fade is down and pulls up 27 m on (a ride level's
+        // at the start), on its wheels.
+        f.run_real(2.65);
+        ASSERT_TRUE(part.active_in_hierarchy());
+        auto* mover = copy->parent()->get_component<engine::PathMover>();
+        ASSERT_NE(mover, nullptr);
+        EXPECT_TRUE(mover->is_finished());
+        const engine::Vec3 stopped = copy->transform().position();
+        EXPECT_NEAR(flat_distance(stopped, spawned), 27.0f, 0.5f);
+        const engine::Vec3 start = k.at_start ? lh.PlayerPos->transform().position() : stopped;
+        EXPECT_LT(flat_distance(stopped, start), 1.0f);
+        EXPECT_NEAR(copy->transform().position().y, 0.35f + 0.35f, 0.2f);
+        // Revving (its animator on) only in the stunt chapters.
+        auto* rev = copy->get_component<engine::Animator>();
+        ASSERT_NE(rev, nullptr);
+        EXPECT_EQ(rev->enabled(), k.chapter == 3 || k.chapter == 5);
+        // A driver at the wheel only in chapter 0 with the first four vehicles.
+        engine::Transform* driver = copy->transform().find("Body/Driver");
+        if (k.chapter <= 1) {
+            ASSERT_NE(driver, nullptr);
+            EXPECT_EQ(driver->game_object().active_self(), k.chapter == 0 && k.car < 4);
+        } else {
+            EXPECT_EQ(driver, nullptr);
+        }
+        // A later part shows the car standing at the start: no path, no turning wheels.
+        if (lh.girlPart) {
+            f.run_real(0.5);
+            ASSERT_TRUE(lh.girlPart->active_in_hierarchy());
+            GameObject* standing = cutscene_copy(*lh.girlPart);
+            ASSERT_NE(standing, nullptr);
+            EXPECT_EQ(standing->name, k.model);
+            EXPECT_FALSE(standing->get_component<game::TyreRotator>()->isRotating);
+            EXPECT_LT(flat_distance(standing->transform().position(), start), 1.0f);
+        }
+    }
+    game::GameConstants::carNumber = 0;
+}
+
+// The level's own vehicle: the city's cars carry a driver figure that shows only in
+// chapter 0 with the first four vehicles.
+TEST(Level1Scene, TheDriverSitsInTheCarOnlyWhereTheLevelHasOne) {
+    struct Case {
+        int chapter;
+        int car;
+        bool shown;
+    } cases[] = {{0, 0, true}, {0, 3, true}, {0, 4, false}, {1, 0, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE("chapter " + std::to_string(k.chapter) + ", vehicle " + std::to_string(k.car));
+        Level1 f;  // resets the game's statics
+        game::GameConstants::carNumber = k.car;
+        ASSERT_TRUE(f.start(k.chapter, 1)) << f.error;
+        f.run_real(1.2);
+        f.gp().Ok_dailoug_pressed();
+        f.run_real(1.0);
+        GameObject* car = f.level(k.chapter, 1).current_car();
+        ASSERT_NE(car, nullptr);
+        engine::Transform* driver = car->transform().find("Body/Driver");
+        ASSERT_NE(driver, nullptr);
+        EXPECT_NE(driver->game_object().get_component<game::DriverHandler>(), nullptr);
+        EXPECT_EQ(driver->game_object().active_self(), k.shown);
+    }
+    game::GameConstants::carNumber = 0;
+}
+
+// The helicopter levels' opening (tools/content/level1/cutscenes.py) on chapter 2's
+// first level, swapped into the scene from its test-only file: the chosen helicopter
+// waits at the start with its rotors turning, the street's cars drive by with their
+// wheels turning, then the pick-up's tower; afterwards the real helicopter is there.
+TEST(Level1Scene, HelicopterOpeningShowsTheChosenHelicopterAndTheTraffic) {
+    Level1 f;  // resets the game's statics
+    game::GameConstants::carNumber = 1;
+    game::GameConstants::currentChapter = 2;
+    f.store.set_int("Selected_level", 0);
+    f.store.set_int("unlockLevel2", 10);
+    ASSERT_TRUE(f.loader.load_build_list(f.error)) << f.error;
+    f.eng.build_list()[2].build = [&f](engine::Scene& scene, std::string& error) {
+        nlohmann::json level1, opening;
+        if (!engine::SceneLoader::read_json(assets() / "scenes" / "Level1.json", level1, error) ||
+            !engine::SceneLoader::read_json(
+                fs::path(ROADWING_SOURCE_DIR) / "tests" / "content" / "heli_opening_level.json",
+                opening, error))
+            return false;
+        for (auto& root : level1["objects"]) {
+            if (root.value("name", "") != "Levels") continue;
+            for (auto& chapter : root["children"]) {
+                if (chapter.value("name", "") != "Chapter2") continue;
+                for (auto& lv : chapter["children"])
+                    if (lv.value("name", "") == "Level01") lv = opening;
+            }
+        }
+        return f.loader.build_scene_json(scene, level1, "Level1.json with the opening", error);
+    };
+    ASSERT_TRUE(f.eng.load_scene_now(2)) << f.eng.load_error().value_or("");
+    f.run_real(1.2);
+    LevelHandler& lh = f.level(2, 0);
+    ASSERT_TRUE(lh.hasCutScene && lh.limoPart && lh.girlPart);
+    f.gp().Ok_dailoug_pressed();
+    f.run_real(0.5);
+    ASSERT_TRUE(lh.limoPart->active_in_hierarchy());
+    GameObject* heli = cutscene_copy(*lh.limoPart);
+    ASSERT_NE(heli, nullptr);
+    EXPECT_EQ(heli->name, "HelicopterBlueCutscene");
+    EXPECT_EQ(heli->get_component<game::HelicopterController>(), nullptr);
+    EXPECT_LT(flat_distance(heli->transform().position(), lh.PlayerPos->transform().position()),
+              0.5f);
+    engine::Transform* rotor = heli->transform().find("MainRotor");
+    ASSERT_NE(rotor, nullptr);
+    const engine::Quat rotor0 = rotor->local_rotation();
+    // Traffic: each car straight ahead along its heading, its wheels turning.
+    engine::Transform* traffic = lh.limoPart->transform().find("Traffic");
+    ASSERT_NE(traffic, nullptr);
+    ASSERT_GE(traffic->game_object().children().size(), 2u);
+    std::vector<std::pair<GameObject*, engine::Vec3>> cars;
+    for (const auto& c : traffic->game_object().children()) {
+        EXPECT_NE(c->get_component<game::CutsceneAnim>(), nullptr) << c->name;
+        EXPECT_TRUE(c->get_component<game::TyreRotator>()->isRotating) << c->name;
+        cars.emplace_back(c.get(), c->transform().position());
+    }
+    f.run_real(1.0);
+    EXPECT_GT(engine::angle_between(rotor->local_rotation(), rotor0), 1.0f) << "rotor idles";
+    for (const auto& [car, from] : cars) {
+        const engine::Vec3 moved = car->transform().position() - from;
+        EXPECT_NEAR(glm::length(moved), 9.0f, 0.5f) << car->name;
+        EXPECT_GT(glm::dot(moved, car->transform().forward()), 8.5f) << car->name;
+        // None drives into the helicopter in the part's 4 s.
+        const engine::Vec3 end = from + car->transform().forward() * 36.0f;
+        const engine::Vec3 h = heli->transform().position();
+        const engine::Vec3 dir = glm::normalize(end - from);
+        const float along = std::clamp(glm::dot(h - from, dir), 0.0f, 36.0f);
+        EXPECT_GT(flat_distance(from + dir * along, h), 1.5f) << car->name;
+    }
+    // The second part looks at the pick-up's pad.
+    f.run_real(3.0);
+    ASSERT_TRUE(lh.girlPart->active_in_hierarchy());
+    const engine::Transform& eye =
+        lh.girlPart->transform().find("Camera")->game_object().transform();
+    const engine::Vec3 pad = lh.picDropTarget->transform().position();
+    EXPECT_GT(glm::dot(glm::normalize(pad - eye.position()), eye.forward()),
+              std::cos(glm::radians(20.0f)));
+    // Then the level goes on with the real helicopter at the start.
+    f.run_real(5.0);
+    EXPECT_FALSE(lh.cutscene->active_self());
+    GameObject* real = lh.current_car();
+    ASSERT_NE(real, nullptr);
+    EXPECT_NE(real->get_component<game::HelicopterController>(), nullptr);
+    EXPECT_EQ(real->name.rfind("HelicopterBlue", 0), 0u);
+    game::GameConstants::carNumber = 0;
+}
 
 }  // namespace
 

@@ -26,6 +26,7 @@ from level1.hud import *  # noqa: E402,F401,F403
 from level1.missions import *  # noqa: E402,F401,F403
 from level1.ground_levels import *  # noqa: E402,F401,F403
 from level1.heli_levels import *  # noqa: E402,F401,F403
+from level1.cutscenes import *  # noqa: E402,F401,F403
 
 
 def levels(rng):
@@ -91,9 +92,22 @@ def build():
     for name, data in templates().items():
         files[ASSETS / "templates" / f"{name}.json"] = data
     for car in CITY_CARS + STUNT_CARS:
-        files[ASSETS / "templates" / f"{car[0]}.json"] = vehicle(*car)
+        # The city's vehicles (chapters 0 and 1) carry a driver figure.
+        files[ASSETS / "templates" / f"{car[0]}.json"] = vehicle(*car,
+                                                                with_driver=car in CITY_CARS)
+    # What a cutscene shows of each vehicle (CutsceneCarMatcher's models).
+    for car in CITY_CARS + STUNT_CARS:
+        files[ASSETS / "templates" / f"{cutscene_name(car[0])}.json"] = cutscene_vehicle(
+            *car, with_driver=car in CITY_CARS)
+    for name, colour in HELICOPTERS:
+        files[ASSETS / "templates" / f"{cutscene_name(name)}.json"] = cutscene_helicopter(
+            name, colour)
     for name, colour in HELICOPTERS:
         files[ASSETS / "templates" / f"{name}.json"] = helicopter(name, colour)
+    # Test-only: chapter 2's first level with the helicopter opening, which the content
+    # tests swap into the scene (a level of the chapter takes it with the same call).
+    files[ROOT / "tests" / "content" / "heli_opening_level.json"] = with_heli_opening(
+        heli_level(0, "Levels/Chapter2"), HELICOPTERS, CITY_CARS)
     return {path: dumps(data) + "\n" for path, data in files.items()}
 
 

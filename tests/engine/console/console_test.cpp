@@ -11,6 +11,22 @@ struct Dialog : engine::Component {
     void fields(engine::Fields& f) override { f("objective_dailoug", objective_dailoug); }
 };
 
+// A component with a field of every kind `expect field` meets.
+struct Gauge : engine::Component {
+    float _engineForce = 21.5f;
+    std::int32_t laps = 3;
+    bool fly = true;
+    std::string label = "fast lane";
+    engine::Vec3 offset{1, 2, 3};
+    void fields(engine::Fields& f) override {
+        f("_engineForce", _engineForce);
+        f("laps", laps);
+        f("fly", fly);
+        f("label", label);
+        f("offset", offset);
+    }
+};
+
 struct ConsoleTest : ::testing::Test {
     testing_support::EngineFixture f;
     engine::Input input{f.eng};
@@ -26,6 +42,7 @@ struct ConsoleTest : ::testing::Test {
 
     void SetUp() override {
         f.eng.registry().add<Dialog>("Dialog");
+        f.eng.registry().add<Gauge>("Gauge");
         canvas = &f.eng.create_object("Canvas");
         dialog = &f.eng.create_object("objective_dailoug");
         dialog->transform().set_parent(&canvas->transform());
@@ -95,6 +112,61 @@ TEST_F(ConsoleTest, ScriptStatusesNameTheLine) {
             EXPECT_EQ(r.message.substr(0, std::string(c.message).size()), c.message) << c.script;
         }
     }
+}
+
+TEST_F(ConsoleTest, ExpectFieldComparesReflectedFields) {
+    dialog->add_component<Gauge>();
+    struct Case {
+        const char* line;
+        int status;
+        const char* message;  // the start of it
+    };
+    const Case cases[] = {
+        // Numbers as numbers: a decimal field, a whole one, either way of each.
+        {"expect field objective_dailoug Gauge._engineForce > 20", 0, ""},
+        {"expect field objective_dailoug Gauge._engineForce < 21.6", 0, ""},
+        {"expect field objective_dailoug Gauge._engineForce = 21.5", 0, ""},
+        {"expect field objective_dailoug Gauge._engineForce > 22", 1,
+         "expected Gauge._engineForce of 'Canvas/objective_dailoug' > 22, found 21.5"},
+        {"expect field objective_dailoug Gauge._engineForce = 21", 1,
+         "expected Gauge._engineForce of 'Canvas/objective_dailoug' = 21, found 21.5"},
+        {"expect field @Gauge Gauge.laps = 3", 0, ""},
+        {"expect field @Gauge Gauge.laps < 3", 1,
+         "expected Gauge.laps of 'Canvas/objective_dailoug' < 3, found 3"},
+        {"expect field @Gauge Gauge.laps > 2.5", 0, ""},
+        // Booleans as true/false, text as it is; both with = only.
+        {"expect field #Dialog Gauge.fly = true", 0, ""},
+        {"expect field #Dialog Gauge.fly = false", 1,
+         "expected Gauge.fly of 'Canvas/objective_dailoug' = false, found true"},
+        {"expect field #Dialog Gauge.fly = 1", 2,
+         "Gauge.fly of 'Canvas/objective_dailoug' is true or false, not '1'"},
+        {"expect field #Dialog Gauge.fly > false", 2, "Gauge.fly of"},
+        {"expect field #Dialog Gauge.label = \"fast lane\"", 0, ""},
+        {"expect field #Dialog Gauge.label = slow", 1,
+         "expected Gauge.label of 'Canvas/objective_dailoug' = slow, found 'fast lane'"},
+        // Bad lines: what cannot be read or compared.
+        {"expect field objective_dailoug Gauge._engineForce > fast", 2,
+         "VALUE must be a number, not 'fast'"},
+        {"expect field objective_dailoug Gauge.torque > 1", 2, "Gauge has no field 'torque'"},
+        {"expect field objective_dailoug Gauge.offset = 1", 2,
+         "Gauge.offset of 'Canvas/objective_dailoug' is not a number"},
+        {"expect field Canvas Gauge.laps = 3", 2, "'Canvas' has no Gauge"},
+        {"expect field objective_dailoug Engine.laps = 3", 2, "no component type 'Engine'"},
+        {"expect field objective_dailoug Gauge.laps >= 3", 2, "OP must be =, < or >, not '>='"},
+        {"expect field objective_dailoug laps = 3", 2,
+         "COMPONENT.FIELD must name a component type and its field, not 'laps'"},
+        {"expect field Nowhere Gauge.laps = 3", 2, "no active object named 'Nowhere'"},
+        {"expect field objective_dailoug Gauge.laps =", 2, "usage: expect field"},
+    };
+    for (const Case& c : cases) {
+        const auto r = console.execute(c.line);
+        EXPECT_EQ(r.status, c.status) << c.line << ": " << r.message;
+        EXPECT_EQ(r.message.substr(0, std::string(c.message).size()), c.message) << c.line;
+    }
+    // In a script the failing line is named.
+    const auto r = console.run_script("wait 0.1\nexpect field @Gauge Gauge.laps = 4\n", "f.rw");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.message, "f.rw:2: expected Gauge.laps of 'Canvas/objective_dailoug' = 4, found 3");
 }
 
 TEST_F(ConsoleTest, WaitRunsFramesOfTheFrameTime) {

@@ -69,7 +69,7 @@ def ride_level(rng, chapter, index, cars, base_path):
     kids.append(environment(rng, route, index, parking))
     if has_cut:
         parts = CUTSCENES[(chapter, index)]
-        cut, field_names, labels = cutscene(rng, parts, (start_pos, start_yaw))
+        cut, field_names, labels = cutscene(rng, parts, (start_pos, start_yaw), cars, path)
         kids.append(cut)
         fields["cutscene"] = f"{path}/Cutscene"
         for fname, lab in zip(field_names, labels):
@@ -198,7 +198,7 @@ def stunt_level(rng, chapter, index, cars, base_path):
     kids.append(obj("Environment", active=False, children=env))
     if index in DUSK_CUTSCENES:
         # A look at the finish and the crowd waiting there before the run starts.
-        cut, field_names, labels = cutscene(rng, [0], ((fx, CAR_Y, fz), fyaw))
+        cut, field_names, labels = cutscene(rng, [0], ((fx, CAR_Y, fz), fyaw), cars, path)
         kids.append(cut)
         fields.update(hasCutScene=True, cutscene=f"{path}/Cutscene")
         for fname, lab in zip(field_names, labels):

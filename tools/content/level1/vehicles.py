@@ -23,12 +23,13 @@ STUNT_CARS = [
 ]
 
 
-def vehicle(name, length, width, height, colour, mass, kind, top_speed):
+def vehicle(name, length, width, height, colour, mass, kind, top_speed, with_driver=False):
     """A driveable vehicle. Layout the mission code relies on:
     root (tag Player, Rigidbody, CarController, VehicleRecovery) / [Wheels, Sounds, Body];
     Body is the last child; Body/Frame (its first child) holds DoorHinge (the
     door animator with the Open flag) and Seat; Body/Park and Body/PlayerHull are
-    the colliders tagged Park and Player, two levels below the root."""
+    the colliders tagged Park and Player, two levels below the root. With `with_driver`
+    Body ends with the driver figure."""
     big = kind in ("bus", "van") and length > 6
     radius = 0.5 if big else (0.4 if kind in ("pickup", "van") else 0.35)
     axle = length / 2 - (1.6 if big else 0.85)
@@ -40,11 +41,15 @@ def vehicle(name, length, width, height, colour, mass, kind, top_speed):
     wheels = []
     for wname, x, z in (("FrontLeft", -track, axle), ("FrontRight", track, axle),
                         ("RearLeft", -track, -axle), ("RearRight", track, -axle)):
+        out = 1 if x > 0 else -1
         wheels.append(obj(wname, pos=(x, -0.35, z), children=[
             piece("Tyre", "cylinder", None, (0, 0, 0), (radius * 2, 0.13, radius * 2),
                   rot=(0, 0, 90), color=(0.08, 0.08, 0.08)),
-            piece("Hub", "cylinder", "metal", (0.14 if x > 0 else -0.14, 0, 0),
-                  (radius * 1.1, 0.02, radius * 1.1), rot=(0, 0, 90), decorative=True)]))
+            piece("Hub", "cylinder", "metal", (out * 0.14, 0, 0),
+                  (radius * 1.1, 0.02, radius * 1.1), rot=(0, 0, 90), decorative=True),
+            # A bar across the hub, so a turning wheel is seen to turn.
+            piece("Spoke", "box", "pad_marking", (out * 0.16, 0, 0),
+                  (0.02, radius * 1.5, 0.1), decorative=True, shadows=False)]))
     # The painted shell carries the tag "body" (the level set-up can widen it).
     shell = [piece("Shell", "box", None, (0, floor + lower / 2, 0), (width, lower, length),
                    color=colour, tag="body")]
@@ -97,13 +102,19 @@ def vehicle(name, length, width, height, colour, mass, kind, top_speed):
                     piece("Panel", "box", None, (0.03, 0, -door_len / 2),
                           (0.06, lower * 0.8, door_len), color=[c * 0.9 for c in colour])])]),
         obj("Seat", pos=(width / 2 - 0.45, seat_y, -0.2))])
+    # The driver on the left, feet where the passenger's go; shown only where the level
+    # has a driver (DriverHandler).
+    driver = [] if not with_driver else [
+        inst("Person", name="Driver", pos=(-(width / 2 - 0.45), seat_y, 0.25),
+             components=[comp("DriverHandler")],
+             override={"Torso": {"components": [mesh("capsule", color=(0.15, 0.2, 0.3))]}})]
     body = obj("Body", children=[
         frame,
         obj("Park", box_collider((width, height - 0.05, length),
                                  center=(0, floor + (height - 0.05) / 2, 0)), tag="Park"),
         obj("PlayerHull", box_collider((width * 0.9, lower, length * 0.96),
                                        center=(0, floor + lower / 2, 0)), tag="Player"),
-        *shell])
+        *shell, *driver])
     controller = dict(
         engine_sound="./Sounds/EngineSound", max_speed_kmh=top_speed,
         # Brakes of about 1.4 g: 50 km/h stops within two car lengths of lifting off.
@@ -196,3 +207,70 @@ def helicopter(name, colour):
                       "AudioSource", clip="car_engine", loop=True, play_on_awake=True,
                       volume=0.8, pitch=0.0, spatial=True, min_distance=4, max_distance=90))]),
                   body])
+
+
+# --- Cutscene models ------------------------------------------------------------------
+
+def cutscene_name(vehicle_name):
+    return f"{vehicle_name}Cutscene"
+
+
+def _strip(o, drop_names=(), drop_types=(), drop_tags=()):
+    """A copy of an object tree without the named children, the components of the named
+    types and the named tags."""
+    o = dict(o)
+    if o.get("tag") in drop_tags:
+        del o["tag"]
+    if "components" in o:
+        o["components"] = [c for c in o["components"] if c["type"] not in drop_types]
+        if not o["components"]:
+            del o["components"]
+    if "children" in o:
+        o["children"] = [_strip(c, drop_names, drop_types, drop_tags) for c in o["children"]
+                         if c.get("name") not in drop_names]
+    return o
+
+
+def cutscene_vehicle(name, length, width, height, colour, mass, kind, top_speed,
+                     with_driver=False):
+    """A road vehicle as a cutscene shows it: the drivable model's wheels and bodywork
+    without its physics, colliders, sounds or tags (nothing mistakes it for the player's
+    car), standing with its tyres on its parent's origin. The CutsceneCarMatcher copies
+    it under the object the cutscene moves: TyreRotator turns the four wheels (set by the
+    matcher on a path), and the animator, off as authored, rocks the body as if revving
+    (switched on by the matcher in the stunt chapters)."""
+    full = vehicle(name, length, width, height, colour, mass, kind, top_speed, with_driver)
+    big = kind in ("bus", "van") and length > 6
+    radius = 0.5 if big else (0.4 if kind in ("pickup", "van") else 0.35)
+    kept = [_strip(c, drop_names=("Park", "PlayerHull"), drop_types=("Animator",),
+                   drop_tags=("body", "Player"))
+            for c in full["children"] if c["name"] in ("Wheels", "Body")]
+    rev = {"type": "Animator", "enabled": False, "fields": {
+        "default_state": "Up",
+        "states": [{"name": "Up", "next": "Down", "tracks": [
+                        {"target": "Body", "move": True, "from_current": True,
+                         "to_position": [0, 0.05, 0], "duration": 0.12}]},
+                   {"name": "Down", "next": "Up", "tracks": [
+                        {"target": "Body", "move": True, "from_current": True,
+                         "to_position": [0, 0, 0], "duration": 0.14}]}]}}
+    wheels = [f"./Wheels/{w}" for w in ("FrontLeft", "FrontRight", "RearLeft", "RearRight")]
+    return obj(cutscene_name(name), comp("TyreRotator", tyres=wheels), rev, tag="Actor",
+               pos=(0, 0.35 + radius, 0), children=kept,
+               comment=f"{name} in a cutscene: no physics; wheels turned by TyreRotator.")
+
+
+def cutscene_helicopter(name, colour):
+    """A helicopter as a cutscene shows it: the flying model's bodywork, skids and rotors
+    (turning at an idle) without its flight model, colliders or sounds, its skids on its
+    parent's origin. It has no wheels: its TyreRotator has none to turn."""
+    full = helicopter(name, colour)
+    kept = [_strip(c, drop_names=("Park", "PlayerHull"), drop_types=("Animator", "AudioSource"),
+                   drop_tags=("body", "Player"))
+            for c in full["children"] if c["name"] in ("MainRotor", "TailRotor", "HeliAnimator",
+                                                        "Body")]
+    for c in kept:
+        for k in c.get("components", []):
+            if k["type"] == "HeliRotorController":
+                k["fields"]["_rotarSpeed"] = k["fields"]["_rotarSpeed"] * 0.6
+    return obj(cutscene_name(name), comp("TyreRotator"), tag="Actor", pos=(0, 1.3, 0),
+               children=kept, comment=f"{name} in a cutscene: rotors idling, no flight model.")
