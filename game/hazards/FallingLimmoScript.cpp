@@ -1,5 +1,6 @@
 #include "game/hazards/FallingLimmoScript.hpp"
 
+#include "engine/physics/collider.hpp"
 #include "game/level/Gameplay_Script_Handler.hpp"
 #include "game/level/level_links.hpp"
 
@@ -7,7 +8,9 @@ namespace game {
 
 void FallingLimmoScript::fields(engine::Fields& /*f*/) {}
 
-void FallingLimmoScript::on_trigger_enter(engine::Collider& /*other*/) {
+void FallingLimmoScript::on_trigger_enter(engine::Collider& other) {
+    // Another volume it passes through (a stunt zone, a checkpoint) is no body.
+    if (other.is_trigger) return;
     start_routine(DelayedFail());
 }
 

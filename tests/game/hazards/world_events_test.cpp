@@ -114,6 +114,14 @@ TEST_P(ObstacleBodies, AnyBodyFailsTheLevelOncePointOneScaledSecondsLater) {
     EXPECT_TRUE(failed());
 }
 
+TEST_F(Obstacle, AnotherVolumeItMovesThroughIsNoBody) {
+    GameObject& zone = volume("StuntZone", Vec3(0, 0, -30), "start");
+    zone.add_component<engine::Rigidbody>().is_kinematic = true;
+    move(zone, kVolumeAt);
+    run_real(0.5);
+    EXPECT_FALSE(failed());
+}
+
 INSTANTIATE_TEST_SUITE_P(Tags, ObstacleBodies,
                          ::testing::Values("Player", "Park", "Traffic", "Untagged"));
 
