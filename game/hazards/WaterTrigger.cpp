@@ -10,6 +10,8 @@
 #include "engine/vehicle/vehicle_recovery.hpp"
 #include "game/hazards/vehicle_links.hpp"
 #include "game/level/Gameplay_Script_Handler.hpp"
+#include "game/level/HudNote.hpp"
+#include "game/level/camera_mode_names.hpp"
 #include "game/level/level_links.hpp"
 
 namespace game {
@@ -69,6 +71,9 @@ void WaterTrigger::respawn(engine::GameObject& vehicle) {
     vehicle.transform().set_position(point->transform().position());
     vehicle.transform().set_rotation(point->transform().rotation());
     respawning_ = true;
+    // The car is simply somewhere else: say why, and what the next fall does.
+    if (HudNote* note = HudNote::named(engine(), kCameraModeNote))
+        note->say_for(kRespawnNote, kRespawnNoteSeconds);
     start_routine(DelayedRelease(engine::Ref<engine::GameObject>(&vehicle)));
 }
 

@@ -12,7 +12,8 @@
 // - a vehicle still inside the volume after its release (a respawn point in or
 //   over this water) would sink with no new entry to catch it: that counts as
 //   the second fall.
-// The car is put down at rest (no velocity carried from the fall). Without a
+// The car is put down at rest (no velocity carried from the fall), and the
+// HUD's note line says the next fall fails. Without a
 // respawn point the fall is logged and the vehicle's own recovery, when it has
 // one, puts it back on the nearest street instead.
 #include "engine/core/component.hpp"
@@ -28,6 +29,9 @@ public:
 
     static constexpr float kFailDelay = 0.75f;    // seconds of real time
     static constexpr float kReleaseDelay = 0.4f;  // seconds of real time
+    // Said on the HUD's note line (the camera-mode note) at the first fall.
+    static constexpr const char* kRespawnNote = "Saved! The next fall fails";
+    static constexpr float kRespawnNoteSeconds = 3.0f;  // real time
 
     void on_trigger_enter(engine::Collider& other) override;
     void on_trigger_stay(engine::Collider& other) override;

@@ -104,6 +104,7 @@ TEST_F(Hazards, AWaterLevelPutsTheFirstFallBackAndFailsTheSecond) {
     const Vec3 at = c.transform().position(), want = spawn->transform().position();
     EXPECT_LT(glm::length(at - want), 0.05f) << "put back at the respawn point";
     EXPECT_TRUE(body->is_kinematic);
+    ASSERT_TRUE(script("frames 1\nexpect text CameraModeNote Saved! The next fall fails", L));
     ASSERT_TRUE(script("axis Vertical 0\nwait 0.5\nexpect inactive level_fail", L));
     EXPECT_FALSE(body->is_kinematic) << "free again 0.4 s after the fall";
     ASSERT_TRUE(script("wait 2\nexpect inactive level_fail", L));

@@ -39,6 +39,10 @@ BLOCK_SIZE = (3.2, 2.2, 3.0)        # across the kerb lane, tall, along the stre
 WATER_TOP = -0.8         # under the water's surface (-0.55) and the bridges' decks (-0.4)
 RIVERBED_TOP = -4.0
 # The harbour crane's legs and the pier stand on the quay at these z: no slipway there.
+# The slipway: the stunt ramp widened to 8.4 m, its middle 3 m right of the centre line,
+# so it takes a car going straight on from either right-hand lane or the centre line.
+SLIP_WIDEN = 1.4
+SLIP_LANE = 3.0
 QUAY_BLOCKED = [(-50.0, -30.0), (PIER_Z[0] - 10, PIER_Z[1] + 10)]
 
 
@@ -128,9 +132,9 @@ def water_place(route):
     # A turn at the ring road with the water straight ahead.
     for (n, d), (m, _) in zip(path, path[1:]):
         if d == "N" and m[1] == edge and m[0] not in BRIDGE_XS:
-            return (m[0] + INNER_LANE * 2, quay), 0, (n, d), 30.0
-        if d == "E" and m[0] == edge and not quay_blocked(m[1] - INNER_LANE * 2):
-            return (quay, m[1] - INNER_LANE * 2), 90, (n, d), 30.0
+            return (m[0] + SLIP_LANE, quay), 0, (n, d), 30.0
+        if d == "E" and m[0] == edge and not quay_blocked(m[1] - SLIP_LANE):
+            return (quay, m[1] - SLIP_LANE), 90, (n, d), 30.0
     # A street along the water: the slipway off its water side, half way along.
     for n, d in path:
         if n[1] == edge and d in ("E", "W"):
@@ -156,15 +160,18 @@ def slipway(at, yaw):
     rx, rz = fz, -fx
     posts = []
     for k, s in enumerate((-1, 1)):
-        px, pz = x - fx * 6.5 + rx * s * 3.6, z - fz * 6.5 + rz * s * 3.6
+        # Light props (as lamps are): a car that clips one knocks it over.
+        px, pz = x - fx * 6.5 + rx * s * 4.6, z - fz * 6.5 + rz * s * 4.6
         posts.append(obj(f"WarningPost{k}", pos=(px, 0.1, pz), children=[
-            piece("Post", "box", "car_yellow", (0, 0.7, 0), (0.3, 1.4, 0.3), collider=True),
-            *[piece(f"Stripe{j}", "box", "roof", (0, 0.3 + 0.45 * j, 0), (0.32, 0.15, 0.32),
-                    decorative=True) for j in range(3)],
-            piece("Lamp", "sphere", "glow_yellow", (0, 1.55, 0), (0.3, 0.3, 0.3),
-                  shadows=False, collider=True)]))
+            light_prop("Post", 30, (0, 0.7, 0), [
+                piece("Pole", "box", "car_yellow", (0, 0, 0), (0.3, 1.4, 0.3), collider=True),
+                *[piece(f"Stripe{j}", "box", "roof", (0, -0.4 + 0.45 * j, 0),
+                        (0.32, 0.15, 0.32), decorative=True) for j in range(3)],
+                piece("Lamp", "sphere", "glow_yellow", (0, 0.85, 0), (0.3, 0.3, 0.3),
+                      shadows=False, collider=True)])]))
     return obj("Slipway", comment="Where a car that goes straight on drops into the water.",
-               children=[inst("Ramp", name="Ramp", pos=(x, 0, z), rot=(0, yaw, 0)), *posts])
+               children=[inst("Ramp", name="Ramp", pos=(x, 0, z), rot=(0, yaw, 0),
+                              scale=(SLIP_WIDEN, 1, 1)), *posts])
 
 
 # --- Earthquake --------------------------------------------------------------------------
