@@ -52,6 +52,9 @@ def level_hazards(chapter, index, path, route):
     base = f"{path}/Hazards"
     kids = []
     if key in WATER_LEVELS:
+        if chapter in (3, 5):
+            raise RuntimeError(f"level {key}: the dusk chapters hide the water (waterobj); "
+                               "take it out of WATER_LEVELS in hazards.py")
         kids += water(route, base, key)
     if key in QUAKE_LEVELS:
         street = hazard_street(route, key)
