@@ -71,8 +71,12 @@ def level_hazards(chapter, index, path, route):
 
 
 def route_length(route):
-    """Metres of road from the pick-up to the drop-off, as the route measured them."""
-    return route.road_length
+    """Metres of road from the pick-up to the drop-off along the route's streets (80 m from
+    junction to junction)."""
+    after = route_streets_after_pickup(route)
+    if not after:
+        return route.drop[2] - route.pickup[2]
+    return (80 - route.pickup[2]) + 80 * (len(after) - 1) + route.drop[2]
 
 
 def hazard_street(route, key):
