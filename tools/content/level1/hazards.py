@@ -191,15 +191,16 @@ def earthquake(street, base):
     qx, qz = lane_point(node, d, QUAKE_AT, 0)
     local = random.Random(f"quake{node}{d}")
     # (metres right of the centre line, along the street, size)
-    spots = [(-5.4, 0.0, 1.8), (-2.6, 0.3, 1.5), (-0.6, 0.55, 1.1), (-4.0, 0.8, 1.6),
-             (6.2, 0.2, 1.4), (2.4, 1.0, 0.9)]
+    spots = [(-5.2, 0.0, 2.3), (-2.6, 0.3, 1.9), (-0.7, 0.55, 1.2), (-4.0, 0.8, 2.0),
+             (6.2, 0.2, 1.6), (2.4, 1.0, 1.0)]
     rocks = []
     for k, (lane, t, size) in enumerate(spots):
         along = ROCK_ALONG[0] + (ROCK_ALONG[1] - ROCK_ALONG[0]) * t
         x, z = lane_point(node, d, along, lane)
         h = 8 + local.uniform(0, 4)
         grey = local.uniform(0.38, 0.5)
-        rocks.append(obj(f"Rock{k}", mesh("box", color=(grey + 0.06, grey, grey - 0.05)),
+        # A boulder: a squashed sphere in a box collider (it tumbles and settles, never rolls).
+        rocks.append(obj(f"Rock{k}", mesh("sphere", color=(grey + 0.06, grey, grey - 0.05)),
                          box_collider(), comp("Rigidbody", mass=ROCK_MASS, drag=0.2,
                                               angular_drag=0.8),
                          pos=(x, h, z), rot=r2([local.uniform(0, 40) for _ in range(3)]),
