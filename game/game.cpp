@@ -13,6 +13,7 @@
 #include "game/frontend/RateSystem.hpp"
 #include "game/frontend/SplashVideo.hpp"
 #include "game/guide/register.hpp"
+#include "game/hazards/register.hpp"
 #include "game/level/register.hpp"
 #include "game/missions/register.hpp"
 #include "game/progress/GameConstants.hpp"
@@ -47,6 +48,7 @@ void register_game_components(engine::ComponentRegistry& registry) {
     register_guide_components(registry);
     register_vehicle_components(registry);
     register_dailybonus_components(registry);
+    register_hazard_components(registry);
 }
 
 void reset_statics() {

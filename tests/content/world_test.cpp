@@ -20,6 +20,8 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/vehicle/car_controller.hpp"
+#include "game/hazards/FallingLimmoScript.hpp"
+#include "game/hazards/RepairDamage.hpp"
 #include "game/level/Gameplay_Script_Handler.hpp"
 #include "game/level/LevelHandler.hpp"
 #include "game/missions/PickDropTrigger.hpp"
@@ -177,8 +179,9 @@ std::vector<const engine::Collider*> candidates(const GameObject& o) {
 
 // Every mesh a car can drive into has a collider covering what is drawn. Not
 // solid on purpose: decorative meshes, paint and plates lying on the ground
-// (flat, no higher than a kerb), light beams, actors (they walk into the car)
-// and the vehicles themselves (their hulls are their own business).
+// (flat, no higher than a kerb), light beams, actors (they walk into the car),
+// the vehicles themselves (their hulls are their own business), and what a car
+// is meant to drive into: repair pickups and the fatal falling blocks.
 TEST(CityShapes, EveryReachableSolidIsCoveredByACollider) {
     City f;
     ASSERT_TRUE(f.start(1, 0)) << f.error;
@@ -187,7 +190,9 @@ TEST(CityShapes, EveryReachableSolidIsCoveredByACollider) {
         auto* mr = o.get_component<engine::MeshRenderer>();
         if (!mr || mr->decorative || mr->material.name == "beam") return;
         if (under(o, [](const GameObject& g) {
-                return g.compare_tag("Actor") || g.get_component<engine::CarController>();
+                return g.compare_tag("Actor") || g.get_component<engine::CarController>() ||
+                       g.get_component<game::RepairDamage>() ||
+                       g.get_component<game::FallingLimmoScript>();
             }))
             return;
         const auto prim = mr->primitive();

@@ -4,6 +4,7 @@ from level1.templates import *  # noqa: F401,F403
 from level1.vehicles import *  # noqa: F401,F403
 from level1.hud import *  # noqa: F401,F403
 from level1.missions import *  # noqa: F401,F403
+from level1.hazards import level_hazards
 
 def ride_level(rng, chapter, index, cars, base_path):
     """A ride of chapters 0 and 1: pick up, checkpoints, drop off; or a parking run."""
@@ -67,6 +68,7 @@ def ride_level(rng, chapter, index, cars, base_path):
     fields["checkpointObject"] = f"{path}/Checkpoints"
     fields["checkpoints"] = [f"{path}/Checkpoints/{c['name']}" for c in cps]
     kids.append(environment(rng, route, index, parking))
+    kids += level_hazards(chapter, index, path, route)
     if has_cut:
         parts = CUTSCENES[(chapter, index)]
         cut, field_names, labels = cutscene(rng, parts, (start_pos, start_yaw), cars, path)
@@ -196,6 +198,7 @@ def stunt_level(rng, chapter, index, cars, base_path):
         kids += [finish, end_cam, weather]
         objective = f"Hit the checkpoints and park in the purple zone by {finish_lm}."
     kids.append(obj("Environment", active=False, children=env))
+    kids += level_hazards(chapter, index, path, route)
     if index in DUSK_CUTSCENES:
         # A look at the finish and the crowd waiting there before the run starts.
         cut, field_names, labels = cutscene(rng, [0], ((fx, CAR_Y, fz), fyaw), cars, path)

@@ -15,6 +15,9 @@ def world_rigs():
         obj("carCamera", comp("CarCamera", distance=6.5, height=2.2),
             comp("Camera", field_of_view=60, far_clip=1200, depth=0),
             {"type": "CameraRain", "enabled": False, "fields": {"intensity": 0.8}},
+            # The earthquakes' screen shake (hazards.py), off until a quake.
+            {"type": "CameraShake", "enabled": False, "fields": {"strength": 0.3,
+                                                                 "frequency": 11}},
             comp("AudioListener"), active=False,
             comment="Chase camera of the ground vehicles; the level set-up switches it on."),
         obj("flyingCamera", comp("FollowTargetCamera", PositionFolowForce=4,
