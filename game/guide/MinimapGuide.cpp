@@ -17,7 +17,10 @@ constexpr float kOtherSize = 0.06f;
 constexpr float kPlayerSize = 0.12f;
 
 engine::MapMarkShape shape_of(TargetKind kind) {
-    return kind == TargetKind::Checkpoint || kind == TargetKind::Finish
+    // A helicopter marker is a diamond, a taxi marker a dot: told apart by
+    // shape as well as colour.
+    return kind == TargetKind::Checkpoint || kind == TargetKind::Finish ||
+                   kind == TargetKind::FlyMarker
                ? engine::MapMarkShape::Diamond
                : engine::MapMarkShape::Dot;
 }
@@ -41,6 +44,10 @@ engine::Vec4 MinimapGuide::colour_of(TargetKind kind) {
             return {1.0f, 1.0f, 1.0f, 1.0f};
         case TargetKind::Parking:
             return {0.3f, 0.6f, 1.0f, 1.0f};
+        case TargetKind::RideMarker:
+            return {0.2f, 1.0f, 0.8f, 1.0f};
+        case TargetKind::FlyMarker:
+            return {1.0f, 0.35f, 0.85f, 1.0f};
     }
     return engine::Vec4(1.0f);
 }
