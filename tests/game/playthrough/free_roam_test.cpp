@@ -9,7 +9,13 @@
 #include <vector>
 
 #include "app/autopilot.hpp"
+#include "engine/nav/street_graph.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
+#include "engine/vehicle/car_controller.hpp"
+#include "game/frontend/Menus_Script_Handler.hpp"
+#include "game/level/ChapterScript.hpp"
 #include "game/level/FreeModeHandler.hpp"
 #include "game/missions/CheckPoints.hpp"
 #include "game/missions/MissionTarget.hpp"
@@ -267,6 +273,90 @@ TEST_F(FreeRoam, StartsDrivingAtOnceAtOneOfTheStartPoints) {
     EXPECT_GE(handler().PlayerPos.size(), 5u);
     EXPECT_GE(controller().rideLevels.size(), 5u);
     EXPECT_GE(controller().flyLevels.size(), 5u);
+}
+
+TEST_F(FreeRoam, EveryVehicleNumberTheMenuOffersHasAGroundAndAFlyingVehicle) {
+    ASSERT_TRUE(launch(1, 4));
+    ASSERT_TRUE(script("frames 2"));
+    auto* menu = game::Menus_Script_Handler::instance.get();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_GT(menu->chapters.size(), 4u);
+    const game::ChapterScript* offered = menu->chapters[4].get();
+    ASSERT_NE(offered, nullptr);
+    const std::size_t count = offered->vehicleArray.size();
+    ASSERT_GT(count, 0u) << "the menu offers free roam";
+    ASSERT_TRUE(launch(2, 4));
+    ASSERT_GE(handler().rideCars.size(), count);
+    ASSERT_GE(handler().flyingCars.size(), count);
+    for (std::size_t n = 0; n < count; ++n) {
+        SCOPED_TRACE("vehicle " + std::to_string(n));
+        ASSERT_TRUE(handler().rideCars[n]);
+        ASSERT_TRUE(handler().flyingCars[n]);
+        EXPECT_NE(handler().rideCars[n]->get_component<engine::CarController>(), nullptr);
+        EXPECT_NE(handler().flyingCars[n]->get_component<game::HelicopterController>(), nullptr);
+    }
+}
+
+// Where a vehicle can appear (the start points; the ride missions' start
+// points, where the helicopter first appears; the markers, where it takes the
+// car's place) is open street: nothing solid above it, on a street's lanes,
+// and clear of the towers a flight puts up when it opens.
+TEST_F(FreeRoam, EveryPlaceAVehicleAppearsIsOpenStreetClearOfTheFlightsTowers) {
+    ASSERT_TRUE(launch(2, 4));
+    ASSERT_TRUE(script("frames 2"));
+    auto* world = engine::PhysicsWorld::of(game->engine());
+    auto* streets = game->engine().find_object_of_type<engine::StreetGraph>();
+    ASSERT_NE(world, nullptr);
+    ASSERT_NE(streets, nullptr);
+    struct Place {
+        std::string what;
+        engine::Vec3 at;
+    };
+    std::vector<Place> places;
+    for (const auto& p : handler().PlayerPos)
+        places.push_back({"start point " + p->name, p->transform().position()});
+    for (const auto& m : controller().rideLevels)
+        places.push_back(
+            {m->name + " start",
+             m->get_component<game::LevelHandler>()->PlayerPos->transform().position()});
+    for (auto* m : handler().Checkpoint->get_components_in_children<game::CheckPoints>())
+        places.push_back(
+            {"marker " + m->game_object().parent()->name, m->game_object().transform().position()});
+    std::vector<engine::Vec3> towers;
+    for (const auto& f : controller().flyLevels) {
+        const auto* lh = f->get_component<game::LevelHandler>();
+        towers.push_back(lh->picDropTarget->transform().position());
+        towers.push_back(lh->parkingSpot->transform().position());
+    }
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.what + " " + std::to_string(p.at.x) + ", " + std::to_string(p.at.z));
+        engine::RaycastOptions past_the_car;  // the visit's own car stands on one of them
+        past_the_car.ignore = handler().ride_car()->get_component<engine::Rigidbody>();
+        const auto hit = world->raycast({p.at.x, 150.0f, p.at.z}, {0, -1, 0}, 200.0f, past_the_car);
+        ASSERT_TRUE(hit.has_value()) << "no ground";
+        EXPECT_LT(hit->point.y, 0.5f)
+            << "something solid stands over it: " << hit->collider->game_object().path();
+        const auto street = streets->nearest(p.at);
+        ASSERT_TRUE(street.has_value());
+        EXPECT_LT(street->distance, 5.5f) << "off the street's lanes";
+        for (const engine::Vec3& t : towers)
+            EXPECT_GT(std::hypot(t.x - p.at.x, t.z - p.at.z), 15.0f) << "a flight's tower";
+    }
+}
+
+TEST_F(FreeRoam, EachMissionsStopsLieInItsOwnPartOfTheCity) {
+    ASSERT_TRUE(launch(2, 4));
+    for (const auto* list : {&controller().rideLevels, &controller().flyLevels}) {
+        std::vector<engine::Vec3> pickups;
+        for (const auto& m : *list)
+            pickups.push_back(
+                m->get_component<game::LevelHandler>()->picDropTarget->transform().position());
+        for (std::size_t i = 0; i < pickups.size(); ++i)
+            for (std::size_t j = i + 1; j < pickups.size(); ++j)
+                EXPECT_GT(std::hypot(pickups[i].x - pickups[j].x, pickups[i].z - pickups[j].z),
+                          100.0f)
+                    << (*list)[i]->name << " and " << (*list)[j]->name;
+    }
 }
 
 TEST_F(FreeRoam, DrivesIntoATaxiMarkerFinishesTheRideAndIsBackInFreeRoam) {
