@@ -17,6 +17,10 @@ namespace game {
 
 namespace {
 
+// Metres above the road: a checkpoint's volume centred higher than this is a
+// ring in the air (a street arch's centre stands 2 m up).
+constexpr float kRingHeight = 8.0f;
+
 // The level being played, or null before one starts and once it ended.
 const LevelHandler* playing_level() {
     const Gameplay_Script_Handler* gp = Gameplay_Script_Handler::_instance.get();
@@ -177,7 +181,9 @@ std::string objective_line(const MissionTarget& t) {
         case TargetKind::DropOff:
             return "Drop off the passenger" + near("at");
         case TargetKind::Checkpoint:
-            return "Drive through the checkpoint";
+            // A gate high above the street is a helicopter's ring.
+            return t.position.y > kRingHeight ? "Fly through the ring"
+                                              : "Drive through the checkpoint";
         case TargetKind::Finish:
             return "Reach the finish" + near("by");
         case TargetKind::Parking:

@@ -33,9 +33,10 @@ std::optional<MissionTarget> current_mission_target(const engine::Engine& e);
 // Every target still to reach in the active level, the current one first.
 std::vector<MissionTarget> remaining_mission_targets(const engine::Engine& e);
 // The HUD's one-line goal for a target: "Pick up the passenger by the stadium",
-// "Drop off the passenger at the market hall", "Drive through the checkpoint",
-// "Reach the finish by the tower", "Park in the glowing bay by the school",
-// "Drive into a taxi marker by the park" (free roam).
+// "Drop off the passenger at the market hall", "Drive through the checkpoint"
+// (a ring in the air: "Fly through the ring"), "Reach the finish by the tower",
+// "Park in the glowing bay by the school", "Drive into a taxi marker by the park
+// for a ride" (free roam).
 std::string objective_line(const MissionTarget& t);
 
 }  // namespace game
