@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/nav/street_graph.hpp"
+#include "engine/vehicle/car_controller.hpp"
 #include "game/level/Gameplay_Script_Handler.hpp"
 #include "game/missions/PlaceName.hpp"
 
@@ -118,6 +119,14 @@ void MinimapGuide::plan_route(engine::MapMarks& marks, const engine::GameObject*
         return;
     }
     const engine::Vec3 from = car->transform().position();
+    if (!car->get_component<engine::CarController>()) {
+        // A flying vehicle goes straight over the blocks: a route along the
+        // streets would lead it the long way round.
+        routed_to_ = nullptr;
+        route_.clear();
+        marks.route = {from, target->position};
+        return;
+    }
     const double now = engine().time().unscaled_time;
     const bool stale = routed_to_ != target->object ||
                        glm::length(from - routed_from_) > route_step ||
