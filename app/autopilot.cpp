@@ -61,6 +61,10 @@ const char* kind_name(game::TargetKind k) {
             return "finish";
         case game::TargetKind::Parking:
             return "parking bay";
+        case game::TargetKind::RideMarker:
+            return "taxi marker";
+        case game::TargetKind::FlyMarker:
+            return "helicopter marker";
     }
     return "target";
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/nav/street_graph.hpp"
+#include "engine/vehicle/car_controller.hpp"
 #include "game/level/Gameplay_Script_Handler.hpp"
 #include "game/missions/PlaceName.hpp"
 
@@ -17,7 +18,10 @@ constexpr float kOtherSize = 0.06f;
 constexpr float kPlayerSize = 0.12f;
 
 engine::MapMarkShape shape_of(TargetKind kind) {
-    return kind == TargetKind::Checkpoint || kind == TargetKind::Finish
+    // A helicopter marker is a diamond, a taxi marker a dot: told apart by
+    // shape as well as colour.
+    return kind == TargetKind::Checkpoint || kind == TargetKind::Finish ||
+                   kind == TargetKind::FlyMarker
                ? engine::MapMarkShape::Diamond
                : engine::MapMarkShape::Dot;
 }
@@ -41,6 +45,10 @@ engine::Vec4 MinimapGuide::colour_of(TargetKind kind) {
             return {1.0f, 1.0f, 1.0f, 1.0f};
         case TargetKind::Parking:
             return {0.3f, 0.6f, 1.0f, 1.0f};
+        case TargetKind::RideMarker:
+            return {0.2f, 1.0f, 0.8f, 1.0f};
+        case TargetKind::FlyMarker:
+            return {1.0f, 0.35f, 0.85f, 1.0f};
     }
     return engine::Vec4(1.0f);
 }
@@ -111,6 +119,14 @@ void MinimapGuide::plan_route(engine::MapMarks& marks, const engine::GameObject*
         return;
     }
     const engine::Vec3 from = car->transform().position();
+    if (!car->get_component<engine::CarController>()) {
+        // A flying vehicle goes straight over the blocks: a route along the
+        // streets would lead it the long way round.
+        routed_to_ = nullptr;
+        route_.clear();
+        marks.route = {from, target->position};
+        return;
+    }
     const double now = engine().time().unscaled_time;
     const bool stale = routed_to_ != target->object ||
                        glm::length(from - routed_from_) > route_step ||

@@ -15,16 +15,17 @@
 #include "game/audio/SoundManager_Script.hpp"
 #include "game/core/analytics.hpp"
 #include "game/level/ChapterScript.hpp"
+#include "game/level/FreeModeHandler.hpp"
 #include "game/level/HudNote.hpp"
 #include "game/level/LetterTyping.hpp"
 #include "game/level/LevelHandler.hpp"
-#include "game/level/by_name.hpp"
 #include "game/level/camera_mode_names.hpp"
 #include "game/level/level_links.hpp"
 #include "game/level/starFxController.hpp"
 #include "game/progress/GameConstants.hpp"
 #include "game/progress/keys.hpp"
 #include "game/progress/level_controller_link.hpp"
+#include "game/vehicles/HelicopterController.hpp"
 
 namespace game {
 
@@ -77,15 +78,14 @@ engine::GameObject* Gameplay_Script_Handler::level_object(int chapter_index, int
     return ch->levelArray[static_cast<std::size_t>(level)].get();
 }
 
-engine::Component* Gameplay_Script_Handler::free_mode_handler() const {
+FreeModeHandler* Gameplay_Script_Handler::free_mode_handler() const {
     ChapterScript* ch = chapter(kFreeRoamChapter);
-    return ch ? by_name::component(&ch->game_object(), "FreeModeHandler") : nullptr;
+    return ch ? ch->game_object().get_component<FreeModeHandler>() : nullptr;
 }
 
 bool Gameplay_Script_Handler::free_mode_flying() const {
-    bool flying = false;
-    if (engine::Component* h = free_mode_handler()) by_name::read_bool(*h, "fly", flying);
-    return flying;
+    const FreeModeHandler* h = free_mode_handler();
+    return h && h->fly;
 }
 
 engine::GameObject* Gameplay_Script_Handler::damage_panel() const {
@@ -121,7 +121,7 @@ void Gameplay_Script_Handler::set_vehicle_sound(float min_pitch, float max_pitch
         cc->max_engine_pitch = max_pitch;
         cc->max_engine_volume = max_volume;
     }
-    if (by_name::component(car, "HelicopterController")) {
+    if (car->get_component<HelicopterController>()) {
         if (auto* src = car->get_component<engine::AudioSource>()) src->volume = own_volume;
     }
 }
@@ -155,9 +155,8 @@ void Gameplay_Script_Handler::on_create() {
 
     if (chapterIndex == kFreeRoamChapter) {
         show(Env, true);
-        if (engine::Component* h = free_mode_handler()) {
-            if (!by_name::call(*h, "InitializeMode"))
-                engine::log_line("Gameplay_Script_Handler: FreeModeHandler has no InitializeMode");
+        if (FreeModeHandler* h = free_mode_handler()) {
+            h->InitializeMode();
         } else {
             engine::log_line(
                 "Gameplay_Script_Handler: chapter entry 4 has no FreeModeHandler; free roam "

@@ -34,6 +34,7 @@
 namespace game {
 
 class ChapterScript;
+class FreeModeHandler;
 class LevelHandler;
 class LetterTyping;
 
@@ -157,9 +158,8 @@ public:
     ChapterScript* chapter(int index) const;
     // The level object at `level` of chapter `chapter_index`, or nullptr.
     engine::GameObject* level_object(int chapter_index, int level) const;
-    // The free-roam handler on chapter entry 4, reached by its registered name
-    // "FreeModeHandler" (its op InitializeMode, its field fly); nullptr when absent.
-    engine::Component* free_mode_handler() const;
+    // The free-roam handler on chapter entry 4; nullptr when absent.
+    FreeModeHandler* free_mode_handler() const;
     // The free-roam handler's fly mode; false without a handler.
     bool free_mode_flying() const;
     // The vehicle sources collected by the last HUD hide.

@@ -12,10 +12,10 @@
 #include "engine/vehicle/car_controller.hpp"
 #include "game/audio/SoundManager_Script.hpp"
 #include "game/level/ChapterScript.hpp"
+#include "game/level/FreeModeHandler.hpp"
 #include "game/level/Gameplay_Script_Handler.hpp"
 #include "game/level/HudNote.hpp"
 #include "game/level/ImpactFeedback.hpp"
-#include "game/level/by_name.hpp"
 #include "game/level/level_links.hpp"
 #include "game/progress/GameConstants.hpp"
 #include "game/progress/keys.hpp"
@@ -177,18 +177,15 @@ engine::Routine LevelHandler::CutSceneDealy() {
             }
         }
     } else if (vehicle) {
-        auto* real =
+        auto* follow =
             c->flyingCamera ? c->flyingCamera->get_component<FollowTargetCamera>() : nullptr;
-        if (real) {
-            real->Target.reset(vehicle);
-            real->snap();
-        }
-        engine::Component* follow =
-            c->flyingCamera ? by_name::component(c->flyingCamera.get(), "FollowTargetCamera")
-                            : nullptr;
-        if (!real && (!follow || !by_name::write_ref(*follow, "Target", vehicle)))
+        if (follow) {
+            follow->Target.reset(vehicle);
+            follow->snap();
+        } else {
             engine::log_line("LevelHandler: flyingCamera has no FollowTargetCamera to follow " +
                              vehicle->name);
+        }
         show(c->flyingCamera, true);
     }
 
@@ -249,14 +246,10 @@ engine::WaitUntil LevelHandler::cutscene_wait(float seconds) {
 
 void LevelHandler::TurnOnCheckPointsForFreeMode() {
     Gameplay_Script_Handler* c = level_controller();
-    bool flying = false;
-    if (c) {
-        if (ChapterScript* ch = c->chapter(c->chapterIndex)) {
-            if (engine::Component* h = by_name::component(&ch->game_object(), "FreeModeHandler"))
-                by_name::read_bool(*h, "fly", flying);
-        }
-    }
-    if (flying) {
+    // The handler on the chapter entry being played (in free roam, entry 4).
+    ChapterScript* ch = c ? c->chapter(c->chapterIndex) : nullptr;
+    const FreeModeHandler* h = ch ? ch->game_object().get_component<FreeModeHandler>() : nullptr;
+    if (h && h->fly) {
         show(parkingSpot, true);
         show(checkpointObject, true);
     }
@@ -266,22 +259,14 @@ void LevelHandler::TurnOnCheckPointsForFreeMode() {
 void LevelHandler::ResetHelicopterController() {
     Gameplay_Script_Handler* c = level_controller();
     if (c && c->flyingSlider) c->flyingSlider->set_value(0.0f);
-    if (auto* real = car ? car->get_component<HelicopterController>() : nullptr) {
-        real->AnimationManager();
-        real->IsOnGround = true;
-        real->SetEngineForce(0.0f);
-        return;
-    }
-    engine::Component* heli = by_name::component(car.get(), "HelicopterController");
+    auto* heli = car ? car->get_component<HelicopterController>() : nullptr;
     if (!heli) {
         engine::log_line("LevelHandler: the vehicle has no HelicopterController to reset");
         return;
     }
-    if (!by_name::call(*heli, "AnimationManager"))
-        engine::log_line("LevelHandler: HelicopterController has no AnimationManager");
-    if (!by_name::write_bool(*heli, "IsOnGround", true) ||
-        !by_name::write_float(*heli, "EngineForce", 0.0f))
-        engine::log_line("LevelHandler: HelicopterController lacks IsOnGround or EngineForce");
+    heli->AnimationManager();
+    heli->IsOnGround = true;
+    heli->SetEngineForce(0.0f);
 }
 
 engine::Routine LevelHandler::ChangeCameraHeight() {

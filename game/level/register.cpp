@@ -1,6 +1,7 @@
 #include "game/level/register.hpp"
 
 #include "game/level/ChapterScript.hpp"
+#include "game/level/FreeModeHandler.hpp"
 #include "game/level/Gameplay_Script_Handler.hpp"
 #include "game/level/Hint_Populate_Data.hpp"
 #include "game/level/HudNote.hpp"
@@ -54,6 +55,12 @@ void register_level_components(engine::ComponentRegistry& registry) {
     registry.add<Speedometer>("Speedometer");
     registry.add<HudNote>("HudNote");
     registry.add<ImpactFeedback>("ImpactFeedback");
+
+    // Free roam (chapter 4).
+    registry.add<FreeModeHandler>("FreeModeHandler")
+        .op("InitializeMode", &FreeModeHandler::InitializeMode)
+        .op("ActiveComponents", &FreeModeHandler::ActiveComponents)
+        .op("ChangeCar", &FreeModeHandler::ChangeCar);
 }
 
 void reset_level_statics() {

@@ -6,6 +6,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/log.hpp"
 #include "engine/physics/collider.hpp"
+#include "game/level/FreeModeHandler.hpp"
 #include "game/level/Gameplay_Script_Handler.hpp"
 #include "game/level/LevelHandler.hpp"
 #include "game/level/level_links.hpp"
@@ -44,13 +45,13 @@ void CheckPoints::on_trigger_enter(engine::Collider& other) {
         rand = engine().random().range(0, kFreeRoamMissions);
         Gameplay_Script_Handler* gp = level_controller();
         if (gp) gp->FreeModeRandomValue = rand;
-        engine::Component* handler = gp ? gp->free_mode_handler() : nullptr;
+        FreeModeHandler* handler = gp ? gp->free_mode_handler() : nullptr;
         if (!handler) {
             engine::log_line("CheckPoints " + self.path() +
                              ": no free-roam handler in this chapter; the marker does nothing");
             return;
         }
-        const bool flying = gp->free_mode_flying();
+        const bool flying = handler->fly;
         std::int32_t mode = 0;
         if (self.compare_tag("ridemode") && !flying) {
             mode = 0;
@@ -61,8 +62,10 @@ void CheckPoints::on_trigger_enter(engine::Collider& other) {
         } else {
             return;  // already flying: nothing beyond the redraw
         }
+        if (switching_) return;  // another collider of the same vehicle
+        switching_ = true;
         play_pass_sound();
-        missions::call_int_operation(*handler, "ChangeCar", mode);
+        handler->ChangeCar(mode);
         start_routine(CallDialogueBox(mode));
         return;
     }
@@ -174,6 +177,7 @@ void CheckPoints::weather_finish() {
 engine::Routine CheckPoints::CallDialogueBox(std::int32_t index) {
     engine().set_time_scale(0.2f);
     co_await engine::wait_realtime(1.0f);
+    switching_ = false;
     engine::log_line("Call Dialogue");
     Gameplay_Script_Handler* gp = level_controller();
     if (!gp) co_return;
@@ -193,13 +197,10 @@ engine::Routine CheckPoints::CallDialogueBox(std::int32_t index) {
     else
         engine::log_line("CheckPoints: free-roam mission " + level->path() +
                          " has no LevelHandler");
-    engine::Component* free_mode = gp->free_mode_handler();
-    if (free_mode) missions::call_int_operation(*free_mode, "ChangeCar", index);
+    FreeModeHandler* free_mode = gp->free_mode_handler();
+    if (free_mode) free_mode->ChangeCar(index);
     gp->display_objective_dailoug();
-    if (free_mode) {
-        if (engine::GameObject* marker = missions::read_object_field(*free_mode, "Checkpoint"))
-            marker->set_active(false);
-    }
+    if (free_mode) set_active(free_mode->Checkpoint, false);
 }
 
 void CheckPoints::play_pass_sound() {

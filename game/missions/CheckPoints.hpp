@@ -44,6 +44,9 @@ public:
     engine::Routine CallDialogueBox(std::int32_t index);
 
 private:
+    // Free roam: a switch this marker started is under way (the second of a
+    // vehicle's colliders entering in the same step must not open it twice).
+    bool switching_ = false;
     void play_pass_sound();
     void weather_finish();
 };

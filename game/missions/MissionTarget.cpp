@@ -1,11 +1,14 @@
 #include "game/missions/MissionTarget.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "engine/physics/collider.hpp"
+#include "game/level/FreeModeHandler.hpp"
 #include "game/level/Gameplay_Script_Handler.hpp"
 #include "game/level/LevelHandler.hpp"
+#include "game/level/level_links.hpp"
 #include "game/missions/CheckPointHandler.hpp"
 #include "game/missions/CheckPoints.hpp"
 #include "game/missions/PickDropTrigger.hpp"
@@ -13,6 +16,10 @@
 namespace game {
 
 namespace {
+
+// Metres above the road: a checkpoint's volume centred higher than this is a
+// ring in the air (a street arch's centre stands 2 m up).
+constexpr float kRingHeight = 8.0f;
 
 // The level being played, or null before one starts and once it ended.
 const LevelHandler* playing_level() {
@@ -97,11 +104,39 @@ void add_checkpoints(const engine::Engine& e, const LevelHandler& level,
         out.push_back(make_target(e, *g, TargetKind::Checkpoint));
 }
 
+// Free roam before a mission opens: the markers on show, nearest first. None
+// while flying (the markers then do nothing) or once a mission has opened.
+std::vector<MissionTarget> free_roam_markers(const engine::Engine& e) {
+    const Gameplay_Script_Handler* gp = Gameplay_Script_Handler::_instance.get();
+    if (!gp || gp->chapterIndex != kFreeRoamChapter || gp->level_complete_or_fail_event) return {};
+    const FreeModeHandler* free_mode = gp->free_mode_handler();
+    engine::GameObject* group = free_mode ? free_mode->Checkpoint.get() : nullptr;
+    if (!group || free_mode->fly || !group->active_in_hierarchy()) return {};
+    std::vector<MissionTarget> out;
+    for (CheckPoints* c : group->get_components_in_children<CheckPoints>()) {
+        engine::GameObject& o = c->game_object();
+        if (o.compare_tag("ridemode"))
+            out.push_back(make_target(e, o, TargetKind::RideMarker));
+        else if (o.compare_tag("flymode"))
+            out.push_back(make_target(e, o, TargetKind::FlyMarker));
+    }
+    if (const engine::GameObject* car = gp->carObject.get()) {
+        const engine::Vec3 at = car->transform().position();
+        const auto away = [at](const MissionTarget& t) {
+            return std::hypot(t.position.x - at.x, t.position.z - at.z);
+        };
+        std::stable_sort(
+            out.begin(), out.end(),
+            [&](const MissionTarget& a, const MissionTarget& b) { return away(a) < away(b); });
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<MissionTarget> remaining_mission_targets(const engine::Engine& e) {
     const LevelHandler* level = playing_level();
-    if (!level) return {};
+    if (!level) return free_roam_markers(e);
     std::vector<MissionTarget> out;
     engine::GameObject& root = level->game_object();
 
@@ -146,11 +181,17 @@ std::string objective_line(const MissionTarget& t) {
         case TargetKind::DropOff:
             return "Drop off the passenger" + near("at");
         case TargetKind::Checkpoint:
-            return "Drive through the checkpoint";
+            // A gate high above the street is a helicopter's ring.
+            return t.position.y > kRingHeight ? "Fly through the ring"
+                                              : "Drive through the checkpoint";
         case TargetKind::Finish:
             return "Reach the finish" + near("by");
         case TargetKind::Parking:
             return "Park in the glowing bay" + near("by");
+        case TargetKind::RideMarker:
+            return "Drive into a taxi marker" + near("by") + " for a ride";
+        case TargetKind::FlyMarker:
+            return "Drive into a helicopter marker" + near("by") + " to fly";
     }
     return {};
 }

@@ -2,8 +2,10 @@
 // What the active level wants the player to reach, read from the level's own
 // triggers as the mission moves on: the pick-up until the passenger is in, then
 // the checkpoints still ahead in authored order (passing one drops every one
-// before it), then the drop-off, finish line or parking bay. The HUD's goal
-// line, the target marker, the minimap and a driver's plan all read this.
+// before it), then the drop-off, finish line or parking bay. In free roam,
+// while no mission is open, the targets are the ride and fly markers on show,
+// the nearest to the player's vehicle first. The HUD's goal line, the target
+// marker, the minimap and a driver's plan all read this.
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +17,7 @@
 
 namespace game {
 
-enum class TargetKind { PickUp, DropOff, Checkpoint, Finish, Parking };
+enum class TargetKind { PickUp, DropOff, Checkpoint, Finish, Parking, RideMarker, FlyMarker };
 
 struct MissionTarget {
     engine::GameObject* object =
@@ -31,8 +33,10 @@ std::optional<MissionTarget> current_mission_target(const engine::Engine& e);
 // Every target still to reach in the active level, the current one first.
 std::vector<MissionTarget> remaining_mission_targets(const engine::Engine& e);
 // The HUD's one-line goal for a target: "Pick up the passenger by the stadium",
-// "Drop off the passenger at the market hall", "Drive through the checkpoint",
-// "Reach the finish by the tower", "Park in the glowing bay by the school".
+// "Drop off the passenger at the market hall", "Drive through the checkpoint"
+// (a ring in the air: "Fly through the ring"), "Reach the finish by the tower",
+// "Park in the glowing bay by the school", "Drive into a taxi marker by the park
+// for a ride" (free roam).
 std::string objective_line(const MissionTarget& t);
 
 }  // namespace game

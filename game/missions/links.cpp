@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/core/field_access.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/physics/rigidbody.hpp"
@@ -16,19 +15,6 @@ namespace game::missions {
 
 void set_active(const engine::Ref<engine::GameObject>& object, bool active) {
     if (engine::GameObject* o = object.get()) o->set_active(active);
-}
-
-bool call_int_operation(engine::Component& c, std::string_view operation, int arg) {
-    if (engine::call_operation(c, operation, engine::OpArg{arg})) return true;
-    engine::log_line(
-        "missions: " + (c.type_name().empty() ? std::string("component") : c.type_name()) +
-        " has no operation " + std::string(operation) + "(int)");
-    return false;
-}
-
-engine::GameObject* read_object_field(engine::Component& c, std::string_view field) {
-    engine::FieldValue value = static_cast<engine::GameObject*>(nullptr);
-    return engine::read_field(c, field, value) ? std::get<engine::GameObject*>(value) : nullptr;
 }
 
 engine::Component* find_component_of_type(const engine::Engine& engine,

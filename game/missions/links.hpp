@@ -1,7 +1,7 @@
 #pragma once
 // Small guarded links from the mission triggers to the rest of the game:
-// components of other modules reached by registered type name (the free-roam
-// handler, the helicopter controller), the player's vehicle body and the coin
+// a component of another module reached by registered type name (the
+// helicopter controller), the player's vehicle body and the coin
 // balance. Each helper reports absence instead of guessing. The level
 // controller itself is reached through game/level/level_links.hpp.
 #include <cstdint>
@@ -16,14 +16,6 @@ namespace game::missions {
 
 // Activates or deactivates the referenced object; an empty reference is skipped.
 void set_active(const engine::Ref<engine::GameObject>& object, bool active);
-
-// Calls the registered one-integer operation `operation` of `c` (for example
-// FreeModeHandler.ChangeCar). False when the type or operation is not registered.
-bool call_int_operation(engine::Component& c, std::string_view operation, int arg);
-
-// The object an authored object-reference field of `c` points at, or nullptr
-// when it has no such field or it is empty. Nothing of `c` is changed.
-engine::GameObject* read_object_field(engine::Component& c, std::string_view field);
 
 // The first component registered as `type_name` on an active object, or nullptr.
 engine::Component* find_component_of_type(const engine::Engine& engine, std::string_view type_name);

@@ -27,6 +27,7 @@ from level1.missions import *  # noqa: E402,F401,F403
 from level1.ground_levels import *  # noqa: E402,F401,F403
 from level1.heli_levels import *  # noqa: E402,F401,F403
 from level1.cutscenes import *  # noqa: E402,F401,F403
+from level1.freeroam import *  # noqa: E402,F401,F403
 
 
 def levels(rng):
@@ -41,11 +42,15 @@ def levels(rng):
             lv = [heli_level(i, base) for i in range(len(HELI_LEVELS))]
         else:
             lv = []
-        chapters.append(obj(f"Chapter{ch}", comp(
+        chapter = obj(f"Chapter{ch}", comp(
             "ChapterScript", levelArray=[f"{base}/{l['name']}" for l in lv],
             minimapHeight=MINIMAP_HEIGHT[ch]), children=lv or None,
             comment={2: "The helicopter chapter: flights between towers' pads.",
-                     4: "Free roam: its handler and missions are not in this scene yet."}.get(ch)))
+                     4: "Free roam: the handler, its start points, markers and missions."}.get(ch))
+        if ch == 4:
+            chapter["components"].append(free_roam_handler())
+            chapter["children"] = free_roam_children()
+        chapters.append(chapter)
     return obj("Levels", children=chapters)
 
 
@@ -78,7 +83,7 @@ def controller():
         CheckPoint=f"{GP}/CheckPointSound", doubleRewardButton=(
             "Canvas/LevelCompleteCanvas/ResultPanel/doubleRewardButton"),
         nextLevelButton="Canvas/LevelCompleteCanvas/ResultPanel/nextLevelButton",
-        coinsText="Canvas/CoinsPanel/CoinsText"),
+        coinsText="Canvas/CoinsPanel/CoinsText", **free_roam_lists()),
         comment="The level controller: the HUD, dialogs, cameras and chapters it drives.",
         children=[obj("Ring", comp("AudioSource", clip="phone_ring", volume=0.9)),
                   obj("CheckPointSound", comp("AudioSource", clip="checkpoint", volume=0.8))])

@@ -43,7 +43,7 @@ CHAPTERS = [
     ("Rush hour", CITY_CARS),
     ("Sky taxi", None),
     ("Evening race", STUNT_CARS),
-    ("Free roam", None),
+    ("Free roam", CITY_CARS),
     ("Dusk parking", STUNT_CARS),
 ]
 LEVELS = 10
@@ -269,7 +269,8 @@ def level_selection():
     chapter_refs = []
     for ch, (name, cars) in enumerate(CHAPTERS):
         base = f"Canvas/LevelSelection/Chapter{ch}Levels"
-        if not cars:
+        # Free roam (chapter 4) has no level list: its start opens the garage.
+        if not cars or ch == 4:
             chapter_refs.append(None)
             continue
         content_w = LEVEL_PAD + 210 * LEVELS

@@ -197,6 +197,18 @@ TEST_F(GuidedRide, TheRouteRunsFromTheCarAlongTheStreetsToTheTarget) {
     EXPECT_EQ(map.marks.route.back(), drop.transform().position());
 }
 
+TEST_F(GuidedRide, AFlyingVehicleIsShownTheStraightLineOverTheBlocks) {
+    GameObject& heli = object("Helicopter");  // no car controller: it flies
+    heli.transform().set_position({40, 30, 100});
+    c.gp->carObject.reset(&heli);
+    step();
+    const std::vector<Vec3> straight = {heli.transform().position(), pickup.transform().position()};
+    EXPECT_EQ(map.marks.route, straight);
+    c.gp->carObject.reset(car.root);  // back in the car: the streets again
+    step();
+    EXPECT_GT(map.marks.route.size(), 2u);
+}
+
 TEST_F(GuidedRide, TheRouteIsRenewedAsTheCarMovesAndGoneWithoutATarget) {
     pick_up();
     // Back at the south end: the way to the arch now starts there.

@@ -1,10 +1,12 @@
-// The level code drives three components of other modules by their registered
-// names (the free-roam handler, the helicopter controller and its follow
-// camera). Stand-ins registered under those names check that the calls and
-// fields reach them, and that a missing one only costs a log line.
+// The level code's links to the free-roam handler, the helicopter controller
+// and its follow camera: the controller starts free roam through the handler
+// on chapter entry 4, a mission's targets follow the handler's fly mode, and
+// the flying vehicle gets the follow camera and its reset.
 #include <gtest/gtest.h>
 
-#include "game/level/by_name.hpp"
+#include "game/level/FreeModeHandler.hpp"
+#include "game/vehicles/FollowTargetCamera.hpp"
+#include "game/vehicles/HelicopterController.hpp"
 #include "tests/game/level/level_scene.hpp"
 
 namespace {
@@ -12,43 +14,16 @@ namespace {
 using level_test::LevelScene;
 using testing_support::GameFixture;
 
-struct FakeFreeMode : engine::Component {
-    bool fly = false;
-    int initialised = 0;
-    void InitializeMode() { ++initialised; }
-    void fields(engine::Fields& f) override { f("fly", fly); }
-};
-
-struct FakeHelicopter : engine::Component {
-    bool IsOnGround = false;
-    float EngineForce = 9.0f;
-    int animations = 0;
-    void AnimationManager() { ++animations; }
-    void fields(engine::Fields& f) override {
-        f("IsOnGround", IsOnGround);
-        f("EngineForce", EngineForce);
-    }
-};
-
-struct FakeFollowCamera : engine::Component {
-    engine::Ref<engine::GameObject> Target;
-    void fields(engine::Fields& f) override { f("Target", Target); }
-};
-
-void register_fakes(engine::ComponentRegistry& reg) {
-    reg.add<FakeFreeMode>("FreeModeHandler").op("InitializeMode", &FakeFreeMode::InitializeMode);
-    reg.add<FakeHelicopter>("HelicopterController")
-        .op("AnimationManager", &FakeHelicopter::AnimationManager);
-    reg.add<FakeFollowCamera>("FollowTargetCamera");
-}
-
 TEST(FreeRoamLink, ChapterFourStartsTheHandlerOnChapterEntryFour) {
     GameFixture f;
-    register_fakes(f.eng.registry());
     LevelScene s(f);
-    auto& handler = s.chapters[4]->game_object().add_component<FakeFreeMode>();
+    auto& handler = s.chapters[4]->game_object().add_component<game::FreeModeHandler>();
+    handler.rideCars.emplace_back(s.carTemplate);
+    handler.PlayerPos.emplace_back(&f.eng.create_object("Start"));
     s.start(4, 0);
-    EXPECT_EQ(handler.initialised, 1);
+    EXPECT_EQ(handler.start_point(), 0);
+    ASSERT_NE(handler.ride_car(), nullptr);
+    EXPECT_EQ(s.ctl->carObject.get(), handler.ride_car());
     EXPECT_FALSE(s.ctl->free_mode_flying());
     handler.fly = true;
     EXPECT_TRUE(s.ctl->free_mode_flying());
@@ -56,9 +31,8 @@ TEST(FreeRoamLink, ChapterFourStartsTheHandlerOnChapterEntryFour) {
 
 TEST(FreeRoamLink, FlyModeArmsCheckpointsAndParkingOfAMission) {
     GameFixture f;
-    register_fakes(f.eng.registry());
     LevelScene s(f);
-    auto& handler = s.chapters[4]->game_object().add_component<FakeFreeMode>();
+    auto& handler = s.chapters[4]->game_object().add_component<game::FreeModeHandler>();
     s.start(4, 0);
     // A free-roam mission from a ride level list.
     game::LevelHandler* mission = s.handler(1, 3);
@@ -75,12 +49,11 @@ TEST(FreeRoamLink, FlyModeArmsCheckpointsAndParkingOfAMission) {
 
 TEST(FreeRoamLink, FlyingVehicleGetsTheFollowCameraAndIsReset) {
     GameFixture f;
-    register_fakes(f.eng.registry());
     LevelScene s(f);
-    auto& follow = s.flyCamera->add_component<FakeFollowCamera>();
+    auto& follow = s.flyCamera->add_component<game::FollowTargetCamera>();
     engine::GameObject& heli = f.eng.templates().create_object("Heli");
     heli.tag = "Player";
-    heli.add_component<FakeHelicopter>();
+    heli.add_component<game::HelicopterController>();
     heli.add_component<engine::AudioSource>();
     for (auto& lvl : s.chapters[2]->levelArray)
         lvl->get_component<game::LevelHandler>()->Cars[0] = &heli;
@@ -99,11 +72,14 @@ TEST(FreeRoamLink, FlyingVehicleGetsTheFollowCameraAndIsReset) {
     EXPECT_TRUE(s.flyControls->active_self());
 
     game::LevelHandler* lh = s.handler(2, 0);
+    auto* real = spawned->get_component<game::HelicopterController>();
+    real->isLanding = false;  // flying
+    real->IsOnGround = false;
+    real->SetEngineForce(30.0f);
     lh->ResetHelicopterController();
-    auto* fake = spawned->get_component<FakeHelicopter>();
-    EXPECT_EQ(fake->animations, 1);
-    EXPECT_TRUE(fake->IsOnGround);
-    EXPECT_FLOAT_EQ(fake->EngineForce, 0.0f);
+    EXPECT_TRUE(real->isLanding) << "the throttle cut plays the landing";
+    EXPECT_TRUE(real->IsOnGround);
+    EXPECT_FLOAT_EQ(real->EngineForce(), 0.0f);
     EXPECT_FLOAT_EQ(slider.value, 0.0f);
 
     // The helicopter chapter sets the vehicle's own source under the dialog.
@@ -111,24 +87,6 @@ TEST(FreeRoamLink, FlyingVehicleGetsTheFollowCameraAndIsReset) {
     EXPECT_FLOAT_EQ(spawned->get_component<engine::AudioSource>()->volume, 0.15f);
     s.ctl->Ok_dailoug_pressed();
     EXPECT_FLOAT_EQ(spawned->get_component<engine::AudioSource>()->volume, 1.0f);
-}
-
-TEST(ByName, ReportsMissingTypesOperationsAndFields) {
-    GameFixture f;
-    register_fakes(f.eng.registry());
-    auto& o = f.eng.create_object("Thing");
-    auto& heli = o.add_component<FakeHelicopter>();
-    EXPECT_EQ(game::by_name::component(&o, "HelicopterController"), &heli);
-    EXPECT_EQ(game::by_name::component(&o, "FreeModeHandler"), nullptr);
-    EXPECT_EQ(game::by_name::component(nullptr, "HelicopterController"), nullptr);
-    EXPECT_FALSE(game::by_name::call(heli, "NoSuchOperation"));
-    EXPECT_FALSE(game::by_name::write_bool(heli, "EngineForce", true));  // wrong kind
-    EXPECT_FALSE(game::by_name::write_float(heli, "Missing", 1.0f));
-    bool b = true;
-    EXPECT_FALSE(game::by_name::read_bool(heli, "Missing", b));
-    EXPECT_TRUE(b);  // left as it was
-    EXPECT_TRUE(game::by_name::read_bool(heli, "IsOnGround", b));
-    EXPECT_FALSE(b);
 }
 
 TEST(ChapterVehicles, DialogQuietensAndOkRestoresTheEngineSound) {

@@ -10,6 +10,7 @@
 
 #include "engine/core/log.hpp"
 #include "game/level/ChapterScript.hpp"
+#include "game/level/FreeModeHandler.hpp"
 #include "game/missions/CheckPoints.hpp"
 #include "tests/game/missions/mission_scene.hpp"
 
@@ -20,49 +21,40 @@ using engine::Vec3;
 using missions_test::kVolumeAt;
 using missions_test::MissionScene;
 
-// Stands in for the free-roam handler of the ride/fly chapter: the marker only
-// needs its `fly` flag, its `Checkpoint` object and its ChangeCar operation.
-struct FreeModeDouble : engine::Component {
-    bool fly = false;
-    engine::Ref<GameObject> Checkpoint;
-    std::vector<int> changes;
-    void ChangeCar(int mode) {
-        changes.push_back(mode);
-        fly = mode == 1;
-    }
-    void fields(engine::Fields& f) override {
-        f("fly", fly);
-        f("Checkpoint", Checkpoint);
-    }
-};
-
 struct FreeRoam : MissionScene {
     missions_test::Controller c = controller(4);
-    FreeModeDouble* handler = nullptr;
+    game::FreeModeHandler* handler = nullptr;
     GameObject* marker_group = nullptr;
     std::vector<GameObject*> ride;
     std::vector<GameObject*> fly;
     GameObject& traffic = body_with_tag("Traffic");
 
     FreeRoam() {
-        eng.registry()
-            .add<FreeModeDouble>("FreeModeHandler")
-            .op("ChangeCar", &FreeModeDouble::ChangeCar);
         marker_group = &object("FreeModeCheckpoint");
         marker_group->add_component<engine::AudioSource>().clip = engine::ClipName{"pass"};
         c.gp->isGroundCar = true;
     }
 
+    // The free-roam handler on chapter entry 4 with a ground vehicle driving
+    // (far from the marker) and a flying vehicle to switch into.
     void with_handler() {
         for (int i = 0; i < 5; ++i) {
             GameObject& o = object("Chapter" + std::to_string(i));
             c.gp->chapters.emplace_back(&o.add_component<game::ChapterScript>());
             if (i == 4) {
-                handler = &o.add_component<FreeModeDouble>();
+                handler = &o.add_component<game::FreeModeHandler>();
                 handler->Checkpoint.reset(marker_group);
             }
         }
+        handler->rideCars.emplace_back(&eng.templates().create_object("Car"));
+        handler->flyingCars.emplace_back(&eng.templates().create_object("Heli"));
+        GameObject& start = object("Start");
+        start.transform().set_position(Vec3(0, 0, 60));
+        handler->PlayerPos.emplace_back(&start);
+        handler->InitializeMode();
     }
+    // The vehicle the controller drives now.
+    GameObject* current() const { return c.gp->carObject.get(); }
     void with_missions(std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
             for (auto* list : {&ride, &fly}) {
@@ -115,7 +107,10 @@ TEST_P(MarkerWhileDriving, SwitchesVehicleAndOpensTheDrawnMissionAfterOneRealSec
     move(traffic, kVolumeAt);
     ASSERT_EQ(cp.rand, 3);
     EXPECT_EQ(c.gp->FreeModeRandomValue, 3);
-    EXPECT_EQ(handler->changes, std::vector<int>{k.mode});
+    // The first switch: to the flying vehicle, or the ground vehicle kept.
+    EXPECT_EQ(handler->fly, k.mode == 1);
+    EXPECT_EQ(current(), k.mode == 1 ? handler->fly_car() : handler->ride_car());
+    ASSERT_NE(current(), nullptr);
     EXPECT_EQ(sounds_of("pass"), 1);
     EXPECT_FLOAT_EQ(eng.time().time_scale, 0.2f);
 
@@ -126,7 +121,15 @@ TEST_P(MarkerWhileDriving, SwitchesVehicleAndOpensTheDrawnMissionAfterOneRealSec
     run_real(0.2);
     EXPECT_TRUE(opened[3]->active_self());
     EXPECT_EQ(c.gp->levelHandler.get(), opened[3]->get_component<game::LevelHandler>());
-    EXPECT_EQ(handler->changes, (std::vector<int>{k.mode, k.mode}));
+    // The second switch: the flying vehicle takes the ground vehicle's place.
+    EXPECT_EQ(handler->fly, k.mode == 1);
+    if (k.mode == 1) {
+        EXPECT_NEAR(current()->transform().position().z, 60.0f, 0.01f);
+        EXPECT_FALSE(handler->ride_car()->active_self());
+    } else {
+        EXPECT_EQ(handler->fly_car(), nullptr);
+        EXPECT_TRUE(handler->ride_car()->active_self());
+    }
     EXPECT_TRUE(c.objective->active_self());
     EXPECT_FALSE(marker_group->active_self());
     EXPECT_FLOAT_EQ(eng.time().time_scale, 0.2f);
@@ -155,7 +158,7 @@ TEST_F(FreeRoam, WhileFlyingEveryEntryOnlyRedrawsTheMission) {
     }
     run_real(1.2);
     EXPECT_GT(drawn.size(), 1u);
-    EXPECT_TRUE(handler->changes.empty());
+    EXPECT_EQ(handler->fly_car(), nullptr) << "no switch was made";
     EXPECT_EQ(sounds_of("pass"), 0);
     EXPECT_FLOAT_EQ(eng.time().time_scale, 1.0f);
     EXPECT_FALSE(c.objective->active_self());
@@ -173,10 +176,13 @@ TEST_F(FreeRoam, AFlyMarkerWhileFlyingChangesNothing) {
     pass_through();
     ASSERT_TRUE(handler->fly);
     run_real(1.2);
-    const std::vector<int> before = handler->changes;
+    GameObject* heli = handler->fly_car();
+    ASSERT_NE(heli, nullptr);
+    heli->transform().set_position(Vec3(30, 20, 30));  // flown away
     pass_through();
     run_real(1.2);
-    EXPECT_EQ(handler->changes, before);
+    EXPECT_EQ(handler->fly_car(), heli);
+    EXPECT_EQ(heli->transform().position(), Vec3(30, 20, 30)) << "not switched again";
     EXPECT_EQ(c.gp->FreeModeRandomValue, fly_marker.rand);
     EXPECT_EQ(sounds_of("pass"), 1);
 }

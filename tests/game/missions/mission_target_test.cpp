@@ -147,6 +147,7 @@ TEST(ObjectiveLine, NamesThePlaceWhenThereIsOne) {
         TargetKind kind;
         const char* place;
         const char* line;
+        float height = 2.0f;  // metres: where a car must be, or a ring in the air
     };
     const Case cases[] = {
         {TargetKind::PickUp, "the stadium", "Pick up the passenger by the stadium"},
@@ -155,11 +156,15 @@ TEST(ObjectiveLine, NamesThePlaceWhenThereIsOne) {
         {TargetKind::Checkpoint, "the tower", "Drive through the checkpoint"},
         {TargetKind::Finish, "the tower", "Reach the finish by the tower"},
         {TargetKind::Parking, "the school", "Park in the glowing bay by the school"},
+        {TargetKind::Checkpoint, "the tower", "Fly through the ring", 36.0f},
+        {TargetKind::RideMarker, "the park", "Drive into a taxi marker by the park for a ride"},
+        {TargetKind::FlyMarker, "", "Drive into a helicopter marker to fly"},
     };
     for (const Case& c : cases) {
         game::MissionTarget t;
         t.kind = c.kind;
         t.place = c.place;
+        t.position.y = c.height;
         EXPECT_EQ(game::objective_line(t), c.line);
     }
 }

@@ -55,9 +55,11 @@ protected:
     // Starts the game at build index `scene` with `chapter` as the current
     // chapter; the event log goes to a file so records written while the first
     // scene is created (before a test could switch recording on) are kept.
-    // `memory_mb`: the device memory the game sees, when given.
+    // `memory_mb`: the device memory the game sees, when given; `seed`: the
+    // run's random seed (--seed), when given.
     ::testing::AssertionResult launch(int scene, std::optional<int> chapter,
-                                      std::optional<int> memory_mb = std::nullopt) {
+                                      std::optional<int> memory_mb = std::nullopt,
+                                      std::optional<std::uint64_t> seed = std::nullopt) {
         game.reset();
         app::GameOptions o;
         o.headless = true;
@@ -66,6 +68,7 @@ protected:
         o.scene = scene;
         o.chapter = chapter;
         o.memory_mb = memory_mb;
+        if (seed) o.seed = *seed;
         o.assets = fs::path(ROADWING_SOURCE_DIR) / "assets";
         o.events = (data / "events.jsonl").string();
         game = std::make_unique<app::GameApp>(o);
