@@ -475,6 +475,87 @@ TEST(Level1Scene, StreetNetworkReachesEveryLevelsTargets) {
     }
 }
 
+// Every ground level is its own: no two of the forty share a start, a checkpoint
+// arch or an objective text (5 m apart at least, so one never stands in another).
+TEST(Level1Scene, NoTwoGroundLevelsShareAStartACheckpointOrAText) {
+    Level1 f;
+    ASSERT_TRUE(f.start(0, 0)) << f.error;
+    struct Seen {
+        std::string level;
+        engine::Vec3 at;
+    };
+    std::vector<Seen> starts, arches;
+    std::set<std::string> texts;
+    auto clash = [](const std::vector<Seen>& seen, engine::Vec3 p) -> const Seen* {
+        for (const Seen& s : seen)
+            if (flat_distance(s.at, p) < 5.0f) return &s;
+        return nullptr;
+    };
+    for (int chapter : {0, 1, 3, 5}) {
+        for (int i = 0; i < 10; ++i) {
+            LevelHandler& lh = f.level(chapter, i);
+            const std::string name = lh.game_object().path();
+            const engine::Vec3 start = lh.PlayerPos->transform().position();
+            if (const Seen* s = clash(starts, start))
+                ADD_FAILURE() << name << " starts where " << s->level << " does";
+            starts.push_back({name, start});
+            ASSERT_TRUE(lh.checkpointObject) << name;
+            for (const auto& cp : lh.checkpointObject->children()) {
+                const engine::Vec3 at = cp->transform().position();
+                if (const Seen* s = clash(arches, at))
+                    ADD_FAILURE() << cp->path() << " stands on an arch of " << s->level;
+                arches.push_back({name, at});
+            }
+            EXPECT_FALSE(lh.mainObjective.empty()) << name;
+            EXPECT_TRUE(texts.insert(lh.mainObjective).second)
+                << name << " repeats the objective \"" << lh.mainObjective << "\"";
+        }
+    }
+    EXPECT_EQ(starts.size(), 40u);
+}
+
+// A stunt zone holds the coins it collects: bodies tagged "start" in its own lane,
+// asleep until a car runs into them (awake, the zone would take them at once).
+TEST(Level1Scene, EveryStuntZoneHoldsSleepingCoinsInItsVolume) {
+    Level1 f;
+    ASSERT_TRUE(f.start(3, 0)) << f.error;
+    for (int chapter : {3, 5}) {
+        for (int i = 0; i < 10; ++i) {
+            GameObject& root = f.level(chapter, i).game_object();
+            SCOPED_TRACE(root.path());
+            int zones = 0;
+            f.each([&](GameObject& zone) {
+                if (!zone.get_component<game::CheckTrigger>() ||
+                    zone.path().rfind(root.path() + "/", 0) != 0)
+                    return;
+                ++zones;
+                auto* volume = zone.get_component<engine::BoxCollider>();
+                ASSERT_NE(volume, nullptr);
+                ASSERT_TRUE(volume->is_trigger);
+                int coins = 0;
+                for (const auto& c : zone.children()) {
+                    if (!c->compare_tag("start")) continue;
+                    ++coins;
+                    auto* body = c->get_component<engine::Rigidbody>();
+                    ASSERT_NE(body, nullptr) << c->path();
+                    EXPECT_TRUE(body->start_asleep) << c->path();
+                    EXPECT_FALSE(body->is_kinematic) << c->path();
+                    EXPECT_NE(c->get_component<engine::Collider>(), nullptr) << c->path();
+                    EXPECT_NE(c->get_component<engine::AudioSource>(), nullptr) << c->path();
+                    // Inside the volume, at car height.
+                    const engine::Vec3 local = c->transform().local_position();
+                    EXPECT_LT(std::abs(local.x), volume->size.x / 2) << c->path();
+                    EXPECT_LT(std::abs(local.z), volume->size.z / 2) << c->path();
+                    EXPECT_GT(local.y, 0.5f);
+                    EXPECT_LT(local.y, 1.6f);
+                }
+                EXPECT_GE(coins, 1) << zone.path();
+            });
+            EXPECT_GE(zones, 1);
+        }
+    }
+}
+
 TEST(Level1Scene, EveryLandmarkOfTheObjectivesHasAPlaceName) {
     Level1 f;
     ASSERT_TRUE(f.start(1, 0)) << f.error;

@@ -159,7 +159,7 @@ STUNTS = {
     (3, 1): Stunt((200, -280), "NNNN", [(1, 45)], [(2, 47)], (3, 40),
                   "Fly the hospital ramp, then race north past the quay sheds to the finish by "
                   "the harbour crane."),
-    (3, 2): Stunt((-280, 120), "EEEEE", [(2, 45)], [(1, 33), (3, 47)], (4, 40),
+    (3, 2): Stunt((-280, 120), "EEEEE", [(2, 45)], [(1, 21), (3, 47)], (4, 40),
                   "The cinema crowd is out: clear the ramp in front of them and sprint east "
                   "to the finish under the stadium lights."),
     (3, 3): Stunt((120, -280), "WWNNNE", [(1, 40), (3, 45)], [(2, 33), (4, 47)], (5, 40),
@@ -188,42 +188,51 @@ STUNTS = {
                   [(2, 27), (3, 53), (5, 33), (7, 47)], (8, 45),
                   "The championship run: from the school north through the whole town, "
                   "three ramps, four arches, and the finish by the cinema."),
-    (5, 0): Stunt((280, 40), "WWWS", [(1, 40)], [(2, 37)], (3, 45),
+    (5, 0): Stunt((280, 40), "WWWS", [(1, 40)], [(2, 15)], (3, 45),
                   "A quiet dusk by the fire station: one ramp, then park in the purple zone "
                   "by the tower."),
-    (5, 1): Stunt((-120, -280), "NNNW", [(1, 45)], [(2, 43)], (3, 45),
+    (5, 1): Stunt((-120, -280), "NNNW", [(1, 45)], [(2, 65)], (3, 45),
                   "Jump the ramp behind the station and park in the purple zone in front of "
                   "the museum."),
-    (5, 2): Stunt((-40, 280), "SSSEE", [(2, 40)], [(1, 37), (3, 43)], (4, 45),
+    (5, 2): Stunt((-40, 280), "SSSEE", [(2, 40)], [(1, 15), (3, 65)], (4, 45),
                   "Down from the river bridge, over the cinema ramp and into the purple zone "
                   "by the tower."),
-    (5, 3): Stunt((280, -200), "WWWNNW", [(1, 45), (4, 40)], [(2, 37), (3, 43)], (5, 45),
+    (5, 3): Stunt((280, -200), "WWWNNW", [(1, 45), (4, 40)], [(2, 15), (3, 65)], (5, 45),
                   "Two ramps from the hospital into the centre: park in the purple zone "
                   "beside the tower."),
-    (5, 4): Stunt((-280, -120), "EEENNN", [(1, 40), (4, 45)], [(2, 37), (3, 43)], (5, 45),
+    (5, 4): Stunt((-280, -120), "EEENNN", [(1, 40), (4, 45)], [(2, 15), (3, 65)], (5, 45),
                   "A run past the station and the museum, two ramps, and a purple zone "
                   "by the cinema."),
-    (5, 5): Stunt((120, 280), "SSSSWWW", [(1, 40), (4, 45)], [(2, 37), (3, 43), (5, 57)],
+    (5, 5): Stunt((120, 280), "SSSSWWW", [(1, 40), (4, 45)], [(2, 15), (3, 65), (5, 65)],
                   (6, 45),
                   "The festival night: from the river, two jumps past the stadium and the "
                   "tower to a purple zone by the museum."),
-    (5, 6): Stunt((-200, 280), "SSSSEEE", [(2, 45), (5, 40)], [(1, 37), (3, 43), (4, 57)],
+    (5, 6): Stunt((-200, 280), "SSSSEEE", [(2, 45), (5, 40)], [(1, 15), (3, 65), (4, 65)],
                   (6, 45),
                   "From the market hall down the park's side and east past the museum: "
                   "two jumps, then park by the tower."),
     (5, 7): Stunt((280, 120), "WWWWSSS", [(1, 40), (3, 45), (5, 40)],
-                  [(2, 37), (4, 43), (6, 23)], (6, 55),
+                  [(2, 15), (4, 65), (6, 21)], (6, 55),
                   "Three ramps from the fire station west past the stadium and the tower, "
                   "then south to a purple zone by the museum."),
     (5, 8): Stunt((-40, -280), "NNNNNEEE", [(1, 40), (4, 45), (6, 40)],
-                  [(2, 37), (3, 57), (5, 43), (7, 23)], (7, 55),
+                  [(2, 15), (3, 65), (5, 65), (7, 15)], (7, 55),
                   "From the school gates north through the centre: three ramps, and a "
                   "purple zone by the stadium."),
     (5, 9): Stunt((-280, 280), "EEEEESSSS", [(1, 40), (4, 45), (7, 40)],
-                  [(2, 37), (3, 57), (5, 43), (6, 23)], (8, 45),
+                  [(2, 15), (3, 65), (5, 65), (6, 15)], (8, 45),
                   "The last night run: along the river from the market hall, three jumps "
                   "down the town's east side, and park by the tower."),
 }
+
+
+SAME_PLACE = 5.0  # metres: two starts or arches closer than this are the same place
+
+
+def near(seen, at):
+    """The level whose place in `seen` lies within SAME_PLACE of `at`, if any."""
+    return next((key for p, key in seen.items()
+                 if math.hypot(p[0] - at[0], p[1] - at[1]) < SAME_PLACE), None)
 
 
 def check_levels():
@@ -278,16 +287,17 @@ def check_levels():
             place = named_place(*point(route.drop, 0 if key[0] == 3 else OUTER_LANE))
             if place not in entry.text:
                 fail(f"the text must name the finish's landmark, {place}")
-        start = tuple(round(v) for v in point(route.start, INNER_LANE))
-        if start in starts:
-            fail(f"shares its start with level {starts[start][1] + 1} of chapter "
-                 f"{starts[start][0]}")
+        start = point(route.start, INNER_LANE)
+        other = near(starts, start)
+        if other:
+            fail(f"starts within {SAME_PLACE} m of level {other[1] + 1} of chapter {other[0]}")
         starts[start] = key
         for c in route.checkpoints:
-            at = tuple(round(v) for v in point(c, 0))
-            if at in arches:
-                fail(f"shares the checkpoint at {at} with level {arches[at][1] + 1} of "
-                     f"chapter {arches[at][0]}")
+            at = point(c, 0)
+            other = near(arches, at)
+            if other:
+                fail(f"has an arch at {at} within {SAME_PLACE} m of one of level "
+                     f"{other[1] + 1} of chapter {other[0]}")
             arches[at] = key
         if entry.text in texts:
             fail(f"shares its objective text with level {texts[entry.text][1] + 1} of "
