@@ -29,6 +29,8 @@
 #include "engine/vehicle/car_camera.hpp"
 #include "engine/vehicle/car_controller.hpp"
 #include "game/ads/AdsUtility.hpp"
+#include "game/ads/BigBannerShowHide.hpp"
+#include "game/ads/CrossPromoCards.hpp"
 #include "game/guide/MinimapGuide.hpp"
 #include "game/guide/ObjectiveHud.hpp"
 #include "game/guide/TargetBeacon.hpp"
@@ -512,6 +514,66 @@ TEST(Level1Scene, NoTwoGroundLevelsShareAStartACheckpointOrAText) {
         }
     }
     EXPECT_EQ(starts.size(), 40u);
+}
+
+// The dialogs move in: the objective panel slides up from below while the game
+// stands nearly still behind it, the pause panel pops from small to full size,
+// and each ends exactly where the layout puts it.
+TEST(Level1Scene, DialogsSlideAndPopIntoTheirPlaceWhileTheGameIsPaused) {
+    Level1 f;
+    ASSERT_TRUE(f.start(0, 1)) << f.error;
+    auto& gp = f.gp();
+    auto* panel = f.at("Canvas/objective_dailoug/ObjectivePanel");
+    ASSERT_NE(panel, nullptr);
+    auto* rect = panel->get_component<engine::RectTransform>();
+    ASSERT_NE(rect, nullptr);
+    const float resting_y = 10.0f;
+    int frames = 0;
+    while (!gp.objective_dailoug->active_self() && frames++ < 200)
+        f.step();
+    ASSERT_TRUE(gp.objective_dailoug->active_self());
+    f.step();
+    EXPECT_LT(f.eng.time().time_scale, 0.05f);
+    EXPECT_LT(rect->anchored_position.y, resting_y - 100.0f) << "still below its place";
+    f.run_real(0.6);
+    EXPECT_NEAR(rect->anchored_position.y, resting_y, 0.5f);
+    EXPECT_FLOAT_EQ(rect->anchored_position.x, 0.0f);
+    gp.Ok_dailoug_pressed();
+    f.run_real(2.5);
+    gp.pause_game_play();
+    auto* pause = f.at("Canvas/pause_dailoug/Panel");
+    ASSERT_NE(pause, nullptr);
+    f.step();
+    EXPECT_LT(pause->transform().local_scale().x, 0.95f) << "pops from small";
+    f.run_real(0.5);
+    EXPECT_NEAR(pause->transform().local_scale().x, 1.0f, 1e-3f);
+    EXPECT_NEAR(pause->get_component<engine::RectTransform>()->anchored_position.y, 50.0f, 0.5f);
+}
+
+// The big banner goes with the panels that want it (pause, failure, result), and
+// the cross-promotion card beside pause and failure opens its own store page.
+TEST(Level1Scene, BigBannerPanelsAndCrossPromotionCardsAreWired) {
+    Level1 f;
+    ASSERT_TRUE(f.start(0, 0)) << f.error;
+    for (const char* path :
+         {"Canvas/pause_dailoug", "Canvas/level_fail", "Canvas/LevelCompleteCanvas"}) {
+        GameObject* o = f.at(path);
+        ASSERT_NE(o, nullptr) << path;
+        EXPECT_NE(o->get_component<game::BigBannerShowHide>(), nullptr) << path;
+    }
+    for (const char* path :
+         {"Canvas/pause_dailoug/CrossPromoCard", "Canvas/level_fail/CrossPromoCard"}) {
+        GameObject* card = f.at(path);
+        ASSERT_NE(card, nullptr) << path;
+        auto* promo = card->get_component<game::CrossPromoCards>();
+        ASSERT_NE(promo, nullptr) << path;
+        EXPECT_EQ(promo->URL.rfind("https://", 0), 0u) << promo->URL;
+        auto* button = card->get_component<engine::Button>();
+        ASSERT_NE(button, nullptr);
+        ASSERT_EQ(button->on_click.size(), 1u);
+        EXPECT_EQ(button->on_click[0].target.get(), card);
+        EXPECT_EQ(button->on_click[0].operation_name(), "CrosPromoSpecificButton");
+    }
 }
 
 // A stunt zone holds the coins it collects: bodies tagged "start" in its own lane,

@@ -148,7 +148,11 @@ def stunt_level(rng, chapter, index, cars, base_path):
         cam_ref = f"{path}/CinematicCamera{k + 1}"
         zones.append(stunt_zone(k, node, d, along, cam_ref))
         jx, jz = lane_point(node, d, along, INNER_LANE)
-        env.append(inst("Ramp", name=f"Ramp{k + 1}", pos=(jx, 0, jz), rot=(0, YAW[d], 0)))
+        # The ramp rises out of the road as the run begins (scaled time: not while paused).
+        env.append(inst("Ramp", name=f"Ramp{k + 1}", pos=(jx, 0, jz), rot=(0, YAW[d], 0),
+                        components=[comp("TweenManager3D", isX=False, isY=True, startY=-2.4,
+                                         endY=0, isZ=False, duration=1.5,
+                                         ease=EASE_OUT_BACK)]))
         # The cinematic view of the jump: from the pavement on the right, looking across.
         vx, vz = lane_point(node, d, along + 8, HALF_ROAD + 3)
         kids.append(obj(f"CinematicCamera{k + 1}", comp("Camera", depth=3, field_of_view=72),
