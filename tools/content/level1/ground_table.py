@@ -153,8 +153,8 @@ RIDES = {
 # checkpoints. Chapter 3 ends at a finish gate, chapter 5 in a purple parking zone.
 
 STUNTS = {
-    (3, 0): Stunt((-200, -280), "NNEN", [(1, 40)], [(2, 33)], (3, 45),
-                  "Dusk over the station yard: jump the ramp by the railway station and "
+    (3, 0): Stunt((-200, -280), "NNNE", [(1, 40)], [(2, 33)], (3, 45),
+                  "Dusk over the station yard: jump the ramp past the railway station and "
                   "cross the finish by the museum."),
     (3, 1): Stunt((200, -280), "NNNN", [(1, 45)], [(2, 47)], (3, 40),
                   "Fly the hospital ramp, then race north past the quay sheds to the finish by "
@@ -162,17 +162,17 @@ STUNTS = {
     (3, 2): Stunt((-280, 120), "EEEEE", [(2, 45)], [(1, 21), (3, 47)], (4, 40),
                   "The cinema crowd is out: clear the ramp in front of them and sprint east "
                   "to the finish under the stadium lights."),
-    (3, 3): Stunt((120, -280), "WWNNNE", [(1, 40), (3, 45)], [(2, 33), (4, 47)], (5, 40),
+    (3, 3): Stunt((120, -280), "WWNNNE", [(2, 40), (3, 45)], [(1, 33), (4, 47)], (5, 40),
                   "Two ramps tonight: one by the school, one by the museum. The finish gate "
                   "stands in the square by the tower."),
-    (3, 4): Stunt((280, 280), "WWSSSW", [(1, 40), (4, 45)], [(2, 33), (3, 47)], (5, 40),
+    (3, 4): Stunt((280, 280), "WWSSSW", [(2, 40), (3, 45)], [(1, 33), (4, 47)], (5, 40),
                   "Start under the river lights, jump twice down the stadium's side and "
                   "finish the run by the tower."),
     (3, 5): Stunt((-280, -200), "EEENNNE", [(1, 40), (4, 40)], [(2, 33), (3, 47), (5, 33)],
                   (6, 40),
                   "The big night show: two ramps between the station and the museum, a "
                   "finish gate by the tower."),
-    (3, 6): Stunt((280, -280), "NNNWWWW", [(2, 40), (5, 45)], [(1, 47), (3, 33), (4, 53)],
+    (3, 6): Stunt((280, -280), "NNNWWWW", [(1, 40), (5, 45)], [(2, 47), (3, 33), (4, 53)],
                   (6, 45),
                   "From the harbour's south end up the quay and west past the hospital: two "
                   "jumps and a finish gate by the tower."),
@@ -180,8 +180,8 @@ STUNTS = {
                   [(2, 33), (4, 47), (6, 21)], (6, 55),
                   "Three ramps from the river bridge down past the cinema and the park's "
                   "edge. The crowd waits at the stadium's finish."),
-    (3, 8): Stunt((-280, 200), "EEESSSSE", [(1, 45), (4, 40), (6, 45)],
-                  [(2, 27), (3, 53), (5, 33), (7, 21)], (7, 55),
+    (3, 8): Stunt((-280, 200), "EEESSSSE", [(1, 45), (3, 40), (5, 45)],
+                  [(2, 27), (4, 53), (6, 27), (7, 21)], (7, 55),
                   "A long night run from the market hall: three jumps down the middle of "
                   "town to a finish gate by the museum."),
     (3, 9): Stunt((200, -280), "WWWNNNNNE", [(1, 40), (4, 45), (6, 40)],
@@ -194,10 +194,10 @@ STUNTS = {
     (5, 1): Stunt((-120, -280), "NNNW", [(1, 45)], [(2, 65)], (3, 45),
                   "Jump the ramp behind the station and park in the purple zone in front of "
                   "the museum."),
-    (5, 2): Stunt((-40, 280), "SSSEE", [(2, 40)], [(1, 15), (3, 65)], (4, 45),
+    (5, 2): Stunt((-40, 280), "SSSEE", [(1, 40)], [(2, 15), (3, 65)], (4, 45),
                   "Down from the river bridge, over the cinema ramp and into the purple zone "
                   "by the tower."),
-    (5, 3): Stunt((280, -200), "WWWNNW", [(1, 45), (4, 40)], [(2, 15), (3, 65)], (5, 45),
+    (5, 3): Stunt((280, -200), "WWWNNW", [(1, 45), (3, 40)], [(2, 15), (4, 65)], (5, 45),
                   "Two ramps from the hospital into the centre: park in the purple zone "
                   "beside the tower."),
     (5, 4): Stunt((-280, -120), "EEENNN", [(1, 40), (4, 45)], [(2, 15), (3, 65)], (5, 45),
@@ -211,16 +211,16 @@ STUNTS = {
                   (6, 45),
                   "From the market hall down the park's side and east past the museum: "
                   "two jumps, then park by the tower."),
-    (5, 7): Stunt((280, 120), "WWWWSSS", [(1, 40), (3, 45), (5, 40)],
-                  [(2, 15), (4, 65), (6, 21)], (6, 55),
+    (5, 7): Stunt((280, 120), "WWWWSSS", [(1, 40), (4, 45), (5, 40)],
+                  [(2, 15), (3, 65), (6, 21)], (6, 55),
                   "Three ramps from the fire station west past the stadium and the tower, "
                   "then south to a purple zone by the museum."),
-    (5, 8): Stunt((-40, -280), "NNNNNEEE", [(1, 40), (4, 45), (6, 40)],
-                  [(2, 15), (3, 65), (5, 65), (7, 15)], (7, 55),
+    (5, 8): Stunt((-40, -280), "NNNNNEEE", [(1, 40), (3, 45), (6, 40)],
+                  [(2, 15), (4, 53), (5, 65), (7, 15)], (7, 55),
                   "From the school gates north through the centre: three ramps, and a "
                   "purple zone by the stadium."),
-    (5, 9): Stunt((-280, 280), "EEEEESSSS", [(1, 40), (4, 45), (7, 40)],
-                  [(2, 15), (3, 65), (5, 65), (6, 15)], (8, 45),
+    (5, 9): Stunt((-280, 280), "EEEEESSSS", [(1, 40), (3, 45), (7, 40)],
+                  [(2, 15), (4, 65), (5, 65), (6, 15)], (8, 45),
                   "The last night run: along the river from the market hall, three jumps "
                   "down the town's east side, and park by the tower."),
 }
@@ -284,6 +284,9 @@ def check_levels():
                     fail("a ramp needs 30 m of run-up and room to land before the junction")
                 if any(c[0] == street for c in entry.cps) or entry.drop[0] == street:
                     fail("a ramp's street has no arch or finish of its own")
+                # A car lands some 20 m past the lip at speed: no turn at the next junction.
+                if street + 1 < len(entry.way) and entry.way[street + 1] != entry.way[street]:
+                    fail(f"the route turns right after the ramp on street {street}")
             place = named_place(*point(route.drop, 0 if key[0] == 3 else OUTER_LANE))
             if place not in entry.text:
                 fail(f"the text must name the finish's landmark, {place}")
