@@ -381,6 +381,7 @@ void PhysicsWorld::rebuild_body(BodyProxy& b) {
     const bool direct = b.children.size() == 1 && b.children[0]->local.getOrigin().fuzzyZero() &&
                         b.children[0]->local.getBasis() == btMatrix3x3::getIdentity();
     btCollisionShape* shape = direct ? b.children[0]->shape.get() : compound.get();
+    const bool fresh = !b.body;
     if (!b.body) {
         btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, shape);
         b.body = std::make_unique<btRigidBody>(info);
@@ -407,6 +408,9 @@ void PhysicsWorld::rebuild_body(BodyProxy& b) {
     if (b.has_pending_velocity && !b.kinematic) b.body->setLinearVelocity(b.pending_velocity);
     if (b.has_pending_angular && !b.kinematic) b.body->setAngularVelocity(b.pending_angular);
     b.has_pending_velocity = b.has_pending_angular = false;
+    // Asleep from the first step: a sleeping body and a static trigger are never
+    // tested against each other, and a moving body's contact wakes its island.
+    if (fresh && rb.start_asleep && !b.kinematic) b.body->setActivationState(ISLAND_SLEEPING);
     record_revisions(b);
 }
 

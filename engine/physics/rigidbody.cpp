@@ -34,6 +34,7 @@ void Rigidbody::fields(Fields& f) {
     f("freeze_rotation_x", freeze_rotation_x);
     f("freeze_rotation_y", freeze_rotation_y);
     f("freeze_rotation_z", freeze_rotation_z);
+    f("start_asleep", start_asleep);
 }
 
 Vec3 Rigidbody::velocity() const {

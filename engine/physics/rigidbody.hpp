@@ -38,6 +38,9 @@ public:
     bool is_kinematic = false;
     bool freeze_position_x = false, freeze_position_y = false, freeze_position_z = false;
     bool freeze_rotation_x = false, freeze_rotation_y = false, freeze_rotation_z = false;
+    // A dynamic body that joins the world asleep: it neither falls nor sets off the
+    // static triggers it stands in until a moving body touches it (or it is woken).
+    bool start_asleep = false;
 
     ~Rigidbody() override;
 

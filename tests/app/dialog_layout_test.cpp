@@ -141,6 +141,12 @@ struct DialogLayout : ::testing::Test {
         canvas = game->engine().find("Canvas");
         ASSERT_NE(canvas, nullptr);
     }
+    // Shows only `view`, then lets its panels slide, pop and fade into place (their
+    // motion runs on real time, a second at most).
+    void show_settled(const View& view) {
+        ASSERT_NO_FATAL_FAILURE(show_only(*canvas, view));
+        game->run_frames(60);
+    }
     // Every control and panel laid out now lies above the banner strip.
     void expect_clear_of_banners(int w, int h, int& controls) {
         game->ui().set_screen_size(w, h);
@@ -217,7 +223,7 @@ TEST_F(DialogLayout, EveryControlAndPanelLiesAboveTheBannerStrip) {
                            Screen{2400, 1080}, Screen{1024, 768}}) {
         for (const View& view : kViews) {
             SCOPED_TRACE(fmt::format("{} at {} x {}", view.name, s.w, s.h));
-            ASSERT_NO_FATAL_FAILURE(show_only(*canvas, view));
+            ASSERT_NO_FATAL_FAILURE(show_settled(view));
             int controls = 0;
             expect_clear_of_banners(s.w, s.h, controls);
             if (std::string(view.name) == "driving") {
@@ -246,7 +252,7 @@ TEST_F(DialogLayout, NoTwoTextsOfAViewOverlap) {
 
     for (const View& view : kViews) {
         SCOPED_TRACE(view.name);
-        ASSERT_NO_FATAL_FAILURE(show_only(*canvas, view));
+        ASSERT_NO_FATAL_FAILURE(show_settled(view));
         ads.draw(gl.renderer->overlay(), kW, kH, game->engine().time().unscaled_time);
         gl.renderer->render();
         expect_no_overlap(gl.renderer->drawn_labels());

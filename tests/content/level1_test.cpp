@@ -30,6 +30,8 @@
 #include "engine/vehicle/car_camera.hpp"
 #include "engine/vehicle/car_controller.hpp"
 #include "game/ads/AdsUtility.hpp"
+#include "game/ads/BigBannerShowHide.hpp"
+#include "game/ads/CrossPromoCards.hpp"
 #include "game/guide/MinimapGuide.hpp"
 #include "game/guide/ObjectiveHud.hpp"
 #include "game/guide/TargetBeacon.hpp"
@@ -478,6 +480,147 @@ TEST(Level1Scene, StreetNetworkReachesEveryLevelsTargets) {
                 on_a_street(at, t->path());
                 EXPECT_GE(streets->route(start, at).size(), 2u) << t->path() << " unreachable";
             }
+        }
+    }
+}
+
+// Every ground level is its own: no two of the forty share a start, a checkpoint
+// arch or an objective text (5 m apart at least, so one never stands in another).
+TEST(Level1Scene, NoTwoGroundLevelsShareAStartACheckpointOrAText) {
+    Level1 f;
+    ASSERT_TRUE(f.start(0, 0)) << f.error;
+    struct Seen {
+        std::string level;
+        engine::Vec3 at;
+    };
+    std::vector<Seen> starts, arches;
+    std::set<std::string> texts;
+    auto clash = [](const std::vector<Seen>& seen, engine::Vec3 p) -> const Seen* {
+        for (const Seen& s : seen)
+            if (flat_distance(s.at, p) < 5.0f) return &s;
+        return nullptr;
+    };
+    for (int chapter : {0, 1, 3, 5}) {
+        for (int i = 0; i < 10; ++i) {
+            LevelHandler& lh = f.level(chapter, i);
+            const std::string name = lh.game_object().path();
+            const engine::Vec3 start = lh.PlayerPos->transform().position();
+            if (const Seen* s = clash(starts, start))
+                ADD_FAILURE() << name << " starts where " << s->level << " does";
+            starts.push_back({name, start});
+            ASSERT_TRUE(lh.checkpointObject) << name;
+            for (const auto& cp : lh.checkpointObject->children()) {
+                const engine::Vec3 at = cp->transform().position();
+                if (const Seen* s = clash(arches, at))
+                    ADD_FAILURE() << cp->path() << " stands on an arch of " << s->level;
+                arches.push_back({name, at});
+            }
+            EXPECT_FALSE(lh.mainObjective.empty()) << name;
+            EXPECT_TRUE(texts.insert(lh.mainObjective).second)
+                << name << " repeats the objective \"" << lh.mainObjective << "\"";
+        }
+    }
+    EXPECT_EQ(starts.size(), 40u);
+}
+
+// The dialogs move in: the objective panel slides up from below while the game
+// stands nearly still behind it, the pause panel pops from small to full size,
+// and each ends exactly where the layout puts it.
+TEST(Level1Scene, DialogsSlideAndPopIntoTheirPlaceWhileTheGameIsPaused) {
+    Level1 f;
+    ASSERT_TRUE(f.start(0, 1)) << f.error;
+    auto& gp = f.gp();
+    auto* panel = f.at("Canvas/objective_dailoug/ObjectivePanel");
+    ASSERT_NE(panel, nullptr);
+    auto* rect = panel->get_component<engine::RectTransform>();
+    ASSERT_NE(rect, nullptr);
+    const float resting_y = 10.0f;
+    int frames = 0;
+    while (!gp.objective_dailoug->active_self() && frames++ < 200)
+        f.step();
+    ASSERT_TRUE(gp.objective_dailoug->active_self());
+    f.step();
+    EXPECT_LT(f.eng.time().time_scale, 0.05f);
+    EXPECT_LT(rect->anchored_position.y, resting_y - 100.0f) << "still below its place";
+    f.run_real(0.6);
+    EXPECT_NEAR(rect->anchored_position.y, resting_y, 0.5f);
+    EXPECT_FLOAT_EQ(rect->anchored_position.x, 0.0f);
+    gp.Ok_dailoug_pressed();
+    f.run_real(2.5);
+    gp.pause_game_play();
+    auto* pause = f.at("Canvas/pause_dailoug/Panel");
+    ASSERT_NE(pause, nullptr);
+    f.step();
+    EXPECT_LT(pause->transform().local_scale().x, 0.95f) << "pops from small";
+    f.run_real(0.5);
+    EXPECT_NEAR(pause->transform().local_scale().x, 1.0f, 1e-3f);
+    EXPECT_NEAR(pause->get_component<engine::RectTransform>()->anchored_position.y, 50.0f, 0.5f);
+}
+
+// The big banner goes with the panels that want it (pause, failure, result), and
+// the cross-promotion card beside pause and failure opens its own store page.
+TEST(Level1Scene, BigBannerPanelsAndCrossPromotionCardsAreWired) {
+    Level1 f;
+    ASSERT_TRUE(f.start(0, 0)) << f.error;
+    for (const char* path :
+         {"Canvas/pause_dailoug", "Canvas/level_fail", "Canvas/LevelCompleteCanvas"}) {
+        GameObject* o = f.at(path);
+        ASSERT_NE(o, nullptr) << path;
+        EXPECT_NE(o->get_component<game::BigBannerShowHide>(), nullptr) << path;
+    }
+    for (const char* path :
+         {"Canvas/pause_dailoug/CrossPromoCard", "Canvas/level_fail/CrossPromoCard"}) {
+        GameObject* card = f.at(path);
+        ASSERT_NE(card, nullptr) << path;
+        auto* promo = card->get_component<game::CrossPromoCards>();
+        ASSERT_NE(promo, nullptr) << path;
+        EXPECT_EQ(promo->URL.rfind("https://", 0), 0u) << promo->URL;
+        auto* button = card->get_component<engine::Button>();
+        ASSERT_NE(button, nullptr);
+        ASSERT_EQ(button->on_click.size(), 1u);
+        EXPECT_EQ(button->on_click[0].target.get(), card);
+        EXPECT_EQ(button->on_click[0].operation_name(), "CrosPromoSpecificButton");
+    }
+}
+
+// A stunt zone holds the coins it collects: bodies tagged "start" in its own lane,
+// asleep until a car runs into them (awake, the zone would take them at once).
+TEST(Level1Scene, EveryStuntZoneHoldsSleepingCoinsInItsVolume) {
+    Level1 f;
+    ASSERT_TRUE(f.start(3, 0)) << f.error;
+    for (int chapter : {3, 5}) {
+        for (int i = 0; i < 10; ++i) {
+            GameObject& root = f.level(chapter, i).game_object();
+            SCOPED_TRACE(root.path());
+            int zones = 0;
+            f.each([&](GameObject& zone) {
+                if (!zone.get_component<game::CheckTrigger>() ||
+                    zone.path().rfind(root.path() + "/", 0) != 0)
+                    return;
+                ++zones;
+                auto* volume = zone.get_component<engine::BoxCollider>();
+                ASSERT_NE(volume, nullptr);
+                ASSERT_TRUE(volume->is_trigger);
+                int coins = 0;
+                for (const auto& c : zone.children()) {
+                    if (!c->compare_tag("start")) continue;
+                    ++coins;
+                    auto* body = c->get_component<engine::Rigidbody>();
+                    ASSERT_NE(body, nullptr) << c->path();
+                    EXPECT_TRUE(body->start_asleep) << c->path();
+                    EXPECT_FALSE(body->is_kinematic) << c->path();
+                    EXPECT_NE(c->get_component<engine::Collider>(), nullptr) << c->path();
+                    EXPECT_NE(c->get_component<engine::AudioSource>(), nullptr) << c->path();
+                    // Inside the volume, at car height.
+                    const engine::Vec3 local = c->transform().local_position();
+                    EXPECT_LT(std::abs(local.x), volume->size.x / 2) << c->path();
+                    EXPECT_LT(std::abs(local.z), volume->size.z / 2) << c->path();
+                    EXPECT_GT(local.y, 0.5f);
+                    EXPECT_LT(local.y, 1.6f);
+                }
+                EXPECT_GE(coins, 1) << zone.path();
+            });
+            EXPECT_GE(zones, 1);
         }
     }
 }

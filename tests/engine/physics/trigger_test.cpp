@@ -215,6 +215,52 @@ TEST(TriggerHandlers, DisablingTheOtherColliderInStayCollectsOnce) {
     EXPECT_EQ(fx.count("exit:Volume/Coin"), 1u);
 }
 
+// A handler that collects only pick-ups (tagged "start"), as a stunt zone does.
+class PickUpCollector : public engine::Component {
+public:
+    int collected = 0;
+    void on_trigger_stay(engine::Collider& other) override {
+        if (!other.game_object().compare_tag("start")) return;
+        ++collected;
+        other.set_enabled(false);
+    }
+};
+
+// A pick-up standing in a static volume: awake, it is collected at once; asleep
+// from the start, only once a moving body has touched it. Asleep it does not fall.
+TEST(TriggerHandlers, ASleepingPickUpIsCollectedOnlyOnceTouched) {
+    for (const bool asleep : {false, true}) {
+        SCOPED_TRACE(asleep ? "asleep" : "awake");
+        PhysicsFixture fx;
+        GameObject& volume = fx.object("Volume", Vec3(0.0f));
+        auto& vb = volume.add_component<BoxCollider>();
+        vb.size = Vec3(10.0f, 4.0f, 10.0f);
+        vb.is_trigger = true;
+        auto& collector = volume.add_component<PickUpCollector>();
+        GameObject& coin = fx.object("Coin", Vec3(0.0f, 1.0f, 0.0f));
+        coin.tag = "start";
+        auto& cb = coin.add_component<Rigidbody>();
+        cb.mass = 5.0f;
+        cb.start_asleep = asleep;
+        coin.add_component<SphereCollider>().radius = 0.5f;
+        GameObject& car = fx.object("Car", Vec3(0.0f, 1.0f, -9.0f));
+        car.add_component<Rigidbody>().is_kinematic = true;
+        car.add_component<BoxCollider>().size = Vec3(1.8f, 1.0f, 4.0f);
+        fx.step(30);
+        EXPECT_EQ(collector.collected, asleep ? 0 : 1);
+        if (asleep) {
+            EXPECT_TRUE(cb.is_sleeping());
+            EXPECT_FLOAT_EQ(coin.transform().position().y, 1.0f);
+        }
+        // The car drives through the volume at 10 m/s; in its way lies the coin.
+        for (int k = 1; k <= 60; ++k) {
+            car.transform().set_position(Vec3(0.0f, 1.0f, -9.0f + 0.2f * static_cast<float>(k)));
+            fx.step();
+        }
+        EXPECT_EQ(collector.collected, 1);
+    }
+}
+
 // The player's vehicle: the rigid body on the root, colliders two levels below.
 TEST(CompoundBody, ChildCollidersReportToTheirObjectAndTheBodyObject) {
     PhysicsFixture fx;

@@ -13,6 +13,7 @@
 #include <string>
 #include <tuple>
 
+#include "engine/physics/collider.hpp"
 #include "tests/game/playthrough/playthrough.hpp"
 
 namespace playthrough {
@@ -64,6 +65,40 @@ TEST_P(DriveLevel, TheAutopilotFinishesItByDriving) {
     EXPECT_TRUE(controller().level_complete_or_fail_event);
     EXPECT_EQ(coins(), before + 500 + 50 * arches)
         << L << ": the reward and 50 for each of its " << arches << " checkpoints";
+}
+
+// The pick-ups in a stunt zone's lane (tagged "start") wait untouched until the
+// car comes, then each zone collects what the car runs into on the way to its ramp.
+TEST_F(Playthrough, StuntZonesCollectThePickUpsTheCarRunsInto) {
+    const std::tuple<int, int> runs[] = {{3, 0}, {3, 8}, {5, 4}};
+    for (const auto& [chapter, index] : runs) {
+        SCOPED_TRACE("chapter " + std::to_string(chapter) + " level " + std::to_string(index + 1));
+        const std::string L = level_path(chapter, index);
+        ASSERT_TRUE(prepare_store("store-set Selected_level int " + std::to_string(index) +
+                                  "\nstore-set unlockLevel" + std::to_string(chapter) +
+                                  " int 10\n"));
+        ASSERT_TRUE(launch(2, chapter));
+        ASSERT_TRUE(script("frames 30", L));
+        engine::GameObject* zones = nullptr;
+        for (const auto& c : level(chapter, index).game_object().children())
+            if (c->name == "StuntZones") zones = c.get();
+        ASSERT_NE(zones, nullptr);
+        ASSERT_FALSE(zones->children().empty());
+        auto waiting = [](engine::GameObject& zone) {
+            int n = 0;
+            for (const auto& p : zone.children()) {
+                EXPECT_TRUE(p->compare_tag("start")) << p->path();
+                auto* c = p->get_component<engine::Collider>();
+                n += c && c->enabled();
+            }
+            return n;
+        };
+        for (const auto& z : zones->children())
+            EXPECT_EQ(waiting(*z), 3) << z->path() << ": collected before the car came";
+        ASSERT_TRUE(script("drive 300\nexpect active LevelCompleteCanvas", L));
+        for (const auto& z : zones->children())
+            EXPECT_LT(waiting(*z), 3) << z->path() << ": the car drove through and got none";
+    }
 }
 
 std::string level_name(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {

@@ -18,7 +18,7 @@ from level1.city import BRIDGE_XS, PIER_Z
 # road coming from the south (the river is straight ahead), or at the east ring road coming
 # from the west (the harbour), or runs along one of them. Only chapters 0 and 1 show the
 # water (the dusk chapters hide it).
-WATER_LEVELS = {(0, 4), (0, 9), (1, 4), (1, 5)}
+WATER_LEVELS = {(0, 3), (0, 7), (1, 4), (1, 5)}
 # An earthquake on a street after the pick-up: rocks fall across the far half of the road
 # and the kerb, ahead of the car, while the screen shakes.
 QUAKE_LEVELS = {(0, 6), (1, 7), (3, 3), (5, 5)}
@@ -142,16 +142,22 @@ def water_place(route):
             return (m[0] + SLIP_LANE, quay), 0, (n, d), 30.0
         if d == "E" and m[0] == edge and not quay_blocked(m[1] - SLIP_LANE):
             return (quay, m[1] - SLIP_LANE), 90, (n, d), 30.0
-    # A street along the water: the slipway off its water side, half way along.
+    # A street along the water: the slipway off its water side, about half way along and
+    # clear of the level's stops (a stop's shelter on the pavement would block the ramp).
+    stops = [lane_point(*at, 0) for at in (route.pickup, route.drop)]
+
+    def clear_of_stops(x, z):
+        return all(math.hypot(x - sx, z - sz) > 18 for sx, sz in stops)
     for n, d in path:
-        if n[1] == edge and d in ("E", "W"):
-            x, _ = lane_point(n, d, 55.0, 0)
-            if all(abs(x - b) > 12 for b in BRIDGE_XS):
-                return (x, quay), 0, (n, d), 10.0
-        if n[0] == edge and d in ("N", "S"):
-            _, z = lane_point(n, d, 55.0, 0)
-            if not quay_blocked(z):
-                return (quay, z), 90, (n, d), 10.0
+        for along in (55.0, 30.0, 68.0, 20.0):
+            if n[1] == edge and d in ("E", "W"):
+                x, _ = lane_point(n, d, along, 0)
+                if all(abs(x - b) > 12 for b in BRIDGE_XS) and clear_of_stops(x, quay):
+                    return (x, quay), 0, (n, d), min(10.0, along - 8)
+            if n[0] == edge and d in ("N", "S"):
+                _, z = lane_point(n, d, along, 0)
+                if not quay_blocked(z) and clear_of_stops(quay, z):
+                    return (quay, z), 90, (n, d), min(10.0, along - 8)
     return None
 
 

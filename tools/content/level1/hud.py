@@ -59,10 +59,78 @@ def icon_button(name, glyph, pos, ops, amin, size=(120, 120), color=(0.1, 0.12, 
                   extra=extra)
 
 
-def dialog(name, size, children, active=False, color=(0.97, 0.97, 0.95, 1), dim=True):
+def dialog(name, size, children, active=False, color=(0.97, 0.97, 0.95, 1), dim=True,
+           motion=None):
+    """A centred dialog over a dimmed screen; its panel slides in from below unless
+    `motion` gives it another preset."""
+    moves = [slide_in(DIALOG_Y)] if motion is None else list(motion)
     return obj(name, full(), image((0.02, 0.04, 0.08, 0.7 if dim else 0)), active=active,
-               children=[obj("Panel", rect(size, (0, DIALOG_Y)), image(color),
+               children=[obj("Panel", rect(size, (0, DIALOG_Y)), image(color), *moves,
                              children=children)])
+
+
+# --- Motion: the authored tween presets on the dialogs, buttons and labels -------------
+# Eases as the tween presets store them: 27 is out-back (a small overshoot), 8 in-cubic.
+EASE_OUT_BACK = 27
+DIALOG_SECONDS = 0.45
+
+
+def slide_in(end_y, from_y=-720, seconds=DIALOG_SECONDS, delay=0.0, whoosh=False):
+    """A panel slides up from below the screen to its place (unscaled time: it plays while
+    the game is paused or slowed behind the dialog)."""
+    return comp("TweenManager", isPosition=True, isY=True, startY=from_y, endY=end_y,
+                positionDelay=delay, duration=seconds, ease=EASE_OUT_BACK, isSound=whoosh)
+
+
+def pop_in(seconds=0.3, shake=0.0):
+    """A panel grows from 60 % to its size; with `shake`, it shudders once it is there."""
+    return comp("TweenManager", isPosition=False, isScale=True, startScale=0.6, endScale=1,
+                duration=seconds, isShake=shake > 0, strength=shake, shakeDuration=0.4)
+
+
+def fade_in(seconds=0.3, delay=0.0):
+    """Every image and label under the object fades in to full opacity: only for labels
+    and images meant to be opaque (the fade ends at alpha 1)."""
+    return comp("TweenManager", isPosition=False, isFade=True, isChild=True, startFadeVal=0,
+                endFadeVal=1, fadeDelay=delay, duration=seconds, ease=1)
+
+
+def pulse(grow=1.08, seconds=1.2):
+    """A button the player should press next breathes: 100 % to `grow`, again and again."""
+    return comp("ScaleTween", isX=True, isY=True, startX=1, endX=grow, startY=1, endY=grow,
+                duration=seconds, isLoop=True)
+
+
+def shine(width, height):
+    """A pale stripe sweeping across a button, left to right, for ever."""
+    half = width / 2 - 20
+    return obj("Shine", rect((24, height - 12)), image((1, 1, 1, 0.3), raycast_target=False),
+               comp("btnShine", isX=True, startX=-half, endX=half, duration=1.6))
+
+
+def with_motion(o, *components, children=()):
+    """`o` with the motion presets added (to a built object or a template instance)."""
+    o.setdefault("components", []).extend(components)
+    if children:
+        o.setdefault("children", []).extend(children)
+    return o
+
+
+def cross_promo_card(dialog_path, pos):
+    """A card for another game of ours beside a dialog: pressing it opens that game's store
+    page (and tells analytics which card it was)."""
+    return inst("UiButton", name="CrossPromoCard",
+                components=[rect((230, 150), pos), image((0.12, 0.2, 0.36, 1)),
+                            comp("CrossPromoCards", URL=CROSS_PROMO_URL),
+                            comp("Button", on_click=[{
+                                "target": f"{dialog_path}/CrossPromoCard",
+                                "operation": "CrossPromoCards.CrosPromoSpecificButton"}]),
+                            fade_in(0.4, delay=0.3)],
+                override={"Label": {"components": [comp("Text", text="More games",
+                                                        font_size=30)]}})
+
+
+CROSS_PROMO_URL = "https://apps.roadwing.example/store/apps/details?id=com.roadwing.harbourhop"
 
 
 def hud_notes():
@@ -141,9 +209,13 @@ def hud():
                   active=False, children=[label("ParkingLabel", "P", 64, box=(160, 160))])
     score = label("scoredeductionAnim", "-50", 72, (0, 120), (400, 120), (0.5, 0.5),
                   color=(1, 0.2, 0.15, 1), active=False)
+    # The lost coins rise into place as they fade in.
+    score["components"].append(comp("TweenManager", isPosition=True, isY=True, startY=60,
+                                    endY=120, duration=0.4, ease=EASE_OUT_BACK, isFade=True,
+                                    isChild=True, startFadeVal=0, endFadeVal=1))
     # Shown for a second as a checkpoint is passed: the headline, and the 50 coins it pays
     # right beside the coin counter they go to (left of it: pause and camera are below).
-    checkpoint_text = obj("TextCheckPoint", full(), active=False, children=[
+    checkpoint_text = obj("TextCheckPoint", full(), fade_in(0.25), active=False, children=[
         label("CheckPointTitle", "CHECKPOINT", 64, (0, 180), (900, 110),
               color=(1, 0.9, 0.2, 1)),
         label("CoinsGain", "+50", 48, (-355, -60), (140, 70), (1, 1),
@@ -171,14 +243,17 @@ def hud():
                         button("CancelRidebtn", "Cancel ride", (-170, -90), ["Cancel_dailoug_pressed"],
                                color=(0.55, 0.57, 0.62, 1), size=(300, 90)),
                         obj("Caller", rect((820, 90), (0, 230)), image((0.13, 0.65, 0.33, 1)),
+                            slide_in(230, from_y=560, delay=0.15),
                             children=[label("CallerText", "Incoming ride request", 40,
                                             box=(780, 80))]),
                         obj("ObjectivePanel", rect((820, 300), (0, 10)), image((0.97, 0.97, 0.95, 1)),
+                            slide_in(10, whoosh=True),
                             children=[
                                 label("ObjectiveText", "", 40, (0, 40), (760, 180),
                                       color=dark),
-                                button("OkButton", "OK", (170, -100), ["Ok_dailoug_pressed"],
-                                       color=(0.13, 0.65, 0.33, 1))])])
+                                with_motion(button("OkButton", "OK", (170, -100),
+                                                   ["Ok_dailoug_pressed"],
+                                                   color=(0.13, 0.65, 0.33, 1)), pulse())])])
     hints = ["Drive into the glowing box beside a stop to pick up or drop off.",
              "Follow the light beam to your next stop.",
              "Checkpoints pay 50 coins each.",
@@ -189,18 +264,23 @@ def hud():
     loading = obj("loadingScreenObject", full(), image((0.05, 0.07, 0.12, 1)), active=False,
                   children=[label("Title", "ROADWING", 96, (0, 120), (900, 140)),
                             label("Loading", "Loading...", 44, (0, -20), (600, 70)),
+                            # A turning square under the word: the game is working.
+                            obj("Spinner", rect((56, 56), (0, -95)), image((1, 0.8, 0.2, 1)),
+                                comp("RectTweener", tweenType=2, isLoop=True, duration=1.2,
+                                     startVector=[0, 0, 0], endVector=[0, 0, -360],
+                                     rotateMode=1, ease=1)),
                             obj("Hint", rect((1000, 80), (0, -200)),
                                 comp("Text", text="Hint: " + hints[0], font_size=34,
                                      color=[0.85, 0.9, 1, 1], alignment=4),
                                 comp("Hint_Populate_Data", hint_data=hints + ["Roadwing"]))])
-    pause = dialog("pause_dailoug", (700, 520), [
+    pause = dialog("pause_dailoug", (700, 520), motion=[pop_in(0.25)], children=[
         label("Title", "PAUSED", 60, (0, 190), color=dark),
         button("ResumeButton", "Resume", (0, 70), ["resume_game_play"], size=(360, 90)),
         button("RestartButton", "Restart", (0, -40), ["restart_game_play"], size=(360, 90),
                color=(0.95, 0.6, 0.1, 1)),
         button("HomeButton", "Home", (0, -150), ["home"], size=(360, 90),
                color=(0.55, 0.57, 0.62, 1))])
-    fail = dialog("level_fail", (760, 520), [
+    fail = dialog("level_fail", (760, 520), motion=[pop_in(0.35, shake=14)], children=[
         label("Title", "LEVEL FAILED", 64, (0, 180), color=(0.8, 0.15, 0.1, 1)),
         button("RestartButton", "Retry", (0, 30), ["restart_game_play"], size=(360, 90),
                color=(0.95, 0.6, 0.1, 1)),
@@ -217,7 +297,9 @@ def hud():
                 comp("AudioSource", clip="coins", volume=0.6), active=False,
                 children=[label(f"Star{k}", STAR, 130, ((k - 1) * 170, 10 if k == 1 else -10),
                                 (150, 150), color=(1, 0.8, 0.1, 1)) for k in range(3)])
+    # The result drops in from above the screen.
     result = obj("ResultPanel", rect((900, 600), (0, DIALOG_Y)), image((0.97, 0.97, 0.95, 1)),
+                 slide_in(DIALOG_Y, from_y=760, seconds=0.55),
                  children=[
         label("Title", "LEVEL COMPLETE", 60, (0, 250), (800, 90), color=dark),
         stars,
@@ -228,10 +310,11 @@ def hud():
         obj("LetterTyping_Coins", rect((400, 80), (0, -40)),
             comp("Text", text="0", font_size=56, color=[0.85, 0.6, 0.05, 1], alignment=4),
             comp("LetterTyping", MyText="Canvas/LevelCompleteCanvas/ResultPanel/LetterTyping_Coins")),
-        button("doubleRewardButton", "Double coins", (-220, -150), ["showRewardedVideo"],
-               size=(340, 90), color=(0.55, 0.25, 0.85, 1)),
-        button("nextLevelButton", "Next level", (220, -150), ["next_button_pressed"],
-               size=(340, 90), color=(0.13, 0.65, 0.33, 1)),
+        with_motion(button("doubleRewardButton", "Double coins", (-220, -150),
+                           ["showRewardedVideo"], size=(340, 90), color=(0.55, 0.25, 0.85, 1)),
+                    children=[shine(340, 90)]),
+        with_motion(button("nextLevelButton", "Next level", (220, -150), ["next_button_pressed"],
+                           size=(340, 90), color=(0.13, 0.65, 0.33, 1)), pulse(1.06)),
         button("RestartButton", "Replay", (-220, -255), ["restart_game_play"], size=(300, 80),
                color=(0.95, 0.6, 0.1, 1)),
         button("HomeButton", "Home", (220, -255), ["home"], size=(300, 80),
@@ -245,7 +328,8 @@ def hud():
         button("NotNowButton", "Not now", (170, -110), ["not_now_rate"], size=(300, 90),
                color=(0.55, 0.57, 0.62, 1))], dim=False)
     complete = obj("level_complete", full(), active=False, children=[
-        obj("Panel", rect((760, 460), (0, DIALOG_Y)), image((0.97, 0.97, 0.95, 1)), children=[
+        obj("Panel", rect((760, 460), (0, DIALOG_Y)), image((0.97, 0.97, 0.95, 1)), pop_in(),
+            children=[
             label("Title", "WELL DRIVEN!", 60, (0, 160), color=dark),
             obj("Coins", rect((400, 90), (0, 40)),
                 comp("Text", text="0", font_size=60, color=[0.85, 0.6, 0.05, 1], alignment=4),
@@ -261,7 +345,12 @@ def hud():
         button("RandomCarButton", "Random car", (170, -80), ["NextForRandomCar"],
                size=(300, 90))], dim=False)
     complete_canvas = obj("LevelCompleteCanvas", full(), image((0.02, 0.04, 0.08, 0.6)),
+                          comp("BigBannerShowHide"),
                           active=False, children=[result, rate, complete, nxt])
+    # Pause and failure want the big banner and offer another game beside their panel.
+    for d, x in ((pause, 490), (fail, 515)):
+        d["components"].append(comp("BigBannerShowHide"))
+        d["children"].append(cross_promo_card(f"Canvas/{d['name']}", (x, DIALOG_Y)))
     no_rewards = dialog("Norewardspanel", (700, 300), [
         label("Title", "No video right now, try again later.", 36, (0, 40), (640, 90),
               color=dark)])

@@ -6,62 +6,6 @@ from level1.hud import *  # noqa: F401,F403
 
 # --- Levels ------------------------------------------------------------------------------
 
-class Route:
-    """A drive along grid streets: a start, then points along lanes, with turns at nodes."""
-
-    def __init__(self, rng, min_len, max_len, turn_before_pickup, pickup_gap):
-        for _ in range(500):
-            if self._try(rng, min_len, max_len, turn_before_pickup, pickup_gap):
-                return
-        raise RuntimeError("no route fits the grid")
-
-    def _try(self, rng, min_len, max_len, turn_before_pickup, pickup_gap):
-        inner = [(x, z) for x in GRID[1:-1] for z in GRID[1:-1]]
-        node = rng.choice(inner)
-        d = rng.choice(list(DIRS))
-        if not node_ok(step(node, d)):
-            return False
-        self.start = (node, d, 18.0)
-        path = [(node, d)]
-        if turn_before_pickup:
-            node = step(node, d)
-            d = rng.choice([LEFT[d], RIGHT[d]])
-            if not node_ok(step(node, d)):
-                return False
-            path.append((node, d))
-            self.pickup = (node, d, 40.0)
-        else:
-            self.pickup = (node, d, 18.0 + pickup_gap)
-        # From the pick-up, drive on until the length is reached, then stop mid-street.
-        length = 80 - self.pickup[2]
-        target = rng.uniform(min_len, max_len)
-        visited = {node}
-        cur, cd = step(node, d), d
-        while True:
-            visited.add(cur)
-            options = [o for o in (cd, LEFT[cd], RIGHT[cd])
-                       if node_ok(step(cur, o)) and step(cur, o) not in visited]
-            if not options:
-                return False
-            weights = [2 if o == cd else 1 for o in options]
-            nd = rng.choices(options, weights)[0]
-            path.append((cur, nd))
-            if length + 40 >= target:
-                self.drop = (cur, nd, 40.0)
-                self.road_length = length + 40
-                break
-            length += 80
-            cur, cd = step(cur, nd), nd
-        self.path = path
-        return min_len <= self.road_length <= max_len
-
-    def edges_after_pickup(self):
-        """The (node, heading) of each street driven after the pick-up's street."""
-        i = next(k for k, (n, d) in enumerate(self.path) if n == self.pickup[0] and
-                 d == self.pickup[1])
-        return self.path[i + 1:]
-
-
 def pose(at, lane, y=CAR_Y):
     node, d, along = at
     x, z = lane_point(node, d, along, lane)

@@ -166,6 +166,17 @@ def templates():
                         shadows=False)])
     t["Horn"] = obj("Horn", comp("AudioSource", clip="horn", play_on_awake=True, volume=0.9),
                     comment="One honk: the horn button spawns a copy that sounds once.")
+    t["StuntPickUp"] = obj(
+        "StuntPickUp", comp("Rigidbody", mass=5, start_asleep=True),
+        comp("SphereCollider", radius=0.7), comp("AudioSource", clip="coins", volume=0.8),
+        tag="start",
+        comment="A gold coin hovering in a stunt zone's lane, tagged \"start\": asleep until "
+                "a car runs into it, then the zone collects it (its collider goes off and it "
+                "drops out of sight). Its 5 kg hardly slows the car.",
+        children=[piece("Coin", "cylinder", "glow_yellow", (0, 0, 0), (1.2, 0.08, 1.2),
+                        rot=(90, 0, 0), shadows=False),
+                  piece("Rim", "cylinder", "metal", (0, 0, 0), (1.3, 0.06, 1.3),
+                        rot=(90, 0, 0), decorative=True)])
     t["CollectBurst"] = obj(
         "CollectBurst", comp("ParticleEffect", burst=True, burst_count=40, lifetime=1.2,
                              speed=6, speed_spread=0.4, size=0.35, colour=[1, 0.85, 0.2, 1],
