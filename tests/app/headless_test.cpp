@@ -195,7 +195,8 @@ TEST_F(Headless, EachKindOfBadInputEndsWithItsStatusAndMessage) {
         // Keys and axes are named as the bindings name them, not as keyboards do.
         {{"--headless", "--script", (dir / "key.rw").string()},
          2,
-         "key.rw:2: unknown key 'Escape' (known: back, camera, console, horn, pause, reset, "
+         "key.rw:2: unknown key 'Escape' (known: back, camera, console, frame_times, horn, pause, "
+         "reset, "
          "space, submit)"},
         {{"--headless", "--script", (dir / "axis.rw").string()},
          2,

@@ -22,6 +22,7 @@
 #include "engine/graphics/material.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "tests/app/render/test_context.hpp"
 #include "tests/support/engine_fixture.hpp"
 
 namespace {
@@ -51,6 +52,7 @@ struct RenderScene : testing_support::EngineFixture {
         wo.height = kH;
         wo.hidden = true;
         wo.vsync = 0;
+        wo.gles = testing_support::gles_run();
         win = window::Window::open(wo, error);
         if (!win) {
             skip_reason = "no GL context from the offscreen driver: " + error;
