@@ -1,6 +1,7 @@
 // Frame time of a city-like scene at 1280x720 through SDL's offscreen driver
 // (Mesa's software GL on a machine without a GPU). Reports the median of the
-// repetitions per quality level; the gameplay scene's budget is 8 ms.
+// repetitions per quality level, with the draw calls, triangles and the
+// renderer's own CPU time per frame.
 //
 //   SDL_VIDEODRIVER=offscreen ./render_bench
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 
 #include "app/render/renderer.hpp"
 #include "app/window/window.hpp"
+#include "bench/render/skip_repetition.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/graphics/graphics.hpp"
 #include "engine/graphics/material.hpp"
@@ -98,18 +100,26 @@ struct City {
 void run_frames(benchmark::State& state, bool with_city) {
     City city;
     if (!city.build(with_city)) {
-        state.SkipWithError(city.error.c_str());
+        bench::skip_repetition(state, city.error);
         return;
     }
     city.renderer->set_quality_level(static_cast<int>(state.range(0)));
     // One frame to compile shaders and fill caches.
     city.renderer->render();
     glFinish();
+    double renderer_cpu = 0.0;
     for (auto _ : state) {
         city.renderer->render();
         glFinish();
         city.win->swap();
+        const render::FrameStats::Steps& s = city.renderer->stats().steps;
+        for (const render::StepTime* t :
+             {&s.prepare, &s.gather, &s.meshes, &s.maps, &s.copy, &s.ui})
+            renderer_cpu += t->cpu_ms;
     }
+    // The calling thread's own CPU time in render().
+    state.counters["renderer_cpu_ms"] = renderer_cpu / static_cast<double>(state.iterations());
+    state.counters["triangles"] = static_cast<double>(city.renderer->stats().triangles);
     state.counters["meshes"] = city.meshes;
     state.counters["drawn"] = city.renderer->stats().meshes_drawn;
     state.counters["draw_calls"] = city.renderer->stats().draw_calls;

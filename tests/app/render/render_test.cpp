@@ -1387,11 +1387,15 @@ TEST_F(RendererOnMinimapStreet,
        AtFullScaleTheViewGoesStraightToTheWindowAndScreenshotsShowTheSame) {
     auto& [view, map] = street;
     map.view = &view;
-    for (int level : {0, 2, 4, 5}) {
+    // Scaled (0, 1) and multisampled (4, 5) levels draw offscreen and copy.
+    for (int level : {0, 1, 4, 5}) {
         s.renderer->set_quality_level(level);
         s.step();
         EXPECT_FALSE(s.renderer->stats().direct_to_window) << "level " << level;
     }
+    s.renderer->set_quality_level(2);
+    s.step();
+    EXPECT_TRUE(s.renderer->stats().direct_to_window) << "level 2";
     s.renderer->set_quality_level(3);
     s.step();
     ASSERT_TRUE(s.renderer->stats().direct_to_window);
