@@ -21,13 +21,11 @@
 #include "app/render/renderer.hpp"
 #include "app/window/window.hpp"
 #include "bench/render/bare_frame.hpp"
-#include "bench/render/skip_repetition.hpp"
+#include "bench/render/kept_rig.hpp"
 #include "engine/anim/minimap.hpp"
 #include "engine/ui/ui_system.hpp"
 
 namespace {
-
-using bench::skip_repetition;
 
 double seconds_now() {
     timespec t{};
@@ -95,22 +93,26 @@ struct Gameplay {
             [this](std::string_view s) { return renderer->sprite_size(s); });
         return true;
     }
-
-    // The level started and drawn at the benchmark's quality level (its
-    // argument); false, with the benchmark skipped, when it cannot be.
-    bool start(benchmark::State& state) {
-        if (!build()) {
-            skip_repetition(state, error);
-            return false;
-        }
-        renderer->set_quality_level(static_cast<int>(state.range(0)));
-        return true;
-    }
 };
 
+bench::KeptRig<Gameplay> kept;
+
+// The level started (once for all repetitions of the benchmark `name` with
+// these arguments) and drawn at the benchmark's quality level, its first
+// argument; nullptr, with the repetition skipped, when it cannot be.
+Gameplay* start(benchmark::State& state, const char* name, int arguments = 1) {
+    std::string key = name;
+    for (int i = 0; i < arguments; ++i)
+        key += "/" + std::to_string(state.range(i));
+    Gameplay* g = kept.get(state, key);
+    if (g) g->renderer->set_quality_level(static_cast<int>(state.range(0)));
+    return g;
+}
+
 void BM_GameplayFrame(benchmark::State& state) {
-    Gameplay g;
-    if (!g.start(state)) return;
+    Gameplay* rig = start(state, "GameplayFrame");
+    if (!rig) return;
+    Gameplay& g = *rig;
     // One frame to fill caches at this level.
     g.renderer->render();
     glFinish();
@@ -140,7 +142,7 @@ void BM_GameplayFrame(benchmark::State& state) {
     bench::BareFrame bare;
     if (!bare.init(g.renderer->drawn_geometry(), g.renderer->width(), g.renderer->height(),
                    g.error)) {
-        skip_repetition(state, g.error);
+        state.SkipWithError(g.error.c_str());
         return;
     }
     double bare_ms = 0.0, frame_ms = 0.0;
@@ -194,8 +196,9 @@ void BM_GameplayFrame(benchmark::State& state) {
 // (second argument 1) and with them taken off (0). The renderer reports the
 // marks' triangles; the maps step is the calling thread's time for the map.
 void BM_MapMarks(benchmark::State& state) {
-    Gameplay g;
-    if (!g.start(state)) return;
+    Gameplay* rig = start(state, "MapMarks", 2);
+    if (!rig) return;
+    Gameplay& g = *rig;
     std::size_t marks = 0;
     for (engine::Minimap* m : g.game->engine().find_objects_of_type<engine::Minimap>()) {
         marks += m->marks.marks.size();
@@ -224,8 +227,9 @@ void BM_MapMarks(benchmark::State& state) {
 // the game: the driver draws one frame while the next is updated, and the
 // time is the interval between frames once that settles.
 void BM_GameFrame(benchmark::State& state) {
-    Gameplay g;
-    if (!g.start(state)) return;
+    Gameplay* rig = start(state, "GameFrame");
+    if (!rig) return;
+    Gameplay& g = *rig;
     g.game->run_frames(1);
     for (auto _ : state) {
         g.game->run_frames(1);
@@ -264,4 +268,11 @@ BENCHMARK(BM_GameplayFrame)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    kept.release();
+    benchmark::Shutdown();
+    return 0;
+}

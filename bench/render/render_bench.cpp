@@ -13,7 +13,7 @@
 
 #include "app/render/renderer.hpp"
 #include "app/window/window.hpp"
-#include "bench/render/skip_repetition.hpp"
+#include "bench/render/kept_rig.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/graphics/graphics.hpp"
 #include "engine/graphics/material.hpp"
@@ -97,12 +97,21 @@ struct City {
     }
 };
 
+struct FullCity : City {
+    bool build() { return City::build(true); }
+};
+struct EmptyCity : City {
+    bool build() { return City::build(false); }
+};
+bench::KeptRig<FullCity> full_city;
+bench::KeptRig<EmptyCity> empty_city;
+
 void run_frames(benchmark::State& state, bool with_city) {
-    City city;
-    if (!city.build(with_city)) {
-        bench::skip_repetition(state, city.error);
-        return;
-    }
+    const std::string key = std::to_string(state.range(0));
+    City* rig = with_city ? static_cast<City*>(full_city.get(state, key))
+                          : static_cast<City*>(empty_city.get(state, key));
+    if (!rig) return;
+    City& city = *rig;
     city.renderer->set_quality_level(static_cast<int>(state.range(0)));
     // One frame to compile shaders and fill caches.
     city.renderer->render();
@@ -152,4 +161,12 @@ BENCHMARK(BM_EmptyFrame)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    full_city.release();
+    empty_city.release();
+    benchmark::Shutdown();
+    return 0;
+}
