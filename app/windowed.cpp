@@ -197,7 +197,7 @@ int run_windowed(GameOptions options, const WindowedOptions& wo) {
         draw_notice(renderer->overlay(), game.notice(), game.notice_since(),
                     game.engine().time().unscaled_time, w, h);
         display.follow(game.platform(), *renderer, [&](int n) { win->set_vsync(n); });
-        frame_times.draw(renderer->overlay(), h);
+        frame_times.draw(renderer->overlay());
         game.run_frames(1);
         // A scene the game asked for failed to load (the engine logged why):
         // the run cannot go on, and must not sit on a frozen frame.

@@ -35,12 +35,12 @@ std::string FrameTimes::text() const {
     return fmt::format("{:.0f} fps  {:.1f} ms  (longest {:.1f})", f.fps, f.mean_ms, f.longest_ms);
 }
 
-void FrameTimes::draw(Overlay& overlay, float height) const {
+void FrameTimes::draw(Overlay& overlay) const {
     if (!shown_) return;
     // A fixed pixel size: the figures are for the player looking closely,
     // not part of the game's scaled UI.
     constexpr float kW = 300.0f, kH = 30.0f, kMargin = 8.0f;
-    const PixelRect box{{kMargin, height - kMargin - kH}, {kMargin + kW, height - kMargin}};
+    const PixelRect box{{kMargin, kMargin}, {kMargin + kW, kMargin + kH}};
     overlay.rect(box, engine::Vec4(0.0f, 0.0f, 0.0f, 0.6f));
     TextStyle style;
     style.size = 18;

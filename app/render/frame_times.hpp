@@ -1,8 +1,8 @@
 #pragma once
 // The frame-time overlay a player turns on with F3: frames per second and
 // milliseconds a frame over the last second of real time, in a small box in
-// the top left corner. It is fed one timestamp a frame (seconds of a steady
-// clock, not the game's scaled time: a paused game still draws frames).
+// the bottom left corner (the HUD's minimap and goal line hold the top). It is fed one timestamp a
+// frame (seconds of a steady clock, not the game's scaled time: a paused game still draws frames).
 #include <deque>
 #include <string>
 
@@ -27,9 +27,9 @@ public:
     FrameTimeFigures figures() const;
     // "60 fps  16.7 ms  (longest 18.3)"; "-- fps" until two frames are seen.
     std::string text() const;
-    // Queues the box and its text into the top left corner of `overlay`,
-    // whose output is `height` pixels high (nothing while hidden).
-    void draw(Overlay& overlay, float height) const;
+    // Queues the box and its text into the bottom left corner of `overlay`
+    // (nothing while hidden).
+    void draw(Overlay& overlay) const;
 
 private:
     std::deque<double> ends_;  // frame ends within the last second, oldest first

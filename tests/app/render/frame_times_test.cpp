@@ -55,15 +55,15 @@ TEST(FrameTimes, TextWaitsForTwoFramesThenShowsRoundedFigures) {
     EXPECT_EQ(t.text(), "50 fps  20.0 ms  (longest 25.0)");
 }
 
-TEST(FrameTimes, QueuesABoxInTheTopLeftOnlyWhileShown) {
+TEST(FrameTimes, QueuesABoxInTheBottomLeftOnlyWhileShown) {
     render::FrameTimes t;
     t.frame_ended(0.0);
     t.frame_ended(0.016);
     render::Overlay overlay;
-    t.draw(overlay, 720.0f);
+    t.draw(overlay);
     EXPECT_TRUE(overlay.commands().empty()) << "hidden until F3";
     t.toggle();
-    t.draw(overlay, 720.0f);
+    t.draw(overlay);
     ASSERT_EQ(overlay.commands().size(), 2u);
     const render::OverlayCommand& box = overlay.commands()[0];
     const render::OverlayCommand& label = overlay.commands()[1];
@@ -71,16 +71,18 @@ TEST(FrameTimes, QueuesABoxInTheTopLeftOnlyWhileShown) {
     EXPECT_LT(box.quad.color.a, 1.0f) << "the picture shows through";
     EXPECT_EQ(label.kind, render::OverlayCommand::Label);
     EXPECT_EQ(label.text, t.text());
-    // Pixels from the bottom left: the box hugs the top left corner.
+    // Pixels from the bottom left: the box hugs that corner, the text inside it.
     EXPECT_GE(box.rect.min.x, 0.0f);
     EXPECT_LT(box.rect.min.x, 20.0f);
-    EXPECT_LE(box.rect.max.y, 720.0f);
-    EXPECT_GT(box.rect.max.y, 700.0f);
+    EXPECT_GE(box.rect.min.y, 0.0f);
+    EXPECT_LT(box.rect.min.y, 20.0f);
     EXPECT_GE(label.rect.min.x, box.rect.min.x);
+    EXPECT_GE(label.rect.min.y, box.rect.min.y);
+    EXPECT_LE(label.rect.max.x, box.rect.max.x);
     EXPECT_LE(label.rect.max.y, box.rect.max.y);
     t.toggle();
     overlay.clear();
-    t.draw(overlay, 720.0f);
+    t.draw(overlay);
     EXPECT_TRUE(overlay.commands().empty()) << "F3 again hides it";
 }
 
