@@ -62,7 +62,8 @@ MeshBatch::~MeshBatch() {
 }
 
 void MeshBatch::init() {
-    multi_draw_es_ = !epoxy_is_desktop_gl() && epoxy_has_gl_extension("GL_EXT_multi_draw_arrays");
+    desktop_gl_ = epoxy_is_desktop_gl();
+    multi_draw_es_ = !desktop_gl_ && epoxy_has_gl_extension("GL_EXT_multi_draw_arrays");
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ibo_);
@@ -112,7 +113,7 @@ void MeshBatch::draw_many(const std::vector<BatchRange>& ranges) {
     }
     if (counts_.empty()) return;
     const auto n = static_cast<GLsizei>(counts_.size());
-    if (epoxy_is_desktop_gl()) {
+    if (desktop_gl_) {
         glMultiDrawElements(GL_TRIANGLES, counts_.data(), GL_UNSIGNED_INT, offsets_.data(), n);
     } else if (multi_draw_es_) {
         glMultiDrawElementsEXT(GL_TRIANGLES, counts_.data(), GL_UNSIGNED_INT, offsets_.data(), n);

@@ -87,6 +87,7 @@ public:
 private:
     MeshBatchData data_;
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+    bool desktop_gl_ = true;      // of the context current at init()
     bool multi_draw_es_ = false;  // an ES context with glMultiDrawElementsEXT
     std::vector<GLsizei> counts_;
     std::vector<const void*> offsets_;
