@@ -99,6 +99,10 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", screenshot,
                    "Windowed: save the last frame as PNG (with --frames) and exit");
     cli.add_option("--timeline", timeline, "Print a readable timeline of an event log and exit");
+    bool gles = false;
+    cli.add_flag("--gles", gles,
+                 "Windowed: draw through an OpenGL ES 3.0 context (as phones have) instead of "
+                 "desktop OpenGL 3.3");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -153,8 +157,13 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (gles && o.headless) {
+        std::cerr << "--gles picks the window's OpenGL context; --headless opens no window\n";
+        return 2;
+    }
     if (!o.headless) {
         app::WindowedOptions wo;
+        wo.gles = gles;
         wo.screenshot = screenshot;
         wo.hidden = !screenshot.empty();
         return app::run_windowed(o, wo);

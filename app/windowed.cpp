@@ -1,5 +1,6 @@
 #include "app/windowed.hpp"
 
+#include <chrono>
 #include <deque>
 #include <iostream>
 #include <mutex>
@@ -8,6 +9,7 @@
 #include "app/ad_overlay.hpp"
 #include "app/notice_view.hpp"
 #include "app/render/display_settings.hpp"
+#include "app/render/frame_times.hpp"
 #include "app/render/renderer.hpp"
 #include "app/video_layer.hpp"
 #include "app/window/window.hpp"
@@ -88,6 +90,7 @@ int run_windowed(GameOptions options, const WindowedOptions& wo) {
     win_options.width = wo.width;
     win_options.height = wo.height;
     win_options.hidden = wo.hidden;
+    win_options.gles = wo.gles;
     auto win = window::Window::open(win_options, error);
     if (!win) {
         std::cerr << "Cannot open a window: " << error << "\n"
@@ -175,8 +178,15 @@ int run_windowed(GameOptions options, const WindowedOptions& wo) {
         if (r.quit) return 0;
     }
     TerminalConsole terminal;
+    // F3: frames per second and milliseconds of the last second, over the picture.
+    render::FrameTimes frame_times;
+    const auto steady_seconds = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
     while (win->pump(game.input())) {
         if (game.input().key_down("console")) terminal.toggle();
+        if (game.input().key_down("frame_times")) frame_times.toggle();
         terminal.run_pending(game.console());
         const float w = static_cast<float>(win->drawable_width());
         const float h = static_cast<float>(win->drawable_height());
@@ -187,11 +197,13 @@ int run_windowed(GameOptions options, const WindowedOptions& wo) {
         draw_notice(renderer->overlay(), game.notice(), game.notice_since(),
                     game.engine().time().unscaled_time, w, h);
         display.follow(game.platform(), *renderer, [&](int n) { win->set_vsync(n); });
+        frame_times.draw(renderer->overlay());
         game.run_frames(1);
         // A scene the game asked for failed to load (the engine logged why):
         // the run cannot go on, and must not sit on a frozen frame.
         if (game.status() != 0) return game.status();
         win->swap();
+        frame_times.frame_ended(steady_seconds());
         ++frames;
         if (game.quit_requested()) break;
         if (limit >= 0 && frames >= limit) break;

@@ -13,6 +13,7 @@ struct WindowedOptions {
     bool hidden = false;               // no visible window (offscreen screenshots)
     int width = 1280;
     int height = 720;
+    bool gles = false;  // only an OpenGL ES 3.0 context (--gles)
 };
 
 // Runs until the window closes or the game quits; returns the exit status.

@@ -17,7 +17,7 @@ namespace {
 
 // Instanced quads: each instance is one particle; the four corners come
 // from gl_VertexID and open along the camera's right and up axes.
-constexpr const char* kParticleVertex = R"(#version 330 core
+constexpr const char* kParticleVertex = R"(
 layout(location = 0) in vec3 i_position;
 layout(location = 1) in float i_size;
 layout(location = 2) in vec4 i_colour;
@@ -38,7 +38,7 @@ void main() {
 )";
 
 // A soft disc: full inside half the radius, fading to nothing at the edge.
-constexpr const char* kParticleFragment = R"(#version 330 core
+constexpr const char* kParticleFragment = R"(
 in vec2 v_corner;
 in vec3 v_world;
 flat in vec4 v_colour;
@@ -60,7 +60,7 @@ void main() {
 }
 )";
 
-constexpr const char* kRainVertex = R"(#version 330 core
+constexpr const char* kRainVertex = R"(
 layout(location = 0) in vec2 a_position;  // pixels, origin bottom left
 layout(location = 1) in float a_alpha;
 uniform vec2 u_screen;
@@ -71,7 +71,7 @@ void main() {
 }
 )";
 
-constexpr const char* kRainFragment = R"(#version 330 core
+constexpr const char* kRainFragment = R"(
 in float v_alpha;
 uniform vec4 u_colour;
 out vec4 frag_color;

@@ -4,7 +4,7 @@
 //   blended far to near, hidden by what stands in front, fogged like meshes;
 // - the rain streaks of the active camera's CameraRain as thin slanted lines
 //   over the picture (under the UI).
-// Both read the components and never change them. A GL 3.3 context must be
+// Both read the components and never change them. A GL 3.3 or ES 3.0 context must be
 // current for the passes' whole life.
 #include <epoxy/gl.h>
 

@@ -7,8 +7,40 @@
 
 namespace render {
 
+bool context_is_es() {
+    return !epoxy_is_desktop_gl();
+}
+
+bool context_supported(std::string& error) {
+    const int version = epoxy_gl_version();
+    const bool es = context_is_es();
+    if (version >= (es ? 30 : 33)) return true;
+    error =
+        fmt::format("the {} context is version {}.{}; the renderer needs {}",
+                    es ? "OpenGL ES" : "OpenGL", version / 10, version % 10, es ? "ES 3.0" : "3.3");
+    return false;
+}
+
+std::string shader_header() {
+    if (!context_is_es()) return "#version 330 core\n";
+    // Without a default precision a fragment shader cannot use floats at
+    // all; mediump would cost world positions their centimetres.
+    return "#version 300 es\n"
+           "precision highp float;\n"
+           "precision highp int;\n"
+           "precision highp sampler2D;\n"
+           "precision highp sampler2DShadow;\n";
+}
+
 namespace {
-GLuint compile(GLenum kind, const char* source, std::string_view name, std::string& error) {
+
+constexpr std::string_view kDesktopVersionLine = "#version 330 core\n";
+
+GLuint compile(GLenum kind, const char* body, std::string_view name, std::string& error) {
+    std::string_view text(body);
+    if (text.starts_with(kDesktopVersionLine)) text.remove_prefix(kDesktopVersionLine.size());
+    const std::string full = shader_header() + std::string(text);
+    const char* source = full.c_str();
     GLuint s = glCreateShader(kind);
     glShaderSource(s, 1, &source, nullptr);
     glCompileShader(s);

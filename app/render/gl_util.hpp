@@ -12,8 +12,25 @@
 
 namespace render {
 
-// Compiles and links a vertex + fragment program. 0 with `error` holding the
-// driver's log (prefixed by `name`) on failure.
+// Whether the current context is OpenGL ES (3.0 or later) rather than
+// desktop GL (3.3 core or later).
+bool context_is_es();
+
+// Whether the current context can run the renderer: desktop GL 3.3 or
+// OpenGL ES 3.0, or later. False with `error` naming the version it has.
+bool context_supported(std::string& error);
+
+// The first lines of every shader on the current context: "#version 330
+// core" on desktop GL; "#version 300 es" and high precision for floats, ints
+// and samplers on ES. The sources themselves are written in what the two
+// languages share (no implicit int to float conversion, explicit vertex
+// input locations, one fragment output).
+std::string shader_header();
+
+// Compiles and links a vertex + fragment program. Each source gets the
+// context's shader_header() in front (a first line "#version 330 core", as
+// sources written for desktop GL alone begin, gives way to it). 0 with
+// `error` holding the driver's log (prefixed by `name`) on failure.
 GLuint build_program(std::string_view name, const char* vertex_source, const char* fragment_source,
                      std::string& error);
 

@@ -12,7 +12,7 @@ using engine::Vec4;
 
 namespace {
 
-constexpr const char* kMapMarksVertex = R"(#version 330 core
+constexpr const char* kMapMarksVertex = R"(
 layout(location = 0) in vec2 a_position;  // pixels, origin bottom left
 layout(location = 1) in vec4 a_colour;
 uniform vec2 u_size;
@@ -23,7 +23,7 @@ void main() {
 }
 )";
 
-constexpr const char* kMapMarksFragment = R"(#version 330 core
+constexpr const char* kMapMarksFragment = R"(
 in vec4 v_colour;
 out vec4 frag_color;
 void main() { frag_color = v_colour; }

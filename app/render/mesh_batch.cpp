@@ -62,6 +62,8 @@ MeshBatch::~MeshBatch() {
 }
 
 void MeshBatch::init() {
+    desktop_gl_ = epoxy_is_desktop_gl();
+    multi_draw_es_ = !desktop_gl_ && epoxy_has_gl_extension("GL_EXT_multi_draw_arrays");
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ibo_);
@@ -110,8 +112,17 @@ void MeshBatch::draw_many(const std::vector<BatchRange>& ranges) {
         offsets_.push_back(reinterpret_cast<const void*>(r.first * sizeof(std::uint32_t)));
     }
     if (counts_.empty()) return;
-    glMultiDrawElements(GL_TRIANGLES, counts_.data(), GL_UNSIGNED_INT, offsets_.data(),
-                        static_cast<GLsizei>(counts_.size()));
+    const auto n = static_cast<GLsizei>(counts_.size());
+    if (desktop_gl_) {
+        glMultiDrawElements(GL_TRIANGLES, counts_.data(), GL_UNSIGNED_INT, offsets_.data(), n);
+    } else if (multi_draw_es_) {
+        glMultiDrawElementsEXT(GL_TRIANGLES, counts_.data(), GL_UNSIGNED_INT, offsets_.data(), n);
+    } else {
+        // OpenGL ES 3.0 itself draws one range a call.
+        for (GLsizei i = 0; i < n; ++i)
+            glDrawElements(GL_TRIANGLES, counts_[static_cast<std::size_t>(i)], GL_UNSIGNED_INT,
+                           offsets_[static_cast<std::size_t>(i)]);
+    }
 }
 
 }  // namespace render

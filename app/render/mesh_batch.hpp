@@ -76,6 +76,7 @@ public:
 
     void init();
     MeshBatchData& data() { return data_; }
+    const MeshBatchData& data() const { return data_; }
     void upload();
     // Binds the batch's vertex array; the caller draws ranges with draw().
     void bind() const { glBindVertexArray(vao_); }
@@ -86,6 +87,8 @@ public:
 private:
     MeshBatchData data_;
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+    bool desktop_gl_ = true;      // of the context current at init()
+    bool multi_draw_es_ = false;  // an ES context with glMultiDrawElementsEXT
     std::vector<GLsizei> counts_;
     std::vector<const void*> offsets_;
 };

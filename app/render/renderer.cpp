@@ -303,6 +303,7 @@ struct Renderer::Impl {
     OcclusionBuffer occlusion;
     std::vector<std::size_t> occluders;  // indices into opaque
     MeshBatch batch;                     // the current view's meshes, opaque then transparent
+    Mat4 view_proj{1.0f};                // of the last 3D view drawn
     StepClock clock;                     // this frame's steps, into stats_.steps
     std::vector<BatchRange> caster_ranges;
     std::string texture_key;
@@ -394,17 +395,13 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::init(std::string& error) {
-    if (epoxy_gl_version() < 33) {
-        error = fmt::format("the OpenGL context is version {}.{}; the renderer needs 3.3",
-                            epoxy_gl_version() / 10, epoxy_gl_version() % 10);
-        return false;
-    }
+    if (!context_supported(error)) return false;
     impl_ = std::make_unique<Impl>();
     Impl& im = *impl_;
     for (int shadows = 0; shadows < 2; ++shadows) {
         for (int textured = 0; textured < 2; ++textured) {
-            const std::string defines = fmt::format(
-                "#version 330 core\n#define SHADOWS {}\n#define TEXTURED {}\n", shadows, textured);
+            const std::string defines =
+                fmt::format("#define SHADOWS {}\n#define TEXTURED {}\n", shadows, textured);
             const std::string vs = defines + shaders::kMeshVertex;
             const std::string fs = defines + shaders::kMeshFragment;
             if (!im.mesh[shadows][textured].build(
@@ -418,8 +415,7 @@ bool Renderer::init(std::string& error) {
     for (int radial = 0; radial < 2; ++radial) {
         for (int textured = 0; textured < 2; ++textured) {
             const std::string fs =
-                fmt::format("#version 330 core\n#define TEXTURED {}\n#define RADIAL {}\n", textured,
-                            radial) +
+                fmt::format("#define TEXTURED {}\n#define RADIAL {}\n", textured, radial) +
                 shaders::kOverlayFragment;
             if (!im.overlay[static_cast<std::size_t>(textured + 2 * radial)].build(
                     fmt::format("overlay (textured {}, radial {})", textured, radial),
@@ -461,7 +457,7 @@ bool Renderer::init(std::string& error) {
     glGenTextures(1, &im.shadow_tex);
     glBindTexture(GL_TEXTURE_2D, im.shadow_tex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, im.shadow_size, im.shadow_size, 0,
-                 GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -471,7 +467,9 @@ bool Renderer::init(std::string& error) {
     glGenFramebuffers(1, &im.shadow_fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, im.shadow_fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, im.shadow_tex, 0);
-    glDrawBuffer(GL_NONE);
+    // No colour: glDrawBuffers, which OpenGL ES has too (it lacks glDrawBuffer).
+    const GLenum no_colour = GL_NONE;
+    glDrawBuffers(1, &no_colour);
     glReadBuffer(GL_NONE);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -942,6 +940,7 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui, Output targe
     const Mat4 proj = glm::perspective(glm::radians(std::clamp(cam->field_of_view, 1.0f, 179.0f)),
                                        aspect, near_clip, far_clip);
     const Mat4 view_proj = proj * view;
+    im.view_proj = view_proj;
     const Vec3 cam_pos = cam->transform().position();
     const Vec3 cam_fwd = cam->transform().forward();
     // Pixels a unit-radius object spans one unit in front of the camera.
@@ -1602,6 +1601,29 @@ void Renderer::present(unsigned fbo) {
         src = &im.resolve;
     }
     draw_3d_image(im.copy, im.empty_vao, *src, fbo, width_, height_);
+}
+
+Renderer::DrawnGeometry Renderer::drawn_geometry() const {
+    DrawnGeometry g;
+    if (!impl_) return g;
+    const Impl& im = *impl_;
+    g.view_proj = im.view_proj;
+    const MeshBatchData& data = im.batch.data();
+    auto add = [&](const std::vector<DrawItem>& list) {
+        for (const DrawItem& d : list) {
+            for (std::size_t i = d.range.first; i < d.range.first + d.range.count; ++i) {
+                const BatchVertex& v = data.vertices()[data.indices()[i]];
+                g.corners.push_back(v.position);
+                g.colours.push_back(v.color);
+            }
+        }
+    };
+    add(im.opaque);
+    add(im.transparent);
+    for (const auto* list : {&im.shown_ui, &im.shown_overlay})
+        for (const OverlayCommand& c : *list)
+            g.ui_rects.push_back(c.rect);
+    return g;
 }
 
 RgbaImage Renderer::read_pixels() {

@@ -1,5 +1,5 @@
 #pragma once
-// The OpenGL 3.3 renderer. In render() it reads the loaded scenes (it never
+// The OpenGL 3.3 / OpenGL ES 3.0 renderer. In render() it reads the loaded scenes (it never
 // changes game state) and draws, from the active camera: the sky gradient,
 // every MeshRenderer lit by the main Light and the ambient colour, with
 // distance fog, optional shadows, transparent materials last, then particles
@@ -12,8 +12,8 @@
 // the UI is drawn over it; the window swaps it. Screenshots compose the last frame again
 // offscreen from the kept 3D image and UI, so the frame itself pays for no extra copy.
 //
-// A GL 3.3 core context must be current on the calling thread for the
-// renderer's whole life.
+// A GL 3.3 core or an OpenGL ES 3.0 context must be current on the calling
+// thread for the renderer's whole life; both draw the same pictures.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -95,7 +95,8 @@ engine::Mat4 gl_view_matrix(const engine::Mat4& pose);
 class Renderer final : public engine::System {
 public:
     // nullptr with `error` set when the context lacks what the renderer needs
-    // (GL 3.3, a shader that does not compile, a framebuffer it cannot make).
+    // (GL 3.3 or ES 3.0, a shader that does not compile, a framebuffer it
+    // cannot make).
     static std::unique_ptr<Renderer> create(engine::Engine& engine, RendererOptions options,
                                             std::string& error);
     ~Renderer() override;
@@ -130,6 +131,18 @@ public:
     void render() override;
 
     const FrameStats& stats() const { return stats_; }
+    // What the last frame's 3D view handed to the driver: its triangles in
+    // world space (three corners each, with their colours) and the view's
+    // matrix; and the rectangles of the UI and overlay drawn over it. For
+    // benchmarks that hold the renderer against a bare program drawing the
+    // same.
+    struct DrawnGeometry {
+        engine::Mat4 view_proj{1.0f};
+        std::vector<engine::Vec3> corners;
+        std::vector<engine::Vec4> colours;  // one per corner
+        std::vector<PixelRect> ui_rects;
+    };
+    DrawnGeometry drawn_geometry() const;
     // The last drawn frame (composed again offscreen; costs about one frame's
     // copy and UI, so call it for screenshots, not every frame).
     RgbaImage read_pixels();

@@ -1,6 +1,8 @@
 #pragma once
-// GLSL 330 core sources of the renderer's programs. Lighting and fog are
-// computed in world space; only the view matrix knows about OpenGL's frame.
+// Shader sources of the renderer's programs, in what GLSL 3.30 core and
+// GLSL ES 3.00 share: each is compiled behind the context's version and
+// precision lines (render::shader_header). Lighting and fog are computed in
+// world space; only the view matrix knows about OpenGL's frame.
 
 namespace render::shaders {
 
@@ -97,13 +99,13 @@ void main() {
 }
 )";
 
-inline constexpr const char* kDepthVertex = R"(#version 330 core
+inline constexpr const char* kDepthVertex = R"(
 layout(location = 0) in vec3 a_position;  // world, from the mesh batch
 uniform mat4 u_view_proj;
 void main() { gl_Position = u_view_proj * vec4(a_position, 1.0); }
 )";
 
-inline constexpr const char* kDepthFragment = R"(#version 330 core
+inline constexpr const char* kDepthFragment = R"(
 void main() {}
 )";
 
@@ -111,7 +113,7 @@ void main() {}
 // the far plane is worked out at the corners and interpolated: a projection's
 // w on the far plane is the same everywhere, so the far point is an affine
 // function of the screen position and the interpolation is exact.
-inline constexpr const char* kSkyVertex = R"(#version 330 core
+inline constexpr const char* kSkyVertex = R"(
 uniform mat4 u_inverse_view_proj;
 uniform vec3 u_camera_pos;
 out vec3 v_ray;
@@ -123,7 +125,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kSkyFragment = R"(#version 330 core
+inline constexpr const char* kSkyFragment = R"(
 in vec3 v_ray;
 uniform vec3 u_top;
 uniform vec3 u_horizon;
@@ -151,7 +153,7 @@ void main() {
 )";
 
 // The 3D image over the whole output: one triangle covering the screen.
-inline constexpr const char* kCopyVertex = R"(#version 330 core
+inline constexpr const char* kCopyVertex = R"(
 out vec2 v_uv;
 void main() {
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
@@ -160,14 +162,14 @@ void main() {
 }
 )";
 
-inline constexpr const char* kCopyFragment = R"(#version 330 core
+inline constexpr const char* kCopyFragment = R"(
 in vec2 v_uv;
 uniform sampler2D u_texture;
 out vec4 frag_color;
 void main() { frag_color = texture(u_texture, v_uv); }
 )";
 
-inline constexpr const char* kOverlayVertex = R"(#version 330 core
+inline constexpr const char* kOverlayVertex = R"(
 uniform vec4 u_rect;       // x0, y0, x1, y1: pixels (origin bottom left) or canvas units
 uniform mat4 u_transform;  // from those units to clip space
 uniform vec4 u_uv;         // u0, v0, u1, v1

@@ -24,6 +24,7 @@ Bindings Bindings::defaults() {
               {"pause", {SDLK_p}},
               {"reset", {SDLK_r}},
               {"console", {SDLK_BACKQUOTE}},
+              {"frame_times", {SDLK_F3}},
               {"submit", {SDLK_RETURN, SDLK_KP_ENTER}}};
     b.axes = {{"Horizontal", {{SDLK_a, SDLK_LEFT}, {SDLK_d, SDLK_RIGHT}}},
               {"Vertical", {{SDLK_s, SDLK_DOWN}, {SDLK_w, SDLK_UP}}},

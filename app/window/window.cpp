@@ -3,7 +3,11 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <string>
+#include <vector>
+
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 namespace window {
 
@@ -25,52 +29,66 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     // Controllers are optional: a machine without them still gets a window.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    // Desktop GL 3.3 core first, OpenGL ES 3.0 where that fails (or only ES
+    // when asked). A depth buffer lets the 3D view be drawn straight into
+    // the window at full scale; without one (a display that offers none)
+    // the renderer draws it into an image of its own at every level and
+    // copies it.
+    struct Attempt {
+        bool es;
+        int depth_bits;
+    };
+    std::vector<Attempt> attempts;
+    if (!options.gles) attempts.insert(attempts.end(), {{false, 24}, {false, 0}});
+    attempts.insert(attempts.end(), {{true, 24}, {true, 0}});
     SDL_Window* w = nullptr;
     SDL_GLContext ctx = nullptr;
-    // A depth buffer lets the 3D view be drawn straight into the window at
-    // full scale; without one (a display that offers none) the renderer
-    // draws it into an image of its own at every level and copies it.
-    for (const int depth_bits : {24, 0}) {
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth_bits);
+    std::vector<std::string> failures;
+    for (const Attempt& a : attempts) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.es ? 0 : 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                            a.es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depth_bits);
+        const char* api = a.es ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
         w = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              std::max(options.width, 1), std::max(options.height, 1), flags);
         if (!w) {
-            error = fmt::format(
-                "cannot open a window ({}); run with --headless to play without a "
-                "window",
-                SDL_GetError());
+            failures.push_back(fmt::format("a window for {}: {}", api, SDL_GetError()));
             continue;
         }
         ctx = SDL_GL_CreateContext(w);
+        if (ctx) {
+            // A driver may hand out an older context than asked for.
+            const int version = epoxy_gl_version();
+            if (epoxy_is_desktop_gl() != !a.es || version < (a.es ? 30 : 33)) {
+                failures.push_back(fmt::format("{}: the driver gave version {}.{}", api,
+                                               version / 10, version % 10));
+                SDL_GL_DeleteContext(ctx);
+                ctx = nullptr;
+            }
+        } else {
+            failures.push_back(fmt::format("{}: {}", api, SDL_GetError()));
+        }
         if (ctx) break;
-        error = fmt::format("cannot make an OpenGL 3.3 core context ({}); run with --headless",
-                            SDL_GetError());
         SDL_DestroyWindow(w);
         w = nullptr;
     }
     if (!ctx) {
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error = fmt::format("cannot make an OpenGL context ({}); run with --headless",
+                            fmt::join(failures, "; "));
         return nullptr;
     }
     error.clear();
     std::unique_ptr<Window> win(new Window());
     win->window_ = w;
     win->context_ = ctx;
-    if (epoxy_gl_version() < 33) {
-        error = fmt::format(
-            "the OpenGL context is version {}.{}; 3.3 is needed; run with "
-            "--headless",
-            epoxy_gl_version() / 10, epoxy_gl_version() % 10);
-        return nullptr;
-    }
     win->set_vsync(options.vsync);
     win->refresh_size();
     return win;
@@ -152,6 +170,10 @@ bool Window::set_vsync(int count) {
 
 void Window::set_title(const std::string& title) {
     SDL_SetWindowTitle(sdl(window_), title.c_str());
+}
+
+bool Window::gles() const {
+    return !epoxy_is_desktop_gl();
 }
 
 std::string Window::gl_description() const {

@@ -1,5 +1,6 @@
 #pragma once
-// The desktop window: SDL2 with an OpenGL 3.3 core context, its event pump
+// The desktop window: SDL2 with an OpenGL 3.3 core context (or an OpenGL ES
+// 3.0 one where desktop GL is missing or ES is asked for), its event pump
 // feeding engine::Input through an InputMapper, and the buffer swap.
 //
 //   std::string error;
@@ -22,6 +23,9 @@ struct WindowOptions {
     bool resizable = true;
     int vsync = 1;        // frames per swap; 0 off (see set_vsync)
     bool hidden = false;  // tests and screenshots
+    // Only an OpenGL ES 3.0 context (as phones have); otherwise desktop GL
+    // 3.3 core first and ES 3.0 where that cannot be had.
+    bool gles = false;
 };
 
 enum class Lifecycle { FocusLost, FocusGained, Minimized, Restored };
@@ -29,7 +33,7 @@ enum class Lifecycle { FocusLost, FocusGained, Minimized, Restored };
 class Window {
 public:
     // Opens the window and makes its GL context current. nullptr with `error`
-    // saying why (no display, no GL 3.3) when it cannot.
+    // saying why (no display, neither GL 3.3 nor ES 3.0) when it cannot.
     static std::unique_ptr<Window> open(const WindowOptions& options, std::string& error);
     ~Window();
     Window(const Window&) = delete;
@@ -56,6 +60,8 @@ public:
 
     InputMapper& input_mapper() { return mapper_; }
     bool close_requested() const { return closed_; }
+    // Whether the context is OpenGL ES rather than desktop GL.
+    bool gles() const;
     // "Mesa llvmpipe ... 4.5 core" style description of the context.
     std::string gl_description() const;
 

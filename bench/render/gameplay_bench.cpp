@@ -20,10 +20,18 @@
 #include "app/game_app.hpp"
 #include "app/render/renderer.hpp"
 #include "app/window/window.hpp"
+#include "bench/render/bare_frame.hpp"
+#include "bench/render/kept_rig.hpp"
 #include "engine/anim/minimap.hpp"
 #include "engine/ui/ui_system.hpp"
 
 namespace {
+
+double seconds_now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 struct Gameplay {
     std::unique_ptr<window::Window> win;
@@ -43,6 +51,9 @@ struct Gameplay {
         window::WindowOptions wo;
         wo.hidden = true;
         wo.vsync = 0;
+        // ROADWING_BENCH_GLES=1: the figures on an OpenGL ES 3.0 context.
+        const char* es = std::getenv("ROADWING_BENCH_GLES");
+        wo.gles = es && std::string(es) == "1";
         win = window::Window::open(wo, error);
         if (!win) return false;
         data_dir = std::filesystem::temp_directory_path() /
@@ -82,22 +93,26 @@ struct Gameplay {
             [this](std::string_view s) { return renderer->sprite_size(s); });
         return true;
     }
-
-    // The level started and drawn at the benchmark's quality level (its
-    // argument); false, with the benchmark skipped, when it cannot be.
-    bool start(benchmark::State& state) {
-        if (!build()) {
-            state.SkipWithError(error.c_str());
-            return false;
-        }
-        renderer->set_quality_level(static_cast<int>(state.range(0)));
-        return true;
-    }
 };
 
+bench::KeptRig<Gameplay> kept;
+
+// The level started (once for all repetitions of the benchmark `name` with
+// these arguments) and drawn at the benchmark's quality level, its first
+// argument; nullptr, with the repetition skipped, when it cannot be.
+Gameplay* start(benchmark::State& state, const char* name, int arguments = 1) {
+    std::string key = name;
+    for (int i = 0; i < arguments; ++i)
+        key += "/" + std::to_string(state.range(i));
+    Gameplay* g = kept.get(state, key);
+    if (g) g->renderer->set_quality_level(static_cast<int>(state.range(0)));
+    return g;
+}
+
 void BM_GameplayFrame(benchmark::State& state) {
-    Gameplay g;
-    if (!g.start(state)) return;
+    Gameplay* rig = start(state, "GameplayFrame");
+    if (!rig) return;
+    Gameplay& g = *rig;
     // One frame to fill caches at this level.
     g.renderer->render();
     glFinish();
@@ -121,17 +136,48 @@ void BM_GameplayFrame(benchmark::State& state) {
     Sum sums[] = {{"prepare", &Steps::prepare}, {"gather", &Steps::gather},
                   {"meshes", &Steps::meshes},   {"maps", &Steps::maps},
                   {"copy", &Steps::copy},       {"ui", &Steps::ui}};
+    // The bare program drawing the same triangles and UI rectangles, one of
+    // its frames after each of the renderer's, outside the timed part: the
+    // ratio of the two is the figure, steadier than either time alone.
+    bench::BareFrame bare;
+    if (!bare.init(g.renderer->drawn_geometry(), g.renderer->width(), g.renderer->height(),
+                   g.error)) {
+        state.SkipWithError(g.error.c_str());
+        return;
+    }
+    double bare_ms = 0.0, frame_ms = 0.0;
     for (auto _ : state) {
+        const double start = seconds_now();
         g.renderer->render();
         glFinish();
         g.win->swap();
+        frame_ms += (seconds_now() - start) * 1e3;
         for (Sum& s : sums) {
             const render::StepTime& t = g.renderer->stats().steps.*s.step;
             s.cpu += t.cpu_ms;
             s.wall += t.wall_ms;
         }
+        state.PauseTiming();
+        const double t0 = seconds_now();
+        bare.draw();
+        glFinish();
+        g.win->swap();
+        bare_ms += (seconds_now() - t0) * 1e3;
+        state.ResumeTiming();
     }
     const auto frames = static_cast<double>(state.iterations());
+    double renderer_cpu = 0.0;
+    for (const Sum& s : sums)
+        renderer_cpu += s.cpu;
+    // The calling thread's own CPU time in render(): what the renderer adds
+    // on a phone's CPU whatever its GPU does.
+    state.counters["renderer_cpu_ms"] = renderer_cpu / frames;
+    state.counters["bare_ms"] = bare_ms / frames;
+    state.counters["bare_triangles"] = static_cast<double>(bare.triangles());
+    state.counters["bare_ui_quads"] = static_cast<double>(bare.ui_quads());
+    // The frame's time over the bare program's, both measured in this run.
+    state.counters["frame_ms"] = frame_ms / frames;
+    state.counters["ratio"] = bare_ms > 0.0 ? frame_ms / bare_ms : 0.0;
     for (const Sum& s : sums) {
         state.counters[std::string(s.name) + "_cpu_ms"] = s.cpu / frames;
         state.counters[std::string(s.name) + "_wall_ms"] = s.wall / frames;
@@ -150,8 +196,9 @@ void BM_GameplayFrame(benchmark::State& state) {
 // (second argument 1) and with them taken off (0). The renderer reports the
 // marks' triangles; the maps step is the calling thread's time for the map.
 void BM_MapMarks(benchmark::State& state) {
-    Gameplay g;
-    if (!g.start(state)) return;
+    Gameplay* rig = start(state, "MapMarks", 2);
+    if (!rig) return;
+    Gameplay& g = *rig;
     std::size_t marks = 0;
     for (engine::Minimap* m : g.game->engine().find_objects_of_type<engine::Minimap>()) {
         marks += m->marks.marks.size();
@@ -180,8 +227,9 @@ void BM_MapMarks(benchmark::State& state) {
 // the game: the driver draws one frame while the next is updated, and the
 // time is the interval between frames once that settles.
 void BM_GameFrame(benchmark::State& state) {
-    Gameplay g;
-    if (!g.start(state)) return;
+    Gameplay* rig = start(state, "GameFrame");
+    if (!rig) return;
+    Gameplay& g = *rig;
     g.game->run_frames(1);
     for (auto _ : state) {
         g.game->run_frames(1);
@@ -220,4 +268,11 @@ BENCHMARK(BM_GameplayFrame)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    kept.release();
+    benchmark::Shutdown();
+    return 0;
+}

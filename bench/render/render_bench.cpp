@@ -1,6 +1,7 @@
 // Frame time of a city-like scene at 1280x720 through SDL's offscreen driver
 // (Mesa's software GL on a machine without a GPU). Reports the median of the
-// repetitions per quality level; the gameplay scene's budget is 8 ms.
+// repetitions per quality level, with the draw calls, triangles and the
+// renderer's own CPU time per frame.
 //
 //   SDL_VIDEODRIVER=offscreen ./render_bench
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 
 #include "app/render/renderer.hpp"
 #include "app/window/window.hpp"
+#include "bench/render/kept_rig.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/graphics/graphics.hpp"
 #include "engine/graphics/material.hpp"
@@ -95,21 +97,38 @@ struct City {
     }
 };
 
+struct FullCity : City {
+    bool build() { return City::build(true); }
+};
+struct EmptyCity : City {
+    bool build() { return City::build(false); }
+};
+bench::KeptRig<FullCity> full_city;
+bench::KeptRig<EmptyCity> empty_city;
+
 void run_frames(benchmark::State& state, bool with_city) {
-    City city;
-    if (!city.build(with_city)) {
-        state.SkipWithError(city.error.c_str());
-        return;
-    }
+    const std::string key = std::to_string(state.range(0));
+    City* rig = with_city ? static_cast<City*>(full_city.get(state, key))
+                          : static_cast<City*>(empty_city.get(state, key));
+    if (!rig) return;
+    City& city = *rig;
     city.renderer->set_quality_level(static_cast<int>(state.range(0)));
     // One frame to compile shaders and fill caches.
     city.renderer->render();
     glFinish();
+    double renderer_cpu = 0.0;
     for (auto _ : state) {
         city.renderer->render();
         glFinish();
         city.win->swap();
+        const render::FrameStats::Steps& s = city.renderer->stats().steps;
+        for (const render::StepTime* t :
+             {&s.prepare, &s.gather, &s.meshes, &s.maps, &s.copy, &s.ui})
+            renderer_cpu += t->cpu_ms;
     }
+    // The calling thread's own CPU time in render().
+    state.counters["renderer_cpu_ms"] = renderer_cpu / static_cast<double>(state.iterations());
+    state.counters["triangles"] = static_cast<double>(city.renderer->stats().triangles);
     state.counters["meshes"] = city.meshes;
     state.counters["drawn"] = city.renderer->stats().meshes_drawn;
     state.counters["draw_calls"] = city.renderer->stats().draw_calls;
@@ -142,4 +161,12 @@ BENCHMARK(BM_EmptyFrame)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    full_city.release();
+    empty_city.release();
+    benchmark::Shutdown();
+    return 0;
+}

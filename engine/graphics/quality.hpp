@@ -17,7 +17,7 @@ struct QualitySettings {
 inline constexpr std::array<QualitySettings, 6> kQualityLevels{{
     {0.50f, 0, false, 250.0f, false},
     {0.65f, 0, false, 350.0f, false},
-    {0.80f, 0, false, 500.0f, true},
+    {1.00f, 0, false, 500.0f, true},
     {1.00f, 0, true, 600.0f, true},
     {1.00f, 2, true, 800.0f, true},
     {1.00f, 4, true, 1000.0f, true},

@@ -22,6 +22,7 @@
 #include "engine/ui/ui.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "game/level/Gameplay_Script_Handler.hpp"
+#include "tests/app/render/test_context.hpp"
 
 namespace {
 
@@ -196,6 +197,7 @@ struct Offscreen {
         wo.height = kH;
         wo.hidden = true;
         wo.vsync = 0;
+        wo.gles = testing_support::gles_run();
         win = window::Window::open(wo, why);
         return win != nullptr;
     }

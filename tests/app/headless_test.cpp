@@ -186,6 +186,7 @@ TEST_F(Headless, EachKindOfBadInputEndsWithItsStatusAndMessage) {
         {{"--headless", "--dt", "0"}, 2, "--dt"},
         {{"--headless", "--scene", "7"}, 2, "--scene 7: the build list has 3 scenes"},
         {{"--headless", "--now", "2026-13-01T00:00:00"}, 2, "--now"},
+        {{"--headless", "--gles"}, 2, "--gles picks the window's OpenGL context; --headless"},
         {{"--headless", "--script", (dir / "bad.rw").string()},
          2,
          "bad.rw:3: no active, interactable button is bound to Nowhere_pressed"},
@@ -195,8 +196,8 @@ TEST_F(Headless, EachKindOfBadInputEndsWithItsStatusAndMessage) {
         // Keys and axes are named as the bindings name them, not as keyboards do.
         {{"--headless", "--script", (dir / "key.rw").string()},
          2,
-         "key.rw:2: unknown key 'Escape' (known: back, camera, console, horn, pause, reset, "
-         "space, submit)"},
+         "key.rw:2: unknown key 'Escape' (known: back, camera, console, frame_times, horn, pause, "
+         "reset, space, submit)"},
         {{"--headless", "--script", (dir / "axis.rw").string()},
          2,
          "axis.rw:1: unknown axis 'vertical' (known: Horizontal, Throttle, Vertical)"},

@@ -12,6 +12,7 @@
 #include "app/window/window.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "tests/app/render/test_context.hpp"
 
 namespace {
 
@@ -74,6 +75,7 @@ struct ScenePictures : ::testing::Test {
         wo.height = kH;
         wo.hidden = true;
         wo.vsync = 0;
+        wo.gles = testing_support::gles_run();
         std::string error;
         win = window::Window::open(wo, error);
         if (!win) {

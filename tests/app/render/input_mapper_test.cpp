@@ -237,8 +237,9 @@ TEST(Bindings, FileEntriesReplaceOnlyTheActionsTheyName) {
     EXPECT_FALSE(r.input.key_down("horn")) << "H is no longer the horn";
 
     // What scripts may press: the defaults' actions and axes and the file's own.
-    EXPECT_EQ(b.action_names(), (std::set<std::string>{"back", "camera", "console", "horn", "pause",
-                                                       "reset", "screenshot", "space", "submit"}));
+    EXPECT_EQ(b.action_names(),
+              (std::set<std::string>{"back", "camera", "console", "frame_times", "horn", "pause",
+                                     "reset", "screenshot", "space", "submit"}));
     EXPECT_EQ(b.axis_names(), (std::set<std::string>{"Horizontal", "Throttle", "Vertical"}));
 }
 

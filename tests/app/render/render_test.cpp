@@ -22,6 +22,7 @@
 #include "engine/graphics/material.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "tests/app/render/test_context.hpp"
 #include "tests/support/engine_fixture.hpp"
 
 namespace {
@@ -38,8 +39,10 @@ struct RenderScene : testing_support::EngineFixture {
     engine::MaterialLibrary materials;
     std::string skip_reason;
 
+    // `gles`: the context to ask for; by default the run's (see test_context.hpp).
     explicit RenderScene(std::filesystem::path assets = std::filesystem::path(ROADWING_SOURCE_DIR) /
-                                                        "assets") {
+                                                        "assets",
+                         bool gles = testing_support::gles_run()) {
         engine::register_graphics_components(eng.registry());
         std::string error;
         if (!materials.load_file(
@@ -51,6 +54,7 @@ struct RenderScene : testing_support::EngineFixture {
         wo.height = kH;
         wo.hidden = true;
         wo.vsync = 0;
+        wo.gles = gles;
         win = window::Window::open(wo, error);
         if (!win) {
             skip_reason = "no GL context from the offscreen driver: " + error;
@@ -594,6 +598,64 @@ TEST(Renderer, SeeThroughMeshesBlendFarToNear) {
             mean(s.renderer->read_pixels(), kW / 2 - 5, kH / 2 - 5, kW / 2 + 5, kH / 2 + 5);
         EXPECT_GT(c.b, 0.15f);
         EXPECT_GT(c.b, c.r * 1.5f) << "the near blue box over the far red one";
+    }
+}
+
+// The same scene drawn on a desktop GL 3.3 context and on an OpenGL ES 3.0
+// one, at a level drawn straight into the window (2) and at the
+// multisampled, shadowed one (5): textured, lit, fogged and see-through
+// meshes, the sky, particles and overlay text and a radial fill.
+TEST(Renderer, DrawsTheSamePictureOnGl33AndOnEs30) {
+    std::vector<render::RgbaImage> pictures[2];
+    const int levels[] = {2, 5};
+    for (const bool es : {false, true}) {
+        RenderScene s(std::filesystem::path(ROADWING_SOURCE_DIR) / "assets", es);
+        if (!s.win)
+            GTEST_SKIP() << "no " << (es ? "OpenGL ES 3.0" : "OpenGL 3.3")
+                         << " context offscreen: " << s.skip_reason;
+        ASSERT_NE(s.renderer, nullptr);
+        ASSERT_EQ(s.win->gles(), es) << s.win->gl_description();
+        s.build_street();
+        s.box("Crate", Vec3(-2.0f, 1.0f, 4.0f), Vec3(2.0f), Vec4(0.9f, 0.4f, 0.2f, 1.0f));
+        s.box("Wall", Vec3(4.0f, 2.0f, 10.0f), Vec3(3.0f, 4.0f, 1.0f), Vec4(1.0f),
+              "building_brick");
+        s.box("Glass", Vec3(0.0f, 1.5f, 2.0f), Vec3(3.0f, 2.0f, 0.2f),
+              Vec4(0.5f, 0.7f, 1.0f, 0.4f));
+        auto& puff = s.eng.create_object("Puff");
+        puff.transform().set_position(Vec3(2.0f, 1.0f, 3.0f));
+        auto& fx = puff.add_component<engine::ParticleEffect>();
+        fx.burst = true;
+        fx.burst_count = 20;
+        fx.lifetime = 100.0f;
+        fx.speed = 0.0f;
+        fx.gravity = Vec3(0.0f);
+        fx.colour = Vec4(1.0f, 0.9f, 0.8f, 0.7f);
+        fx.play();
+        render::TextStyle t;
+        t.size = 20;
+        render::QuadStyle dial;
+        dial.color = Vec4(0.0f, 1.0f, 1.0f, 0.8f);
+        dial.fill = render::Fill::Radial360;
+        dial.fill_amount = 0.6f;
+        for (const int level : levels) {
+            s.renderer->set_quality_level(level);
+            s.renderer->overlay().text({{10.0f, 10.0f}, {200.0f, 40.0f}}, "COINS 120", t);
+            s.renderer->overlay().quad({{kW - 60.0f, 0.0f}, {kW - 0.0f, 60.0f}}, dial);
+            s.step();
+            pictures[es ? 1 : 0].push_back(s.renderer->read_pixels());
+        }
+    }
+    for (std::size_t i = 0; i < std::size(levels); ++i) {
+        const render::RgbaImage& gl = pictures[0][i];
+        const render::RgbaImage& es = pictures[1][i];
+        ASSERT_EQ(gl.pixels.size(), es.pixels.size());
+        // A level of rounding in a channel is allowed; nothing more, nowhere.
+        EXPECT_EQ(differing_pixels(gl, es, 1), 0) << "level " << levels[i];
+        EXPECT_GT(
+            differing_pixels(gl, render::RgbaImage{gl.width, gl.height,
+                                                   std::vector<std::uint8_t>(gl.pixels.size(), 0)}),
+            gl.width * gl.height / 2)
+            << "level " << levels[i] << ": a picture, not a black frame";
     }
 }
 
@@ -1385,11 +1447,15 @@ TEST_F(RendererOnMinimapStreet,
        AtFullScaleTheViewGoesStraightToTheWindowAndScreenshotsShowTheSame) {
     auto& [view, map] = street;
     map.view = &view;
-    for (int level : {0, 2, 4, 5}) {
+    // Scaled (0, 1) and multisampled (4, 5) levels draw offscreen and copy.
+    for (int level : {0, 1, 4, 5}) {
         s.renderer->set_quality_level(level);
         s.step();
         EXPECT_FALSE(s.renderer->stats().direct_to_window) << "level " << level;
     }
+    s.renderer->set_quality_level(2);
+    s.step();
+    EXPECT_TRUE(s.renderer->stats().direct_to_window) << "level 2";
     s.renderer->set_quality_level(3);
     s.step();
     ASSERT_TRUE(s.renderer->stats().direct_to_window);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/window/window.hpp"
+#include "tests/app/render/test_context.hpp"
 #include "tests/support/engine_fixture.hpp"
 
 namespace {
@@ -22,6 +23,7 @@ struct WindowRig : testing_support::EngineFixture {
         o.height = 200;
         o.hidden = true;
         o.vsync = 0;
+        o.gles = testing_support::gles_run();
         win = window::Window::open(o, error);
     }
     void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
@@ -46,12 +48,16 @@ SDL_Event window_event(SDL_WindowEventID id, int a = 0, int b = 0) {
     return e;
 }
 
-TEST(Window, OpensAGl33ContextAndPumpsKeysIntoInput) {
+TEST(Window, OpensTheAskedContextAndPumpsKeysIntoInput) {
     WindowRig r;
     if (!r.win) GTEST_SKIP() << "no offscreen window: " << r.error;
     EXPECT_EQ(r.win->drawable_width(), 320);
     EXPECT_EQ(r.win->drawable_height(), 200);
-    EXPECT_FALSE(r.win->gl_description().empty());
+    // The kind of context the run asked for: desktop GL first, or ES only.
+    EXPECT_EQ(r.win->gles(), testing_support::gles_run()) << r.win->gl_description();
+    EXPECT_NE(r.win->gl_description().find(r.win->gles() ? "OpenGL ES 3." : "Core Profile"),
+              std::string::npos)
+        << r.win->gl_description();
     SDL_Event k{};
     k.type = SDL_KEYDOWN;
     k.key.keysym.sym = SDLK_h;
