@@ -19,25 +19,6 @@
 namespace playthrough {
 namespace {
 
-bool sanitized_build() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#else
-    return false;
-#endif
-#else
-    return false;
-#endif
-}
-
-bool every_level_wanted() {
-    const char* all = std::getenv("ROADWING_ALL_LEVELS");
-    return !sanitized_build() || (all && std::string(all) == "1");
-}
-
 class DriveLevel : public Playthrough,
                    public ::testing::WithParamInterface<std::tuple<int, int>> {};
 

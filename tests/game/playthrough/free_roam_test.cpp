@@ -423,6 +423,8 @@ TEST_F(FreeRoam, EveryRideIsFinishedByDrivingInTurn) {
     const std::size_t count = controller().rideLevels.size();
     ASSERT_GE(count, 5u);
     for (std::size_t i = 0; i < count; ++i) {
+        // Sanitizer build: the first and the last (ROADWING_ALL_LEVELS=1 for all).
+        if (!every_level_wanted() && i != 0 && i + 1 != count) continue;
         SCOPED_TRACE("ride " + std::to_string(i + 1));
         open_mission(0, static_cast<int>(i));
         ASSERT_EQ(opened_in(controller().rideLevels), static_cast<int>(i));
@@ -437,6 +439,8 @@ TEST_F(FreeRoam, EveryFlightIsFlownAndLandedInTurn) {
     const std::size_t count = controller().flyLevels.size();
     ASSERT_GE(count, 5u);
     for (std::size_t i = 0; i < count; ++i) {
+        // Sanitizer build: the first and the last (ROADWING_ALL_LEVELS=1 for all).
+        if (!every_level_wanted() && i != 0 && i + 1 != count) continue;
         SCOPED_TRACE("flight " + std::to_string(i + 1));
         open_mission(1, static_cast<int>(i));
         ASSERT_EQ(opened_in(controller().flyLevels), static_cast<int>(i));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -27,6 +28,28 @@
 namespace playthrough {
 
 namespace fs = std::filesystem;
+
+// Under the address sanitizer a driven or flown level costs some ten times its
+// CPU, so the long every-level runs take a few of their levels there unless
+// ROADWING_ALL_LEVELS=1 asks for all; the default build always runs them all.
+inline bool sanitized_build() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+inline bool every_level_wanted() {
+    const char* all = std::getenv("ROADWING_ALL_LEVELS");
+    return !sanitized_build() || (all && std::string(all) == "1");
+}
 
 // "Levels/Chapter0/Level03": the scene path of a level object.
 inline std::string level_path(int chapter, int index) {
