@@ -10,7 +10,7 @@
 #include "app/flags.hpp"
 #include "app/game_app.hpp"
 #include "app/timeline.hpp"
-#include "app/windowed.hpp"
+#include "app/window_module.hpp"
 #include "engine/assets/scene_loader.hpp"
 
 namespace {
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
         app::WindowedOptions wo;
         wo.screenshot = screenshot;
         wo.hidden = !screenshot.empty();
-        return app::run_windowed(o, wo);
+        return app::run_window_module(o, wo);
     }
     app::GameApp game(o);
     std::string error;
