@@ -4,7 +4,6 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
-#include <list>
 #include <sstream>
 
 #include "engine/core/json_text.hpp"
@@ -140,7 +139,7 @@ bool SceneLoader::build_scene_json(Scene& scene, const json& data, const std::st
             return false;
         }
     }
-    Build b{scene, {}, {}, {}, 0, file};
+    Build b{scene, {}, {}, 0, file};
     const json& objects = data["objects"];
     for (std::size_t i = 0; i < objects.size(); ++i) {
         const std::string jp = "objects[" + std::to_string(i) + "]";
@@ -188,14 +187,13 @@ GameObject* SceneLoader::build_object_at_depth(Build& b, const json& obj, GameOb
                 return nullptr;
             }
         }
-        const auto tpath = template_file(name);
-        json& tdata = b.keep.emplace_back();
-        if (!read_json(tpath, tdata, error)) {
+        const json* tdata = template_data(name, error);
+        if (!tdata) {
             error = file + ": " + jp + ": template " + quoted_key(name) + ": " + error;
             return nullptr;
         }
         b.template_stack.push_back(name);
-        o = build_object(b, tdata, parent, tpath.string(), "(root)", nullptr, error);
+        o = build_object(b, *tdata, parent, template_file(name).string(), "(root)", nullptr, error);
         b.template_stack.pop_back();
         if (!o) return nullptr;
         if (!apply_common(b, *o, obj, file, jp, file_root ? file_root : o, true, error))
@@ -411,13 +409,20 @@ GameObject* SceneLoader::prototype(const std::string& name, std::string& error) 
     return root;
 }
 
+const json* SceneLoader::template_data(const std::string& name, std::string& error) {
+    if (auto it = template_json_.find(name); it != template_json_.end()) return it->second.get();
+    auto data = std::make_unique<json>();
+    if (!read_json(template_file(name), *data, error)) return nullptr;
+    return template_json_.emplace(name, std::move(data)).first->second.get();
+}
+
 GameObject* SceneLoader::build_prototype(const std::string& name, std::string& error) {
     const auto path = template_file(name);
-    json data;
-    if (!read_json(path, data, error)) return nullptr;
+    const json* data = template_data(name, error);
+    if (!data) return nullptr;
     Scene staging(engine_, "Template " + name, -1, true);
-    Build b{staging, {}, {}, {name}, 0, path.string()};
-    GameObject* root = build_object(b, data, nullptr, path.string(), "(root)", nullptr, error);
+    Build b{staging, {}, {name}, 0, path.string()};
+    GameObject* root = build_object(b, *data, nullptr, path.string(), "(root)", nullptr, error);
     if (!root || !resolve_all(b, error)) return nullptr;
     engine_.templates().take_roots_from(staging);
     return root;
