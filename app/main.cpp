@@ -160,6 +160,7 @@ int main(int argc, char** argv) {
         return app::run_window_module(o, wo);
     }
     app::GameApp game(o);
+    game.leave_scenes_to_process_exit();
     std::string error;
     if (const int status = game.start(error); status != 0) {
         if (!error.empty()) std::cerr << error << "\n";

@@ -73,12 +73,20 @@ public:
                           std::string& error);
 
 private:
+    // A component whose fields are read once every object of the build
+    // exists. The strings live as long as the build: the file's name is the
+    // scene's or a kept template's, the type's is in the file's JSON.
     struct Pending {
         Component* component;
         const nlohmann::json* fields;
         GameObject* file_root;
-        std::string file;
-        std::string where;  // "object 'a/b', component 'Button'"
+        const std::string* file;
+        GameObject* object;  // for messages: "object 'a/b', component 'Button'"
+        const std::string* type;
+    };
+    struct TemplateFile {
+        std::string file;  // its path, as messages name it
+        nlohmann::json data;
     };
     struct Build {
         Scene& scene;
@@ -97,7 +105,7 @@ private:
     GameObject* build_prototype(const std::string& name, std::string& error);
     // The parsed file of template NAME, read on first use and kept: a scene
     // instances the same templates many times.
-    const nlohmann::json* template_data(const std::string& name, std::string& error);
+    const TemplateFile* template_data(const std::string& name, std::string& error);
     bool apply_common(Build& b, GameObject& o, const nlohmann::json& obj, const std::string& file,
                       const std::string& json_path, GameObject* file_root, bool merge_components,
                       std::string& error);
@@ -110,7 +118,7 @@ private:
     std::unordered_map<std::string, GameObject*> prototypes_;
     // Parsed template files by name; the fields of built objects point into
     // them until their references are resolved.
-    std::unordered_map<std::string, std::unique_ptr<const nlohmann::json>> template_json_;
+    std::unordered_map<std::string, std::unique_ptr<const TemplateFile>> template_json_;
     int prototype_depth_ = 0;  // prototype() calls open
 };
 
