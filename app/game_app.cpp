@@ -41,8 +41,9 @@ namespace fs = std::filesystem;
 
 namespace {
 // The engine of a run whose scenes are left to the process's exit: kept where
-// a leak checker still sees it (not lost, only not freed).
-engine::Engine* left_to_exit = nullptr;
+// a leak checker still sees it (not lost, only not freed). Volatile, so that
+// the optimiser keeps a pointer nothing reads.
+engine::Engine* volatile left_to_exit = nullptr;
 }  // namespace
 
 GameApp::GameApp(GameOptions options) : options_(std::move(options)) {}
