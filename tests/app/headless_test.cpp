@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -271,6 +272,19 @@ TEST_F(Headless, EachKindOfBadInputEndsWithItsStatusAndMessage) {
 // its allocations that outlive the run are no leak of ours.
 TEST_F(Headless, AWindowedRunOpensTheWindowModuleBesideTheBinary) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // For the windowed runs only: the other tests' runs keep the leak checker.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asan_before = asan ? asan : "";
+    struct Restore {
+        const std::string& value;
+        bool had;
+        ~Restore() {
+            if (had)
+                setenv("ASAN_OPTIONS", value.c_str(), 1);
+            else
+                unsetenv("ASAN_OPTIONS");
+        }
+    } restore{asan_before, asan != nullptr};
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     const fs::path shot = dir / "shot.png";
     const Outcome r = run({"--frames", "3", "--screenshot", shot.string()});
