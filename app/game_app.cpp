@@ -39,6 +39,13 @@ namespace app {
 
 namespace fs = std::filesystem;
 
+namespace {
+// The engine of a run whose scenes are left to the process's exit: kept where
+// a leak checker still sees it (not lost, only not freed). Volatile, so that
+// the optimiser keeps a pointer nothing reads.
+engine::Engine* volatile left_to_exit = nullptr;
+}  // namespace
+
 GameApp::GameApp(GameOptions options) : options_(std::move(options)) {}
 
 GameApp::~GameApp() {
@@ -56,6 +63,11 @@ GameApp::~GameApp() {
     physics_.reset();
     ui_.reset();
     input_.reset();
+    if (leave_scenes_ && engine_) {
+        engine_->events().flush();
+        left_to_exit = engine_.release();
+        return;
+    }
     engine_.reset();
 }
 

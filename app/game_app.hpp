@@ -89,6 +89,12 @@ public:
     const std::string& notice() const { return notice_; }
     double notice_since() const { return notice_since_; }
 
+    // The process ends with this run: at destruction the scenes are left to
+    // the operating system instead of freed object by object (a sizeable part
+    // of a short run). What reaches outside the process (the store, the event
+    // log, the services) still closes as always.
+    void leave_scenes_to_process_exit() { leave_scenes_ = true; }
+
     // Where assets are: --assets, else next to the executable, else the source tree.
     static std::filesystem::path find_assets(const std::filesystem::path& argv0);
 
@@ -133,6 +139,7 @@ private:
     std::unique_ptr<engine::AudioBackend> audio_backend_;
     int log_listener_ = 0;
     int status_ = 0;
+    bool leave_scenes_ = false;
     std::string error_;  // why a service could not start
 };
 

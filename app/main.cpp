@@ -10,7 +10,7 @@
 #include "app/flags.hpp"
 #include "app/game_app.hpp"
 #include "app/timeline.hpp"
-#include "app/windowed.hpp"
+#include "app/window_module.hpp"
 #include "engine/assets/scene_loader.hpp"
 
 namespace {
@@ -166,9 +166,10 @@ int main(int argc, char** argv) {
         wo.gles = gles;
         wo.screenshot = screenshot;
         wo.hidden = !screenshot.empty();
-        return app::run_windowed(o, wo);
+        return app::run_window_module(o, wo);
     }
     app::GameApp game(o);
+    game.leave_scenes_to_process_exit();
     std::string error;
     if (const int status = game.start(error); status != 0) {
         if (!error.empty()) std::cerr << error << "\n";

@@ -112,3 +112,8 @@ function(roadwing_bench name)
   endif()
   set_property(GLOBAL APPEND PROPERTY ROADWING_BENCHES ${name})
 endfunction()
+
+# Shared modules opened at run time (engine/core/shared_module.hpp) go beside
+# the game's binary, build/<preset>/app, where the binary looks first; tests
+# and benchmarks elsewhere in the tree are given this folder to look in.
+set(ROADWING_SHARED_MODULE_DIR "${CMAKE_BINARY_DIR}/app")

@@ -1,11 +1,13 @@
 #include "engine/assets/scene_loader.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <fstream>
 #include <limits>
-#include <list>
+#include <optional>
 #include <sstream>
+#include <utility>
 
 #include "engine/core/json_text.hpp"
 #include "engine/core/log.hpp"
@@ -36,9 +38,9 @@ bool fits_float(const json& v) {
     return v.is_number() && std::fabs(v.get<double>()) <= std::numeric_limits<float>::max();
 }
 
-bool read_vec3(const json& obj, const char* key, Vec3& out, std::string& why) {
-    auto it = obj.find(key);
-    if (it == obj.end()) return true;
+// `it` null: the key is not there, `out` stays.
+bool read_vec3(const json* it, const char* key, Vec3& out, std::string& why) {
+    if (!it) return true;
     if (!it->is_array() || it->size() != 3 || !fits_float((*it)[0]) || !fits_float((*it)[1]) ||
         !fits_float((*it)[2])) {
         why = std::string(key) + ": expected an array of 3 numbers (within a float's range)";
@@ -140,7 +142,7 @@ bool SceneLoader::build_scene_json(Scene& scene, const json& data, const std::st
             return false;
         }
     }
-    Build b{scene, {}, {}, {}, 0, file};
+    Build b{scene, {}, {}, 0, file};
     const json& objects = data["objects"];
     for (std::size_t i = 0; i < objects.size(); ++i) {
         const std::string jp = "objects[" + std::to_string(i) + "]";
@@ -188,14 +190,13 @@ GameObject* SceneLoader::build_object_at_depth(Build& b, const json& obj, GameOb
                 return nullptr;
             }
         }
-        const auto tpath = template_file(name);
-        json& tdata = b.keep.emplace_back();
-        if (!read_json(tpath, tdata, error)) {
+        const TemplateFile* tf = template_data(name, error);
+        if (!tf) {
             error = file + ": " + jp + ": template " + quoted_key(name) + ": " + error;
             return nullptr;
         }
         b.template_stack.push_back(name);
-        o = build_object(b, tdata, parent, tpath.string(), "(root)", nullptr, error);
+        o = build_object(b, tf->data, parent, tf->file, "(root)", nullptr, error);
         b.template_stack.pop_back();
         if (!o) return nullptr;
         if (!apply_common(b, *o, obj, file, jp, file_root ? file_root : o, true, error))
@@ -221,74 +222,100 @@ bool SceneLoader::apply_common(Build& b, GameObject& o, const json& obj, const s
         error = file + ": object '" + o.path() + "' (" + jp + "): " + why;
         return false;
     };
-    static const char* known[] = {"name",     "tag",      "active",   "position",
-                                  "rotation", "scale",    "template", "components",
-                                  "children", "override", "comment"};
+    // One pass over the keys finds each one the loader knows (and refuses any
+    // other); they are applied below in a fixed order whatever the file's.
+    const json *name = nullptr, *tag = nullptr, *active = nullptr, *position = nullptr,
+               *rotation = nullptr, *scale = nullptr, *components = nullptr, *children = nullptr,
+               *overrides = nullptr;
+    const std::pair<std::string_view, const json**> known[] = {{"name", &name},
+                                                               {"tag", &tag},
+                                                               {"active", &active},
+                                                               {"position", &position},
+                                                               {"rotation", &rotation},
+                                                               {"scale", &scale},
+                                                               {"components", &components},
+                                                               {"children", &children},
+                                                               {"override", &overrides},
+                                                               {"template", nullptr},
+                                                               {"comment", nullptr}};
     for (auto it = obj.begin(); it != obj.end(); ++it) {
-        bool ok = false;
-        for (const char* k : known)
-            ok = ok || it.key() == k;
-        if (!ok) return fail("unknown key " + quoted_key(it.key()));
+        const std::string_view key = it.key();
+        const auto k = std::find_if(std::begin(known), std::end(known),
+                                    [&](const auto& entry) { return entry.first == key; });
+        if (k == std::end(known)) return fail("unknown key " + quoted_key(key));
+        if (k->second) *k->second = &it.value();
     }
-    if (auto it = obj.find("name"); it != obj.end()) {
-        if (!it->is_string() || it->get<std::string>().empty())
+    if (name) {
+        if (!name->is_string() || name->get_ref<const std::string&>().empty())
             return fail("name: expected a non-empty string");
-        o.name = it->get<std::string>();
+        if (o.name != name->get_ref<const std::string&>()) o.name = name->get<std::string>();
     }
-    if (auto it = obj.find("tag"); it != obj.end()) {
-        if (!it->is_string()) return fail("tag: expected a string");
-        o.tag = it->get<std::string>();
+    if (tag) {
+        if (!tag->is_string()) return fail("tag: expected a string");
+        o.tag = tag->get<std::string>();
     }
-    if (auto it = obj.find("active"); it != obj.end()) {
-        if (!it->is_boolean()) return fail("active: expected true or false");
-        o.set_active(it->get<bool>());
+    if (active) {
+        if (!active->is_boolean()) return fail("active: expected true or false");
+        o.set_active(active->get<bool>());
     }
     std::string why;
-    Vec3 p = o.transform().local_position(), r = o.transform().local_euler_angles(),
-         s = o.transform().local_scale();
-    const bool has_rot = obj.contains("rotation");
-    if (!read_vec3(obj, "position", p, why) || !read_vec3(obj, "rotation", r, why) ||
-        !read_vec3(obj, "scale", s, why)) {
-        return fail(why);
+    if (position || rotation || scale) {
+        Vec3 p = o.transform().local_position(), r = o.transform().local_euler_angles(),
+             s = o.transform().local_scale();
+        if (!read_vec3(position, "position", p, why) || !read_vec3(rotation, "rotation", r, why) ||
+            !read_vec3(scale, "scale", s, why)) {
+            return fail(why);
+        }
+        if (position) o.transform().set_local_position(p);
+        if (rotation) o.transform().set_local_euler_angles(r);
+        if (scale) o.transform().set_local_scale(s);
     }
-    o.transform().set_local_position(p);
-    if (has_rot) o.transform().set_local_euler_angles(r);
-    o.transform().set_local_scale(s);
 
-    if (auto it = obj.find("components"); it != obj.end()) {
+    if (const json* it = components) {
         if (!it->is_array()) return fail("components: expected an array");
         for (std::size_t i = 0; i < it->size(); ++i) {
             const json& c = (*it)[i];
-            const std::string cjp = "components[" + std::to_string(i) + "]";
-            if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-                return fail(cjp + ": expected {\"type\": ..., \"fields\": {...}}");
-            }
-            for (auto k = c.begin(); k != c.end(); ++k) {
-                if (k.key() != "type" && k.key() != "fields" && k.key() != "enabled" &&
-                    k.key() != "comment") {
-                    return fail(cjp + ": unknown key " + quoted_key(k.key()));
+            auto cjp = [i] { return "components[" + std::to_string(i) + "]"; };
+            const json* type_value = nullptr;
+            const json* enabled = nullptr;
+            const json* fields = nullptr;
+            std::optional<std::string_view> unknown;
+            if (c.is_object()) {
+                for (auto k = c.begin(); k != c.end(); ++k) {
+                    const std::string_view key = k.key();
+                    if (key == "type")
+                        type_value = &k.value();
+                    else if (key == "fields")
+                        fields = &k.value();
+                    else if (key == "enabled")
+                        enabled = &k.value();
+                    else if (key != "comment" && !unknown)
+                        unknown = key;
                 }
             }
-            const std::string type_name = c["type"].get<std::string>();
+            if (!type_value || !type_value->is_string()) {
+                return fail(cjp() + ": expected {\"type\": ..., \"fields\": {...}}");
+            }
+            if (unknown) return fail(cjp() + ": unknown key " + quoted_key(*unknown));
+            const std::string& type_name = type_value->get_ref<const std::string&>();
             const ComponentType* type = engine_.registry().find(type_name);
-            if (!type) return fail(cjp + ": unknown component type " + quoted_key(type_name));
+            if (!type) return fail(cjp() + ": unknown component type " + quoted_key(type_name));
             Component* comp = merge ? o.get_component(type_name) : nullptr;
             if (!comp) {
                 comp = &o.add_component(type->make(), engine_.intern_type_name(type->name),
                                         type->callbacks);
             }
-            if (auto e = c.find("enabled"); e != c.end()) {
-                if (!e->is_boolean()) return fail(cjp + ".enabled: expected true or false");
-                comp->set_enabled(e->get<bool>());
+            if (enabled) {
+                if (!enabled->is_boolean()) return fail(cjp() + ".enabled: expected true or false");
+                comp->set_enabled(enabled->get<bool>());
             }
-            if (auto f = c.find("fields"); f != c.end()) {
-                if (!f->is_object()) return fail(cjp + ".fields: expected an object");
-                b.pending.push_back({comp, &*f, file_root, file,
-                                     "object '" + o.path() + "', component '" + type_name + "'"});
+            if (fields) {
+                if (!fields->is_object()) return fail(cjp() + ".fields: expected an object");
+                b.pending.push_back({comp, fields, file_root, &file, &o, &type_name});
             }
         }
     }
-    if (auto it = obj.find("children"); it != obj.end()) {
+    if (const json* it = children) {
         if (!it->is_array()) return fail("children: expected an array");
         for (std::size_t i = 0; i < it->size(); ++i) {
             if (!build_object(b, (*it)[i], &o, file, jp + ".children[" + std::to_string(i) + "]",
@@ -297,7 +324,7 @@ bool SceneLoader::apply_common(Build& b, GameObject& o, const json& obj, const s
             }
         }
     }
-    if (auto it = obj.find("override"); it != obj.end()) {
+    if (const json* it = overrides) {
         if (!it->is_object()) return fail("override: expected an object of child paths");
         for (auto ov = it->begin(); ov != it->end(); ++ov) {
             Transform* t = o.transform().find(ov.key());
@@ -377,7 +404,8 @@ bool SceneLoader::resolve_all(Build& b, std::string& error) {
         };
         std::string why;
         if (!read_fields(*p.component, *p.fields, reader, why)) {
-            error = p.file + ": " + p.where + ", field " + why;
+            error = *p.file + ": object '" + p.object->path() + "', component '" + *p.type +
+                    "', field " + why;
             return false;
         }
     }
@@ -411,13 +439,21 @@ GameObject* SceneLoader::prototype(const std::string& name, std::string& error) 
     return root;
 }
 
+const SceneLoader::TemplateFile* SceneLoader::template_data(const std::string& name,
+                                                            std::string& error) {
+    if (auto it = template_json_.find(name); it != template_json_.end()) return it->second.get();
+    auto t = std::make_unique<TemplateFile>();
+    t->file = template_file(name).string();
+    if (!read_json(t->file, t->data, error)) return nullptr;
+    return template_json_.emplace(name, std::move(t)).first->second.get();
+}
+
 GameObject* SceneLoader::build_prototype(const std::string& name, std::string& error) {
-    const auto path = template_file(name);
-    json data;
-    if (!read_json(path, data, error)) return nullptr;
+    const TemplateFile* t = template_data(name, error);
+    if (!t) return nullptr;
     Scene staging(engine_, "Template " + name, -1, true);
-    Build b{staging, {}, {}, {name}, 0, path.string()};
-    GameObject* root = build_object(b, data, nullptr, path.string(), "(root)", nullptr, error);
+    Build b{staging, {}, {name}, 0, t->file};
+    GameObject* root = build_object(b, t->data, nullptr, t->file, "(root)", nullptr, error);
     if (!root || !resolve_all(b, error)) return nullptr;
     engine_.templates().take_roots_from(staging);
     return root;

@@ -30,7 +30,7 @@
 // templates whose fields refer to other templates chain at most
 // max_template_chain deep. Values quoted in messages are cut.
 #include <filesystem>
-#include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -73,17 +73,24 @@ public:
                           std::string& error);
 
 private:
+    // A component whose fields are read once every object of the build
+    // exists. The strings live as long as the build: the file's name is the
+    // scene's or a kept template's, the type's is in the file's JSON.
     struct Pending {
         Component* component;
         const nlohmann::json* fields;
         GameObject* file_root;
-        std::string file;
-        std::string where;  // "object 'a/b', component 'Button'"
+        const std::string* file;
+        GameObject* object;  // for messages: "object 'a/b', component 'Button'"
+        const std::string* type;
+    };
+    struct TemplateFile {
+        std::string file;  // its path, as messages name it
+        nlohmann::json data;
     };
     struct Build {
         Scene& scene;
         std::vector<Pending> pending;
-        std::list<nlohmann::json> keep;  // template JSON kept alive until fields are read
         std::vector<std::string> template_stack;
         int depth = 0;         // build_object calls open
         std::string top_file;  // the file this build started from
@@ -96,6 +103,9 @@ private:
                                       const std::string& file, const std::string& json_path,
                                       GameObject* file_root, std::string& error);
     GameObject* build_prototype(const std::string& name, std::string& error);
+    // The parsed file of template NAME, read on first use and kept: a scene
+    // instances the same templates many times.
+    const TemplateFile* template_data(const std::string& name, std::string& error);
     bool apply_common(Build& b, GameObject& o, const nlohmann::json& obj, const std::string& file,
                       const std::string& json_path, GameObject* file_root, bool merge_components,
                       std::string& error);
@@ -106,6 +116,9 @@ private:
     Engine& engine_;
     std::filesystem::path root_;
     std::unordered_map<std::string, GameObject*> prototypes_;
+    // Parsed template files by name; the fields of built objects point into
+    // them until their references are resolved.
+    std::unordered_map<std::string, std::unique_ptr<const TemplateFile>> template_json_;
     int prototype_depth_ = 0;  // prototype() calls open
 };
 

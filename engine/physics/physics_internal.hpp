@@ -83,8 +83,20 @@ struct BodyProxy {
     bool has_pending_angular = false;
 };
 
+// Bullet's default configuration makes pools of 4,096 contact manifolds and
+// 4,096 collision algorithms up front and writes every element (about 5 MB of
+// memory touched, several ms at start). A world of this engine's size has a
+// few hundred pairs in contact at most, and past a pool's size Bullet takes
+// further ones from the heap, so small pools lose nothing.
+inline btDefaultCollisionConstructionInfo collision_pool_sizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
 struct PhysicsInternals {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{collision_pool_sizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -1,226 +1,104 @@
 #include "engine/video/video_file.hpp"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
+#include <mutex>
+
+#include "engine/core/shared_module.hpp"
+#include "engine/video/video_codec.hpp"
 
 namespace engine {
 
 namespace {
 
-std::string av_error(int code) {
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buf, sizeof buf);
-    return buf;
-}
-
-struct FormatCloser {
-    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+// The decoding module, opened on first use. A module that cannot be opened is
+// tried again only after use_video_module() names another.
+struct CodecModule {
+    std::mutex mutex;
+    std::filesystem::path chosen;  // empty: found beside the program or in the build tree
+    VideoCodec* codec = nullptr;
+    std::string error;
+    bool tried = false;
 };
-using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
 
-// Opens `path` strictly as a local file: the name is never read as a network
-// address or a protocol ("concat:", "http:"...), whatever it contains.
-bool open_container(const std::filesystem::path& path, FormatPtr& out, int& stream_index,
-                    std::string& error) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        error = path.string() + ": no such video file";
-        return false;
-    }
-    const std::string url = "file:" + std::filesystem::absolute(path, ec).string();
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    AVFormatContext* raw = nullptr;
-    const int rc = avformat_open_input(&raw, url.c_str(), nullptr, &options);
-    av_dict_free(&options);
-    if (rc < 0) {
-        error = path.string() + ": cannot open as a video (" + av_error(rc) + ")";
-        return false;
-    }
-    FormatPtr fmt(raw);
-    if (const int r = avformat_find_stream_info(fmt.get(), nullptr); r < 0) {
-        error = path.string() + ": cannot read the stream layout (" + av_error(r) + ")";
-        return false;
-    }
-    stream_index = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (stream_index < 0) {
-        error = path.string() + ": holds no video stream";
-        return false;
-    }
-    out = std::move(fmt);
-    return true;
+CodecModule& codec_module() {
+    static CodecModule m;
+    return m;
 }
 
-bool read_info(const std::filesystem::path& path, AVFormatContext* fmt, int stream_index,
-               VideoInfo& info, std::string& error) {
-    const AVStream* st = fmt->streams[stream_index];
-    const AVCodecParameters* par = st->codecpar;
-    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
-    if (!codec) {
-        error = path.string() + ": no decoder for its video codec '" +
-                avcodec_get_name(par->codec_id) + "'";
-        return false;
+VideoCodec* load_codec(std::string& error) {
+    CodecModule& m = codec_module();
+    std::lock_guard lock(m.mutex);
+    if (!m.tried) {
+        m.tried = true;
+        SharedModule module;
+        void* entry = nullptr;
+        const std::filesystem::path path = video_module_path();
+        if (module.open(path, m.error) &&
+            (entry = module.symbol(video_codec_symbol, m.error)) != nullptr) {
+            m.codec = reinterpret_cast<VideoCodec* (*)()>(entry)();
+            if (!m.codec) m.error = path.string() + ": gave no video codec";
+        }
     }
-    double duration = 0.0;
-    if (fmt->duration > 0)
-        duration = static_cast<double>(fmt->duration) / AV_TIME_BASE;
-    else if (st->duration > 0)
-        duration = static_cast<double>(st->duration) * av_q2d(st->time_base);
-    if (!(duration > 0.0)) {
-        error = path.string() + ": does not say how long it is";
-        return false;
-    }
-    if (par->width <= 0 || par->height <= 0) {
-        error = path.string() + ": has no picture size";
-        return false;
-    }
-    info.duration = duration;
-    info.width = par->width;
-    info.height = par->height;
-    info.frame_rate = st->avg_frame_rate.den > 0 ? av_q2d(st->avg_frame_rate) : 0.0;
-    info.codec = codec->name;
-    return true;
+    if (!m.codec) error = "video decoding is not available: " + m.error;
+    return m.codec;
 }
 
 }  // namespace
 
-bool probe_video(const std::filesystem::path& path, VideoInfo& info, std::string& error) {
-    FormatPtr fmt;
-    int index = -1;
-    if (!open_container(path, fmt, index, error))
-        return false;
-    return read_info(path, fmt.get(), index, info, error);
+std::filesystem::path video_module_path() {
+    CodecModule& m = codec_module();
+    if (!m.chosen.empty()) return m.chosen;
+#ifdef ROADWING_SHARED_MODULE_DIR
+    return find_module(video_module_file, ROADWING_SHARED_MODULE_DIR);
+#else
+    return find_module(video_module_file, {});
+#endif
 }
 
-struct VideoDecoder::Impl {
-    FormatPtr fmt;
-    int stream = -1;
-    AVCodecContext* codec = nullptr;
-    AVPacket* packet = nullptr;
-    AVFrame* frame = nullptr;
-    SwsContext* sws = nullptr;
-    bool flushing = false;  // the container is exhausted; draining the decoder
+void use_video_module(const std::filesystem::path& path) {
+    CodecModule& m = codec_module();
+    std::lock_guard lock(m.mutex);
+    m.chosen = path;
+    m.codec = nullptr;
+    m.error.clear();
+    m.tried = false;
+}
 
-    ~Impl() {
-        sws_freeContext(sws);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
+bool probe_video(const std::filesystem::path& path, VideoInfo& info, std::string& error) {
+    VideoCodec* codec = load_codec(error);
+    if (!codec) {
+        error = path.string() + ": " + error;
+        return false;
     }
-};
+    return codec->probe(path, info, error);
+}
 
 VideoDecoder::VideoDecoder() = default;
 VideoDecoder::~VideoDecoder() = default;
 
 bool VideoDecoder::is_open() const {
-    return impl_ != nullptr;
+    return stream_ != nullptr;
 }
 
 bool VideoDecoder::open(const std::filesystem::path& path, std::string& error) {
-    impl_.reset();
+    stream_.reset();
     at_end_ = false;
-    path_ = path.string();
-    auto impl = std::make_unique<Impl>();
-    if (!open_container(path, impl->fmt, impl->stream, error))
+    VideoCodec* codec = load_codec(error);
+    if (!codec) {
+        error = path.string() + ": " + error;
         return false;
+    }
     VideoInfo info;
-    if (!read_info(path, impl->fmt.get(), impl->stream, info, error))
-        return false;
-    const AVCodecParameters* par = impl->fmt->streams[impl->stream]->codecpar;
-    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
-    impl->codec = avcodec_alloc_context3(codec);
-    impl->packet = av_packet_alloc();
-    impl->frame = av_frame_alloc();
-    if (!impl->codec || !impl->packet || !impl->frame) {
-        error = path_ + ": out of memory opening the decoder";
-        return false;
-    }
-    if (const int r = avcodec_parameters_to_context(impl->codec, par); r < 0) {
-        error = path_ + ": bad codec parameters (" + av_error(r) + ")";
-        return false;
-    }
-    if (const int r = avcodec_open2(impl->codec, codec, nullptr); r < 0) {
-        error = path_ + ": cannot start the " + info.codec + " decoder (" + av_error(r) + ")";
-        return false;
-    }
+    stream_ = codec->open(path, info, error);
+    if (!stream_) return false;
     info_ = info;
-    impl_ = std::move(impl);
     return true;
 }
 
-bool VideoDecoder::next_frame(VideoFrame& out, std::string& error) {
-    if (!impl_ || at_end_)
-        return false;
-    Impl& d = *impl_;
-    for (;;) {
-        int r = avcodec_receive_frame(d.codec, d.frame);
-        if (r == 0)
-            break;
-        if (r == AVERROR_EOF) {
-            at_end_ = true;
-            return false;
-        }
-        if (r != AVERROR(EAGAIN)) {
-            error = path_ + ": decoding failed (" + av_error(r) + ")";
-            at_end_ = true;
-            return false;
-        }
-        // The decoder wants more input.
-        if (d.flushing) {
-            at_end_ = true;
-            return false;
-        }
-        r = av_read_frame(d.fmt.get(), d.packet);
-        if (r == AVERROR_EOF) {
-            d.flushing = true;
-            avcodec_send_packet(d.codec, nullptr);
-            continue;
-        }
-        if (r < 0) {
-            error = path_ + ": reading failed (" + av_error(r) + ")";
-            at_end_ = true;
-            return false;
-        }
-        if (d.packet->stream_index == d.stream) {
-            r = avcodec_send_packet(d.codec, d.packet);
-            if (r < 0 && r != AVERROR(EAGAIN)) {
-                av_packet_unref(d.packet);
-                error = path_ + ": bad video packet (" + av_error(r) + ")";
-                at_end_ = true;
-                return false;
-            }
-        }
-        av_packet_unref(d.packet);
-    }
-
-    AVFrame* f = d.frame;
-    d.sws = sws_getCachedContext(d.sws, f->width, f->height, static_cast<AVPixelFormat>(f->format),
-                                 f->width, f->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr,
-                                 nullptr, nullptr);
-    if (!d.sws) {
-        av_frame_unref(f);
-        error = path_ + ": cannot convert its pixel format to RGBA";
-        at_end_ = true;
-        return false;
-    }
-    out.width = f->width;
-    out.height = f->height;
-    out.rgba.resize(static_cast<std::size_t>(f->width) * f->height * 4);
-    std::uint8_t* dst[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
-    int dst_stride[4] = {f->width * 4, 0, 0, 0};
-    sws_scale(d.sws, f->data, f->linesize, 0, f->height, dst, dst_stride);
-    const AVStream* st = d.fmt->streams[d.stream];
-    const std::int64_t pts =
-        f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
-    const std::int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
-    out.time =
-        pts != AV_NOPTS_VALUE ? static_cast<double>(pts - start) * av_q2d(st->time_base) : out.time;
-    av_frame_unref(f);
-    return true;
+bool VideoDecoder::next_frame(VideoFrame& frame, std::string& error) {
+    if (!stream_ || at_end_) return false;
+    if (stream_->next_frame(frame, error)) return true;
+    at_end_ = true;
+    return false;
 }
 
 }  // namespace engine

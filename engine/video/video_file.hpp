@@ -1,6 +1,10 @@
 #pragma once
 // Reading video files: their length and size, and their frames as RGBA pixels.
 // Errors name the file and what is wrong with it; nothing here throws.
+//
+// The decoding is done by a module of its own (video_codec.hpp), opened on the
+// first call here; when it cannot be opened every call fails with a message
+// naming the module and why.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -25,6 +29,14 @@ struct VideoFrame {
     std::vector<std::uint8_t> rgba;
 };
 
+// The decoding module's file: beside the program, else in the build tree.
+std::filesystem::path video_module_path();
+// Use the module at `path` from the next call on (tests; an empty path goes
+// back to the default).
+void use_video_module(const std::filesystem::path& path);
+
+class VideoStream;
+
 // Reads the file's header only. False with "<file>: <reason>" in `error`.
 bool probe_video(const std::filesystem::path& path, VideoInfo& info, std::string& error);
 
@@ -46,10 +58,8 @@ public:
     bool at_end() const { return at_end_; }
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<VideoStream> stream_;
     VideoInfo info_;
-    std::string path_;
     bool at_end_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/core/log.hpp"
+#include "engine/video/mp4_header.hpp"
 
 namespace engine {
 
@@ -29,8 +30,7 @@ VideoPlayer::~VideoPlayer() {
 }
 
 double VideoPlayer::elapsed() const {
-    if (!playing_)
-        return 0.0;
+    if (!playing_) return 0.0;
     return engine_.time().unscaled_time - started_at_;
 }
 
@@ -40,8 +40,7 @@ const VideoFrame* VideoPlayer::current_frame() const {
 
 bool VideoPlayer::play(const std::filesystem::path& path, bool cancel_on_input,
                        std::function<void(VideoEnd)> on_end) {
-    if (playing_ || failed_pending_)
-        finish(VideoEnd::Cancelled);
+    if (playing_ || failed_pending_) finish(VideoEnd::Cancelled);
     path_ = path;
     cancel_on_input_ = cancel_on_input;
     on_end_ = std::move(on_end);
@@ -50,10 +49,11 @@ bool VideoPlayer::play(const std::filesystem::path& path, bool cancel_on_input,
     bool ok = false;
     if (decode_frames_) {
         ok = decoder_.open(path, error);
-        if (ok)
-            info_ = decoder_.info();
+        if (ok) info_ = decoder_.info();
     } else {
-        ok = probe_video(path, info_, error);
+        // Without pictures only the length matters: the header says it, and
+        // the decoding module (large to map) is not opened.
+        ok = read_mp4_header(path, info_, error);
     }
     if (!ok) {
         info_ = {};
@@ -73,8 +73,7 @@ bool VideoPlayer::play(const std::filesystem::path& path, bool cancel_on_input,
 }
 
 void VideoPlayer::cancel() {
-    if (playing_ || failed_pending_)
-        finish(VideoEnd::Cancelled);
+    if (playing_ || failed_pending_) finish(VideoEnd::Cancelled);
 }
 
 void VideoPlayer::finish(VideoEnd end) {
@@ -83,27 +82,22 @@ void VideoPlayer::finish(VideoEnd end) {
     playing_ = false;
     failed_pending_ = false;
     have_frame_ = have_next_ = false;
-    if (was_failed)
-        end = VideoEnd::Failed;
+    if (was_failed) end = VideoEnd::Failed;
     engine_.events().emit("video", {{"op", "ended"},
                                     {"path", path_.string()},
                                     {"reason", video_end_name(end)},
                                     {"elapsed", ran}});
     // Handlers may start another video: take the callback first.
     auto cb = std::exchange(on_end_, nullptr);
-    if (cb)
-        cb(end);
+    if (cb) cb(end);
     ended.raise(end);
 }
 
 bool VideoPlayer::input_cancels() const {
-    if (!cancel_on_input_ || !input_)
-        return false;
+    if (!cancel_on_input_ || !input_) return false;
     // Input of the frame the video started in came before it: ignore it.
-    if (engine_.time().frame <= started_frame_)
-        return false;
-    if (input_->pointer_pressed())
-        return true;
+    if (engine_.time().frame <= started_frame_) return false;
+    if (input_->pointer_pressed()) return true;
     return std::any_of(input_->touches().begin(), input_->touches().end(),
                        [](const Touch& t) { return t.phase == TouchPhase::Began; });
 }
@@ -113,8 +107,7 @@ void VideoPlayer::animate() {
         finish(VideoEnd::Failed);
         return;
     }
-    if (!playing_)
-        return;
+    if (!playing_) return;
     if (input_cancels()) {
         finish(VideoEnd::Cancelled);
         return;
@@ -124,21 +117,18 @@ void VideoPlayer::animate() {
         finish(VideoEnd::Finished);
         return;
     }
-    if (!decode_frames_)
-        return;
+    if (!decode_frames_) return;
     // Advance to the last frame whose time has come; keep one frame of look-ahead.
     std::string error;
     for (;;) {
         if (!have_next_) {
             have_next_ = decoder_.next_frame(next_, error);
             if (!have_next_) {
-                if (!error.empty())
-                    log_line("video: " + error);
+                if (!error.empty()) log_line("video: " + error);
                 break;  // keep showing the last frame until the length runs out
             }
         }
-        if (have_frame_ && next_.time > t)
-            break;
+        if (have_frame_ && next_.time > t) break;
         std::swap(frame_, next_);
         have_frame_ = true;
         have_next_ = false;

@@ -1,7 +1,8 @@
 #pragma once
 // Full-screen video, one per engine. A video runs for its length in real time
 // (so a near-zero time scale does not stretch it); with cancel-on-input a
-// click or a new touch ends it early. Headless the player only keeps time;
+// click or a new touch ends it early. Headless the player only keeps time,
+// reading the length from the file's header (MP4, mp4_header.hpp);
 // with frame decoding on (the windowed game) it also decodes the frame due at
 // each moment and exposes its pixels for the renderer, which draws it over a
 // black background.

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -54,12 +55,13 @@ protected:
         write("assets/scenes/Level1.json", R"({"objects": []})");
     }
     void TearDown() override { fs::remove_all(dir); }
+    std::string binary = ROADWING_BINARY;  // the program run()
     void write(const std::string& rel, const std::string& text) {
         std::ofstream(dir / rel) << text;
     }
 
     Outcome run(std::vector<std::string> args, bool with_assets = true) {
-        std::vector<std::string> all{ROADWING_BINARY};
+        std::vector<std::string> all{binary};
         if (with_assets) {
             all.push_back("--assets");
             all.push_back((dir / "assets").string());
@@ -264,6 +266,46 @@ TEST_F(Headless, EachKindOfBadInputEndsWithItsStatusAndMessage) {
         EXPECT_EQ(r.status, c.status) << c.args.back() << ": " << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
+}
+
+// Without --headless the binary opens its window module, found beside it.
+// Mesa's software GL through SDL's offscreen driver stands in for a display;
+// its allocations that outlive the run are no leak of ours.
+TEST_F(Headless, AWindowedRunOpensTheWindowModuleBesideTheBinary) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // For the windowed runs only: the other tests' runs keep the leak checker.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asan_before = asan ? asan : "";
+    struct Restore {
+        const std::string& value;
+        bool had;
+        ~Restore() {
+            if (had)
+                setenv("ASAN_OPTIONS", value.c_str(), 1);
+            else
+                unsetenv("ASAN_OPTIONS");
+        }
+    } restore{asan_before, asan != nullptr};
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    const fs::path shot = dir / "shot.png";
+    const Outcome r = run({"--frames", "3", "--screenshot", shot.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(fs::exists(shot) ? fs::file_size(shot) : 0, 1000u) << r.err;
+
+    // The same binary where the module is not beside it: named, and the way
+    // to play without it given; no crash.
+    const fs::path alone = dir / "alone" / "roadwing";
+    fs::create_directories(alone.parent_path());
+    std::error_code ec;
+    fs::create_hard_link(ROADWING_BINARY, alone, ec);
+    if (ec) fs::copy_file(ROADWING_BINARY, alone);
+    binary = alone.string();
+    const Outcome missing = run({"--frames", "3"});
+    EXPECT_EQ(missing.status, 2) << missing.err;
+    EXPECT_NE(missing.err.find((alone.parent_path() / "roadwing-window.so").string()),
+              std::string::npos)
+        << missing.err;
+    EXPECT_NE(missing.err.find("--headless"), std::string::npos) << missing.err;
 }
 
 TEST_F(Headless, ABrokenSceneFileNamesItselfAndExitsTwo) {

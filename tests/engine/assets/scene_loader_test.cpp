@@ -118,6 +118,38 @@ TEST_F(SceneFiles, TemplatesOverridesAndReferences) {
     EXPECT_TRUE(horn.active_in_hierarchy());
 }
 
+// A template is read and parsed once per loader: every later instance, in this
+// scene or the next, and its prototype are made from that first reading.
+TEST_F(SceneFiles, ATemplateFileIsReadOnceAndInstancedFromWhatWasRead) {
+    const std::string scene = R"({"objects": [
+        {"template": "Stop", "name": "A"}, {"template": "Stop", "name": "B"},
+        {"name": "Level1", "components": [{"type": "Spawner", "fields": {
+            "hornTemplate": {"template": "Stop"}}}]}]})";
+    ASSERT_EQ(load(scene), "");
+    // The file changes (or goes) after the first reading: nothing built from
+    // the template sees it.
+    write("templates/Stop.json", R"({"name": "Changed"})");
+    ASSERT_EQ(load(scene), "");
+    fs::remove(root / "templates/Stop.json");
+    ASSERT_EQ(load(scene), "");
+    for (const char* name : {"A", "B"}) {
+        SCOPED_TRACE(name);
+        auto* o = f.eng.find(name);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->tag, "start");
+        ASSERT_NE(o->get_component<Stop>(), nullptr);
+        EXPECT_FLOAT_EQ(o->get_component<Stop>()->radius, 6);
+        EXPECT_EQ(o->get_component<Stop>()->seat->path(), std::string(name) + "/Shelter/Seat");
+    }
+    EXPECT_EQ(f.eng.find("Level1")->get_component<Spawner>()->hornTemplate->name, "Stop");
+    // Another loader (another run) reads the files as they are now.
+    engine::SceneLoader fresh(f.eng, root);
+    engine::Scene staging(f.eng, "Staging", -1, true);
+    std::string error;
+    EXPECT_FALSE(fresh.build_scene_text(staging, scene, "Again.json", error));
+    EXPECT_NE(error.find("template 'Stop': "), std::string::npos) << error;
+}
+
 TEST_F(SceneFiles, BrokenFilesNameFileObjectAndFieldAndLoadNothing) {
     struct Case {
         const char* text;

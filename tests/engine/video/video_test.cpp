@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "engine/video/mp4_header.hpp"
 #include "engine/video/video_file.hpp"
 #include "engine/video/video_player.hpp"
 #include "tests/support/engine_fixture.hpp"
@@ -13,6 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using engine::VideoEnd;
 
 fs::path logo_path() {
@@ -68,6 +73,85 @@ TEST(VideoFile, BadFilesAreNamedInTheError) {
         EXPECT_FALSE(decoder.open(c.path, error));
         EXPECT_FALSE(decoder.is_open());
         EXPECT_NE(error.find(c.path.string()), std::string::npos) << error;
+    }
+    fs::remove_all(dir);
+}
+
+// The header reader that lets a headless run play a video without the
+// decoding module says what the decoder says, for every video the game ships.
+TEST(Mp4Header, AgreesWithTheDecoderOnEveryShippedVideo) {
+    const fs::path dir = fs::path(ROADWING_SOURCE_DIR) / "assets/video";
+    int seen = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().extension() != ".mp4") continue;
+        SCOPED_TRACE(entry.path().string());
+        ++seen;
+        engine::VideoInfo header, probed;
+        std::string error;
+        ASSERT_TRUE(engine::read_mp4_header(entry.path(), header, error)) << error;
+        ASSERT_TRUE(engine::probe_video(entry.path(), probed, error)) << error;
+        EXPECT_NEAR(header.duration, probed.duration, 0.05);
+        EXPECT_EQ(header.width, probed.width);
+        EXPECT_EQ(header.height, probed.height);
+        EXPECT_NEAR(header.frame_rate, probed.frame_rate, 0.01);
+        EXPECT_EQ(header.codec, probed.codec);
+    }
+    EXPECT_GE(seen, 2);
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A box: 32-bit size, type, body.
+std::string box(const char* type, const std::string& body) {
+    const std::uint32_t size = static_cast<std::uint32_t>(body.size() + 8);
+    std::string out;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += static_cast<char>((size >> shift) & 0xff);
+    return out + type + body;
+}
+
+TEST(Mp4Header, BrokenHeadersAreNamedInTheError) {
+    const fs::path dir = fs::temp_directory_path() / ("roadwing-mp4-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string logo = slurp(logo_path());
+    const std::string ftyp = box("ftyp", std::string(24, '\0'));
+    const std::string mvhd = box("mvhd", std::string(100, '\0'));
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"notes.mp4", "this is not a video", "runs past the end of the file"},
+        {"empty.mp4", "", "no \"moov\" header box"},
+        {"no-moov.mp4", ftyp + box("free", "x"), "no \"moov\" header box"},
+        // The logo cut inside its header box.
+        {"cut.mp4", logo.substr(0, 800), "runs past the end of the file"},
+        {"no-track.mp4", ftyp + box("moov", mvhd), "holds no video stream"},
+        {"bad-inner-box.mp4", ftyp + box("moov", box("trak", "\x7f\0\0\0mdia"s)),
+         "run past their end"},
+        {"no-sample-table.mp4",
+         ftyp + box("moov", box("trak", box("mdia", box("hdlr", std::string(8, '\0') + "vide")))),
+         "no sample table"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path path = dir / c.file;
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        engine::VideoInfo info;
+        std::string error;
+        EXPECT_FALSE(engine::read_mp4_header(path, info, error));
+        EXPECT_EQ(error.rfind(path.string() + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    for (const fs::path& path : {dir / "missing.mp4", dir}) {
+        engine::VideoInfo info;
+        std::string error;
+        EXPECT_FALSE(engine::read_mp4_header(path, info, error));
+        EXPECT_NE(error.find(path.string() + ": no such video file"), std::string::npos) << error;
     }
     fs::remove_all(dir);
 }
@@ -243,6 +327,48 @@ TEST(VideoPlayer, DecodingPlayerShowsTheFrameDueNow) {
     EXPECT_FALSE(f.player.is_playing());
     EXPECT_EQ(f.player.current_frame(), nullptr);
     EXPECT_EQ(f.ends, std::vector<VideoEnd>{VideoEnd::Finished});
+}
+
+std::string process_map() {
+    std::ifstream maps("/proc/self/maps");
+    return {std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>()};
+}
+
+// The decoding libraries come with the module: a decoding player opens it and
+// so maps them (app_mapped_libraries_tests shows a headless game maps neither).
+TEST(VideoModule, ADecodingPlayerDecodesThroughTheModule) {
+    PlayerFixture f(true);
+    f.step();
+    ASSERT_TRUE(f.player.play(logo_path(), false));
+    f.step();
+    ASSERT_NE(f.player.current_frame(), nullptr);
+    const std::string maps = process_map();
+    EXPECT_NE(maps.find(engine::video_module_path().filename().string()), std::string::npos);
+    EXPECT_NE(maps.find("libavcodec"), std::string::npos);
+}
+
+// Without the module a decoding player logs why, naming the module, and the
+// video ends as failed at the next frame, so start-up goes on without it.
+TEST(VideoModule, AMissingModuleFailsTheVideoWithItsName) {
+    const fs::path missing = fs::temp_directory_path() / "roadwing-no-such-dir" / "video.so";
+    engine::use_video_module(missing);
+    engine::LogCapture log;
+    PlayerFixture f(true);
+    f.step();
+    EXPECT_FALSE(f.player.play(logo_path(), true));
+    EXPECT_TRUE(log.contains(missing.string())) << (log.lines().empty() ? "" : log.lines().back());
+    EXPECT_TRUE(log.contains("video decoding is not available"));
+    f.step();
+    EXPECT_EQ(f.ends, std::vector<VideoEnd>{VideoEnd::Failed});
+
+    engine::VideoInfo info;
+    std::string error;
+    EXPECT_FALSE(engine::probe_video(logo_path(), info, error));
+    EXPECT_EQ(error.rfind(logo_path().string() + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find(missing.string()), std::string::npos) << error;
+
+    engine::use_video_module({});  // back to the module beside the program
+    EXPECT_TRUE(engine::probe_video(logo_path(), info, error)) << error;
 }
 
 }  // namespace
