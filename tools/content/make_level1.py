@@ -26,6 +26,7 @@ from level1.hud import *  # noqa: E402,F401,F403
 from level1.missions import *  # noqa: E402,F401,F403
 from level1.ground_levels import *  # noqa: E402,F401,F403
 from level1.heli_levels import *  # noqa: E402,F401,F403
+from level1.traffic import street_templates, traffic_world  # noqa: E402
 
 
 def levels(rng):
@@ -86,9 +87,10 @@ def controller():
 def build():
     rng = random.Random(SEED)
     scene = {"comment": SCENE_NOTE,
-             "objects": world_rigs() + [controller(), hud(), city(rng), levels(rng)]}
+             "objects": world_rigs() + [controller(), hud(), city(rng), levels(rng)] +
+             [traffic_world()]}
     files = {ASSETS / "scenes" / "Level1.json": scene}
-    for name, data in templates().items():
+    for name, data in (templates() | street_templates()).items():
         files[ASSETS / "templates" / f"{name}.json"] = data
     for car in CITY_CARS + STUNT_CARS:
         files[ASSETS / "templates" / f"{car[0]}.json"] = vehicle(*car)

@@ -4,6 +4,7 @@ from level1.templates import *  # noqa: F401,F403
 from level1.vehicles import *  # noqa: F401,F403
 from level1.hud import *  # noqa: F401,F403
 from level1.missions import *  # noqa: F401,F403
+from level1.traffic import level_people  # noqa: F401
 
 def ride_level(rng, chapter, index, cars, base_path):
     """A ride of chapters 0 and 1: pick up, checkpoints, drop off; or a parking run."""
@@ -67,6 +68,7 @@ def ride_level(rng, chapter, index, cars, base_path):
     fields["checkpointObject"] = f"{path}/Checkpoints"
     fields["checkpoints"] = [f"{path}/Checkpoints/{c['name']}" for c in cps]
     kids.append(environment(rng, route, index, parking))
+    kids += level_people(chapter, index, path, route)
     if has_cut:
         parts = CUTSCENES[(chapter, index)]
         cut, field_names, labels = cutscene(rng, parts, (start_pos, start_yaw))
