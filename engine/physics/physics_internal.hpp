@@ -51,6 +51,7 @@ struct ColliderProxy {
     Vec4 shape_key{0.0f};
     Vec3 scale{1.0f};
     std::uint64_t revision = 0;  // transform revision when last synced
+    bool watching = false;       // a static collider: its transform is watched
 };
 
 struct BodyProxy {

@@ -267,6 +267,10 @@ BodyProxy* PhysicsWorld::owner_of(const Collider& c) const {
 }
 
 void PhysicsWorld::teardown_collider(ColliderProxy& p) {
+    if (p.watching) {
+        p.transform->watch(-1);
+        p.watching = false;
+    }
     if (p.object) {
         bt_->world.removeCollisionObject(p.object.get());
         p.object.reset();
@@ -352,6 +356,9 @@ void PhysicsWorld::build_collider(ColliderProxy& p, BodyProxy* owner) {
     } else {
         flags |= btCollisionObject::CF_STATIC_OBJECT;
         obj->setActivationState(ISLAND_SLEEPING);
+        // Static: followed only in the steps after a watched transform moved.
+        p.transform->watch(1);
+        p.watching = true;
         group = p.trigger ? detail::kGroupStaticTrigger : detail::kGroupStatic;
         mask = p.trigger ? detail::kMaskStaticTrigger : detail::kMaskStatic;
     }
@@ -515,8 +522,14 @@ void PhysicsWorld::refresh() {
 }
 
 // Shapes, trigger flags and scales edited since the last step are rebuilt;
-// static colliders moved since then follow.
+// static colliders moved since then follow. Their transforms are read only in
+// a step after some watched transform moved (Transform::watch): most steps no
+// static collider has, and walking each one's parents was a good part of the
+// step's own cost.
 void PhysicsWorld::check_changes() {
+    const std::uint64_t moves = Transform::watched_moves();
+    const bool statics_moved = moves != seen_watched_moves_;
+    seen_watched_moves_ = moves;
     // Every collider is read each step; fetch a few ahead so the reads of
     // scattered components overlap instead of queueing.
     constexpr std::size_t kAhead = 6;
@@ -534,7 +547,7 @@ void PhysicsWorld::check_changes() {
             teardown_collider(p);
             continue;
         }
-        if (p.body || !p.object) continue;
+        if (p.body || !p.object || !statics_moved) continue;
         // A static collider moved (or rescaled) from outside.
         const std::uint64_t rev = p.transform->revision();
         if (rev == p.revision) continue;

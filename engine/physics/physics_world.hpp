@@ -146,6 +146,7 @@ private:
     std::uint64_t next_serial_ = 1;
     std::int64_t steps_ = 0;
     bool dirty_ = false;
+    std::uint64_t seen_watched_moves_ = 0;  // Transform::watched_moves() at the last step
 };
 
 }  // namespace engine
