@@ -7,6 +7,7 @@
 //   build/default/bench/level/level_bench
 //   ROADWING_BENCH_ASSETS=DIR  takes the scene files from DIR instead of assets/
 #include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -88,8 +89,18 @@ void BM_DrivenLevel(benchmark::State& state) {
         static_cast<double>(eng.find_objects_of_type<game::TrafficAI>().size());
     state.counters["pedestrians"] =
         static_cast<double>(eng.find_objects_of_type<game::CharacterAnimScript>().size());
-    if (const engine::PhysicsWorld* physics = engine::PhysicsWorld::of(eng))
+    if (engine::PhysicsWorld* physics = engine::PhysicsWorld::of(eng)) {
         state.counters["colliders"] = static_cast<double>(physics->collider_count());
+        state.counters["bodies"] = static_cast<double>(physics->body_count());
+        // Dynamic bodies still awake at the end: the lamps and props should sleep.
+        int awake = 0;
+        btDiscreteDynamicsWorld& w = physics->bullet_world();
+        for (int i = 0; i < w.getNumCollisionObjects(); ++i) {
+            const btCollisionObject* o = w.getCollisionObjectArray()[i];
+            if (!o->isStaticOrKinematicObject() && o->isActive()) ++awake;
+        }
+        state.counters["awake"] = awake;
+    }
     const game::Gameplay_Script_Handler* gp = game::Gameplay_Script_Handler::_instance.get();
     state.counters["level_ended"] = gp && gp->level_complete_or_fail_event ? 1.0 : 0.0;
 }

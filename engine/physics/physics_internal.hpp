@@ -82,6 +82,9 @@ struct BodyProxy {
     btVector3 pending_angular{0, 0, 0};
     bool has_pending_velocity = false;
     bool has_pending_angular = false;
+    // Asleep: the body's and its colliders' objects are watched (Transform::watch)
+    // and the step passes the body by until a watched transform moves.
+    std::vector<Ref<GameObject>> watched;
 };
 
 struct PhysicsInternals {

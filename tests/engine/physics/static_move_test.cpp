@@ -104,4 +104,36 @@ TEST(StaticMoves, ANewParentMovingLaterCarriesTheBox) {
     EXPECT_TRUE(hit_at(fx, 20.0f, box));
 }
 
+// A body asleep on the ground is passed by while nothing it hangs from moves;
+// moved from outside (itself or its parent), it is where it was put and falls.
+class SleepingBodyMoves : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SleepingBodyMoves, FollowsItsTransformAndWakes) {
+    const bool by_parent = GetParam();
+    PhysicsFixture fx;
+    GameObject& ground = fx.object("Ground", Vec3(0.0f, -0.5f, 0.0f));
+    ground.add_component<BoxCollider>().size = Vec3(40.0f, 1.0f, 40.0f);
+    GameObject& holder = fx.object("Holder", Vec3(0.0f));
+    GameObject& crate = fx.object("Crate", Vec3(0.0f, 0.5f, 0.0f));
+    crate.transform().set_parent(&holder.transform(), true);
+    auto& body = crate.add_component<engine::Rigidbody>();
+    crate.add_component<BoxCollider>();
+    fx.step(250);  // 5 s: settled and asleep
+    ASSERT_TRUE(body.is_sleeping());
+    if (by_parent)
+        holder.transform().set_position(Vec3(5.0f, 10.0f, 0.0f));
+    else
+        crate.transform().set_position(Vec3(5.0f, 10.5f, 0.0f));
+    fx.step();
+    const Vec3 at = crate.transform().position();
+    EXPECT_NEAR(at.x, 5.0f, 1e-3f);
+    EXPECT_GT(at.y, 9.0f);
+    fx.step(10);
+    EXPECT_LT(crate.transform().position().y, at.y) << "awake again, it falls";
+    EXPECT_FALSE(body.is_sleeping());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SleepingBodyMoves, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "ByItsParent" : "Itself"; });
+
 }  // namespace
