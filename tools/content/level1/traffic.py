@@ -111,7 +111,7 @@ def wheel(name, x, z):
     """A wheel holder (what TrafficAI turns) with a tyre and a spoke that shows the turn."""
     return obj(name, pos=(x, -0.3, z), children=[
         piece("Tyre", "cylinder", None, (0, 0, 0), (0.62, 0.11, 0.62), rot=(0, 0, 90),
-              color=(0.08, 0.08, 0.09), shadows=False, decorative=True),
+              color=(0.08, 0.08, 0.09), shadows=False),
         piece("Spoke", "box", None, (0.12 * (1 if x > 0 else -1), 0, 0), (0.02, 0.5, 0.08),
               color=(0.8, 0.8, 0.82), shadows=False, decorative=True)])
 
@@ -248,7 +248,8 @@ def crossing_walk(node, d, along, stretch):
     out: along the right-hand pavement, down the kerb and over the road, back along the
     far pavement and over again (x, y, z points)."""
     def at(a, lane, y):
-        return (*lane_point(node, d, a, lane), y)
+        x, z = lane_point(node, d, a, lane)
+        return (x, y, z)
     far = along + stretch
     return [at(along, PAVEMENT, SLAB_Y), at(far, PAVEMENT, SLAB_Y), at(far, KERB, ROAD_Y),
             at(far, -KERB, ROAD_Y), at(far, -PAVEMENT, SLAB_Y), at(along, -PAVEMENT, SLAB_Y),
@@ -257,8 +258,9 @@ def crossing_walk(node, d, along, stretch):
 
 def pavement_walk(node, d, along, stretch, side):
     """Up and down one pavement beside the street (x, y, z points), never on the road."""
-    return [(*lane_point(node, d, along, side * PAVEMENT), SLAB_Y),
-            (*lane_point(node, d, along + stretch, side * PAVEMENT), SLAB_Y)]
+    a = lane_point(node, d, along, side * PAVEMENT)
+    b = lane_point(node, d, along + stretch, side * PAVEMENT)
+    return [(a[0], SLAB_Y, a[1]), (b[0], SLAB_Y, b[1])]
 
 
 def level_people(chapter, index, path, route):
