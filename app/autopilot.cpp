@@ -11,6 +11,8 @@
 #include "game/level/Gameplay_Script_Handler.hpp"
 #include "game/level/LevelHandler.hpp"
 #include "game/missions/MissionTarget.hpp"
+#include "game/traffic/CharacterAnimScript.hpp"
+#include "game/traffic/TrafficAI.hpp"
 
 namespace app {
 
@@ -30,6 +32,17 @@ constexpr float kTurnCost = 150.0f;  // metres a turn round is worth (as the min
 constexpr int kTriesBeforeReset = 3;
 constexpr float kUpsideDownFor = 2.5f;  // seconds on its side before the reset key
 constexpr float kPi = 3.14159265f;
+// What it watches for on the road ahead: traffic cars and people, in a strip
+// along its heading as far as it needs to stop from its speed plus a margin.
+constexpr float kWatchMargin = 8.0f;    // metres beyond the stopping distance
+constexpr float kCarGap = 6.5f;         // centre to centre, stopped behind a car
+constexpr float kPersonGap = 4.5f;      // car's centre to a person, stopped
+constexpr float kCarStrip = 2.4f;       // half-width of the strip for cars, metres
+constexpr float kForesee = 1.2f;        // seconds ahead a traffic car's way is read
+constexpr float kTrafficPace = 8.0f;    // m/s, the city's traffic
+constexpr float kPersonStrip = 2.6f;    // wider: people step into the lane
+constexpr float kPatience = 4.0f;       // seconds waiting on a car that does not move
+constexpr float kPatienceSpent = 5.0f;  // then this long driving on past cars
 
 Vec3 flat(Vec3 v) {
     return {v.x, 0.0f, v.z};
@@ -266,6 +279,7 @@ void Autopilot::drive(Vec3 position, Vec3 forward, float speed, float dt) {
     const float to_end = flat_length(path_.back() - here);
     if (stopping && to_end > 0.8f) want = std::max(want, kCreep);
     if (std::abs(alpha) > 0.5f) want = std::min(want, kTurnPace);
+    want = std::min(want, give_way(position, f, speed, a, dt));
 
     last_alpha_ = alpha;
     watch_progress(dt, want);
@@ -293,6 +307,50 @@ void Autopilot::drive(Vec3 position, Vec3 forward, float speed, float dt) {
         handbrake = speed < 0.8f && stopping;
     }
     set(vertical, horizontal, handbrake);
+}
+
+float Autopilot::give_way(Vec3 position, Vec3 f, float speed, float a, float dt) {
+    const Vec3 here = flat(position);
+    const Vec3 r = right_of(f);
+    const float reach = speed * speed / (2.0f * a) + kWatchMargin + kCarGap;
+    float allowed = 1e9f;
+    bool held_by_car = false;
+    const auto watch = [&](const engine::Vec3& at, float strip, float gap) {
+        const Vec3 d = flat(at) - here;
+        const float ahead = glm::dot(d, f);
+        if (ahead <= 0.5f || ahead > reach || std::abs(glm::dot(d, r)) > strip) return false;
+        allowed = std::min(allowed, std::sqrt(2.0f * a * std::max(0.0f, ahead - gap)));
+        return true;
+    };
+    if (patience_spent_ > 0.0f) {
+        patience_spent_ -= dt;
+    } else {
+        // Where a car is and where it will be shortly: one turning in from a
+        // side street is in the way before it is in the lane.
+        for (const game::TrafficAI* car : engine_.find_objects_of_type<game::TrafficAI>()) {
+            const engine::Transform& at = car->transform();
+            const bool moving = !car->is_held();
+            held_by_car |= watch(at.position(), kCarStrip, kCarGap);
+            if (moving)
+                watch(at.position() + at.forward() * (kTrafficPace * kForesee), kCarStrip, kCarGap);
+        }
+    }
+    // People are never driven past: they walk on, and the way clears.
+    for (const game::CharacterAnimScript* person :
+         engine_.find_objects_of_type<game::CharacterAnimScript>())
+        if (!person->once) watch(person->transform().position(), kPersonStrip, kPersonGap);
+    // A car that stays in the way while this one waits may be waiting for it in
+    // turn (a traffic car stops for the player): after a while, drive on past.
+    if (held_by_car && allowed < 0.5f && speed < 0.5f) {
+        waited_ += dt;
+        if (waited_ > kPatience) {
+            waited_ = 0.0f;
+            patience_spent_ = kPatienceSpent;
+        }
+    } else if (!held_by_car) {
+        waited_ = 0.0f;
+    }
+    return allowed;
 }
 
 void Autopilot::watch_progress(float dt, float want) {

@@ -13,6 +13,11 @@
 // and bays, using the deceleration it has measured on its own brakes. When the
 // car makes no progress for a few seconds it backs up and tries again, and
 // after repeated tries (or on its side or roof) it presses the reset key.
+//
+// It gives way as a driver does: it slows to stop short of a traffic car or a
+// person in a strip ahead along its heading. People always get the time they
+// need; a traffic car that has not moved after a few seconds may be waiting for
+// this car in turn, so it then drives on past cars for a while.
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +53,8 @@ private:
     void drive(engine::Vec3 position, engine::Vec3 forward, float speed, float dt);
     void plan(engine::Vec3 position, engine::Vec3 forward, engine::Vec3 target, float end_speed);
     void learn_brakes(float speed, float dt);
+    // The speed (m/s) that stops it short of traffic or people ahead; very large when clear.
+    float give_way(engine::Vec3 position, engine::Vec3 forward, float speed, float decel, float dt);
     void watch_progress(float dt, float want);
     void set(float vertical, float horizontal, bool handbrake);
 
@@ -62,6 +69,8 @@ private:
     float since_progress_ = 0.0f;  // seconds without getting 1 m nearer
     int tries_ = 0;                // recoveries since the last progress
     float upside_down_ = 0.0f;     // seconds on its side or roof
+    float waited_ = 0.0f;          // seconds stopped for a traffic car that stays
+    float patience_spent_ = 0.0f;  // seconds left of driving on past traffic cars
     float decel_ = 3.0f;           // measured braking deceleration, m/s^2
     float last_speed_ = 0.0f;
     float last_vertical_ = 0.0f;

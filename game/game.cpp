@@ -17,6 +17,8 @@
 #include "game/level/register.hpp"
 #include "game/missions/register.hpp"
 #include "game/progress/GameConstants.hpp"
+// Street life: traffic and pedestrians.
+#include "game/traffic/register.hpp"
 #include "game/uianim/register.hpp"
 #include "game/vehicles/register.hpp"
 
@@ -49,6 +51,8 @@ void register_game_components(engine::ComponentRegistry& registry) {
     register_vehicle_components(registry);
     register_dailybonus_components(registry);
     register_hazard_components(registry);
+    // Street life: traffic and pedestrians.
+    register_traffic_components(registry);
 }
 
 void reset_statics() {

@@ -808,9 +808,9 @@ void Renderer::hide_occluded(const MeshView& v, FrameStats& stats) {
     }
     stats.meshes_occluded += static_cast<int>(im.opaque.size() - kept);
     im.opaque.resize(kept);
-    const std::size_t before = im.transparent.size();
-    std::erase_if(im.transparent, hidden);
-    stats.meshes_occluded += static_cast<int>(before - im.transparent.size());
+    // See-through meshes are all drawn: they are few (glass, the goal's beacon), and
+    // the coarse test once left out a strip of a beacon standing past a crane's leg
+    // that showed without culling.
 }
 
 void Renderer::batch_meshes(const FaceCulling& culling) {

@@ -164,6 +164,12 @@ std::uint64_t Transform::revision() const {
     return r;
 }
 
+void Transform::watch(int delta) {
+    for (Transform* t = this; t; t = t->parent())
+        t->watchers_ += delta;
+    ++watched_moves_;
+}
+
 void Transform::set_parent(Transform* new_parent, bool keep_world) {
     GameObject& me = owner_;
     GameObject* np = new_parent ? &new_parent->game_object() : nullptr;
@@ -177,6 +183,9 @@ void Transform::set_parent(Transform* new_parent, bool keep_world) {
     const Vec3 world_scale = lossy_scale();
     const bool was_active = me.active_in_hierarchy();
 
+    // What watches this subtree now watches through the new parents instead.
+    for (Transform* p = parent(); p; p = p->parent())
+        p->watchers_ -= watchers_;
     std::unique_ptr<GameObject> self = me.detach_from_owner();
     if (np) {
         me.parent_ = np;
@@ -194,6 +203,8 @@ void Transform::set_parent(Transform* new_parent, bool keep_world) {
         }
     };
     rescene(me);
+    for (Transform* p = parent(); p; p = p->parent())
+        p->watchers_ += watchers_;
 
     if (keep_world) {
         set_position(world_pos);

@@ -77,9 +77,25 @@ public:
     // physics sync, so bodies know to follow.
     std::uint64_t revision() const;
 
+    // Watching: a holder that must follow this transform if it (or one above
+    // it) ever moves, but expects it to stand still nearly always (a static
+    // collider), adds itself with watch(+1) and leaves with watch(-1). Then
+    // watched_moves() changes whenever a watched transform or one above one is
+    // set or re-parented, and a holder need look at its transforms' revisions
+    // only in a step when it has changed: the city's hundreds of static
+    // colliders are then not walked every step.
+    void watch(int delta);
+    static std::uint64_t watched_moves() { return watched_moves_; }
+
 private:
     friend class GameObject;
-    void touch() { ++revision_; }
+    void touch() {
+        ++revision_;
+        if (watchers_ != 0) ++watched_moves_;
+    }
+    // Watchers at or below this transform (kept on every transform above them).
+    std::int64_t watchers_ = 0;
+    static inline std::uint64_t watched_moves_ = 0;
     GameObject& owner_;
     Vec3 local_position_{0.0f};
     Quat local_rotation_ = identity_rotation();

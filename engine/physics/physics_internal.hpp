@@ -51,6 +51,7 @@ struct ColliderProxy {
     Vec4 shape_key{0.0f};
     Vec3 scale{1.0f};
     std::uint64_t revision = 0;  // transform revision when last synced
+    bool watching = false;       // a static collider: its transform is watched
 };
 
 struct BodyProxy {
@@ -81,6 +82,9 @@ struct BodyProxy {
     btVector3 pending_angular{0, 0, 0};
     bool has_pending_velocity = false;
     bool has_pending_angular = false;
+    // Asleep: the body's and its colliders' objects are watched (Transform::watch)
+    // and the step passes the body by until a watched transform moves.
+    std::vector<Ref<GameObject>> watched;
 };
 
 // Bullet's default configuration makes pools of 4,096 contact manifolds and

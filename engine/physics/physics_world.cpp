@@ -13,6 +13,11 @@
 
 namespace engine {
 
+namespace {
+constexpr float kSleepSpeed = 0.12f;  // m/s
+constexpr float kSleepTurn = 0.12f;   // rad/s
+}  // namespace
+
 using detail::BodyProxy;
 using detail::ColliderProxy;
 using detail::from_bt;
@@ -214,6 +219,7 @@ void PhysicsWorld::body_disabled(Rigidbody& b) {
     for (ColliderProxy* c : members)
         teardown_collider(*c);
     if (p->in_world) bt_->world.removeRigidBody(p->body.get());
+    watch_while_asleep(*p, false);
     b.world_ = nullptr;
     b.proxy_ = nullptr;
     bodies_.erase(
@@ -267,6 +273,10 @@ BodyProxy* PhysicsWorld::owner_of(const Collider& c) const {
 }
 
 void PhysicsWorld::teardown_collider(ColliderProxy& p) {
+    if (p.watching) {
+        p.transform->watch(-1);
+        p.watching = false;
+    }
     if (p.object) {
         bt_->world.removeCollisionObject(p.object.get());
         p.object.reset();
@@ -352,6 +362,9 @@ void PhysicsWorld::build_collider(ColliderProxy& p, BodyProxy* owner) {
     } else {
         flags |= btCollisionObject::CF_STATIC_OBJECT;
         obj->setActivationState(ISLAND_SLEEPING);
+        // Static: followed only in the steps after a watched transform moved.
+        p.transform->watch(1);
+        p.watching = true;
         group = p.trigger ? detail::kGroupStaticTrigger : detail::kGroupStatic;
         mask = p.trigger ? detail::kMaskStaticTrigger : detail::kMaskStatic;
     }
@@ -387,7 +400,11 @@ void PhysicsWorld::rebuild_body(BodyProxy& b) {
         b.body = std::make_unique<btRigidBody>(info);
         b.body->setUserPointer(&b);
         b.body->setUserIndex(detail::kUserBody);
-        b.body->setSleepingThresholds(0.05f, 0.05f);
+        // A body falls asleep after 2 s below these speeds (m/s, rad/s). At
+        // 0.05 a tall post standing on the pavement never did: it rocks at a few
+        // centimetres a second on its contact for ever, and the city's lamps
+        // kept the solver busy every step.
+        b.body->setSleepingThresholds(kSleepSpeed, kSleepTurn);
         b.serial = next_serial_++;
         const btTransform pose = pose_of(rb.transform());
         b.body->setWorldTransform(pose);
@@ -519,8 +536,15 @@ void PhysicsWorld::refresh() {
 }
 
 // Shapes, trigger flags and scales edited since the last step are rebuilt;
-// static colliders moved since then follow.
+// static colliders moved since then follow. Their transforms are read only in
+// a step after some watched transform moved (Transform::watch): most steps no
+// static collider has, and walking each one's parents was a good part of the
+// step's own cost.
 void PhysicsWorld::check_changes() {
+    const std::uint64_t moves = Transform::watched_moves();
+    const bool statics_moved = moves != seen_watched_moves_;
+    seen_watched_moves_ = moves;
+    watched_moved_ = statics_moved;
     // Every collider is read each step; fetch a few ahead so the reads of
     // scattered components overlap instead of queueing.
     constexpr std::size_t kAhead = 6;
@@ -538,7 +562,7 @@ void PhysicsWorld::check_changes() {
             teardown_collider(p);
             continue;
         }
-        if (p.body || !p.object) continue;
+        if (p.body || !p.object || !statics_moved) continue;
         // A static collider moved (or rescaled) from outside.
         const std::uint64_t rev = p.transform->revision();
         if (rev == p.revision) continue;
@@ -563,6 +587,13 @@ void PhysicsWorld::sync_in(float dt) {
         BodyProxy& b = *bp;
         Rigidbody& rb = *b.rigidbody;
         btRigidBody& body = *b.body;
+        if (!b.kinematic && !b.watched.empty() && !watched_moved_ &&
+            rb.pending_force_ == Vec3(0.0f) && rb.pending_torque_ == Vec3(0.0f)) {
+            // Asleep, and nothing it hangs from or holds has been moved.
+            b.velocity_before = body.getLinearVelocity();
+            b.angular_before = body.getAngularVelocity();
+            continue;
+        }
         const std::uint64_t rev = rb.transform().revision();
         if (b.kinematic) {
             if (rev != b.revision) {
@@ -661,12 +692,36 @@ void PhysicsWorld::sync_out() {
     }
 }
 
+void PhysicsWorld::watch_while_asleep(BodyProxy& b, bool asleep) {
+    if (asleep == !b.watched.empty()) return;
+    if (!asleep) {
+        for (const Ref<GameObject>& o : b.watched)
+            if (GameObject* g = o.get()) g->transform().watch(-1);
+        b.watched.clear();
+        return;
+    }
+    b.watched.emplace_back(&b.rigidbody->game_object());
+    for (ColliderProxy* c : b.children)
+        b.watched.emplace_back(&c->collider->game_object());
+    for (ColliderProxy* c : b.riders)
+        b.watched.emplace_back(&c->collider->game_object());
+    for (const Ref<GameObject>& o : b.watched)
+        o->transform().watch(1);
+}
+
 void PhysicsWorld::fixed_step(float dt) {
     check_changes();
     sync_in(dt);
     bt_->world.stepSimulation(dt, 0, dt);
     ++steps_;
     sync_out();
+    // Bodies that fell asleep in this step are watched from now on; woken ones
+    // no longer (and follow their transforms every step again).
+    for (auto& bp : bodies_) {
+        BodyProxy& b = *bp;
+        watch_while_asleep(b,
+                           b.built && b.in_world && !b.kinematic && b.body && !b.body->isActive());
+    }
     std::vector<Pair> current;
     collect_pairs(current);
     dispatch(std::move(current));

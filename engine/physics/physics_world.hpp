@@ -130,6 +130,7 @@ private:
     void sync_in(float dt);
     void sync_out();
     void record_revisions(detail::BodyProxy& b);
+    void watch_while_asleep(detail::BodyProxy& b, bool asleep);
     void collect_pairs(std::vector<Pair>& out);
     void dispatch(std::vector<Pair> current);
     void check_changes();
@@ -146,6 +147,9 @@ private:
     std::uint64_t next_serial_ = 1;
     std::int64_t steps_ = 0;
     bool dirty_ = false;
+    std::uint64_t seen_watched_moves_ = 0;
+    bool watched_moved_ = true;  // in this step: a watched transform moved since the last  //
+                                 // Transform::watched_moves() at the last step
 };
 
 }  // namespace engine

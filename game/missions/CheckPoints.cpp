@@ -12,6 +12,7 @@
 #include "game/level/level_links.hpp"
 #include "game/missions/links.hpp"
 #include "game/progress/GameConstants.hpp"
+#include "game/traffic/street_life.hpp"
 
 namespace game {
 
@@ -39,6 +40,8 @@ void CheckPoints::fields(engine::Fields& f) {
 }
 
 void CheckPoints::on_trigger_enter(engine::Collider& other) {
+    // Passing traffic and pedestrians are no vehicle of the player's.
+    if (is_street_life(other)) return;
     engine::GameObject& self = game_object();
     if (GameConstants::currentChapter == kFreeRoamChapter) {
         // Free-roam marker: any body counts, and every entry redraws the mission.
@@ -85,8 +88,10 @@ void CheckPoints::on_trigger_enter(engine::Collider& other) {
     play_pass_sound();
 }
 
-void CheckPoints::on_trigger_exit(engine::Collider& /*other*/) {
-    // Whatever leaves a finish, the vehicle stays where it stopped.
+void CheckPoints::on_trigger_exit(engine::Collider& other) {
+    // Whatever leaves a finish, the vehicle stays where it stopped; but a traffic
+    // car driving through the gate must not freeze the player's car far away.
+    if (is_street_life(other)) return;
     if (!game_object().compare_tag("finish")) return;
     missions::make_vehicle_kinematic();
     if (engine::AudioSource* cheer = cheeringsource.get()) cheer->play();

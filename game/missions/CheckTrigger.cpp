@@ -15,6 +15,7 @@
 #include "game/level/level_links.hpp"
 #include "game/missions/links.hpp"
 #include "game/progress/GameConstants.hpp"
+#include "game/traffic/street_life.hpp"
 
 namespace game {
 
@@ -49,6 +50,8 @@ void CheckTrigger::on_enable() {
 }
 
 void CheckTrigger::on_trigger_stay(engine::Collider& other) {
+    // Passing traffic is no stunt: it must not switch the view or the speed.
+    if (is_street_life(other)) return;
     if (slow_motion_chapter(GameConstants::currentChapter)) {
         if (hand_back_) stop_routine(hand_back_);
         hand_back_ = {};
@@ -59,7 +62,8 @@ void CheckTrigger::on_trigger_stay(engine::Collider& other) {
     if (other.game_object().compare_tag("start")) collect(other);
 }
 
-void CheckTrigger::on_trigger_exit(engine::Collider& /*other*/) {
+void CheckTrigger::on_trigger_exit(engine::Collider& other) {
+    if (is_street_life(other)) return;
     if (!slow_motion_chapter(GameConstants::currentChapter)) return;
     missions::set_active(cinematicCam, true);
     tween_view(kOutsideView, 5.0f);

@@ -12,6 +12,8 @@
 // volume again, which a car landing past the volumes (or driving anywhere off
 // them) never did. The field-of-view tween is left to run: the rules above
 // still decide the chase camera's view.
+//
+// Traffic cars and pedestrians passing through a volume are left out.
 #include "engine/core/component.hpp"
 #include "engine/core/fields.hpp"
 #include "engine/core/ref.hpp"

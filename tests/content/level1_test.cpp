@@ -922,7 +922,8 @@ TEST(Level1Scene, DuskChapterShowsTheGoalTheBeaconAndALiveMinimap) {
 
 // Every lane of every street, the ring road and the bridges is clear at car
 // height from one end to the other: no building, lamp or landmark stands in it.
-// Obstacles a level puts there on purpose (parked cars, cones) are skipped.
+// Obstacles a level puts there on purpose (parked cars, cones) and the traffic
+// driving in the lanes are skipped.
 TEST(Level1Scene, StreetLanesAreClearToDrive) {
     Level1 f;
     ASSERT_TRUE(f.start(0, 0)) << f.error;
@@ -930,7 +931,8 @@ TEST(Level1Scene, StreetLanesAreClearToDrive) {
     auto* world = engine::PhysicsWorld::of(f.eng);
     ASSERT_NE(world, nullptr);
     auto in_levels = [](const engine::Collider& c) {
-        return c.game_object().path().rfind("Levels/", 0) == 0;
+        const std::string path = c.game_object().path();
+        return path.rfind("Levels/", 0) == 0 || path.rfind("StreetTraffic/", 0) == 0;
     };
     int rays = 0;
     auto sweep = [&](engine::Vec3 from, engine::Vec3 to) {

@@ -27,6 +27,8 @@
 #include "game/missions/PickDropTrigger.hpp"
 #include "game/missions/register.hpp"
 #include "game/progress/GameConstants.hpp"
+#include "game/traffic/TrafficAI.hpp"
+#include "game/traffic/TrafficAI.hpp"
 #include "tests/content/scene_walk.hpp"
 #include "tests/support/game_fixture.hpp"
 
@@ -180,8 +182,9 @@ std::vector<const engine::Collider*> candidates(const GameObject& o) {
 // Every mesh a car can drive into has a collider covering what is drawn. Not
 // solid on purpose: decorative meshes, paint and plates lying on the ground
 // (flat, no higher than a kerb), light beams, actors (they walk into the car),
-// the vehicles themselves (their hulls are their own business), and what a car
-// is meant to drive into: repair pickups and the fatal falling blocks.
+// pedestrians (a car goes through one and knocks it down), the vehicles
+// themselves, traffic included (their hulls are their own business), and what a
+// car is meant to drive into: repair pickups and the fatal falling blocks.
 TEST(CityShapes, EveryReachableSolidIsCoveredByACollider) {
     City f;
     ASSERT_TRUE(f.start(1, 0)) << f.error;
@@ -190,7 +193,9 @@ TEST(CityShapes, EveryReachableSolidIsCoveredByACollider) {
         auto* mr = o.get_component<engine::MeshRenderer>();
         if (!mr || mr->decorative || mr->material.name == "beam") return;
         if (under(o, [](const GameObject& g) {
-                return g.compare_tag("Actor") || g.get_component<engine::CarController>() ||
+                return g.compare_tag("Actor") || g.compare_tag("Passenger") ||
+                       g.get_component<engine::CarController>() ||
+                       g.get_component<game::TrafficAI>() ||
                        g.get_component<game::RepairDamage>() ||
                        g.get_component<game::FallingLimmoScript>();
             }))

@@ -28,6 +28,7 @@ from level1.ground_levels import *  # noqa: E402,F401,F403
 from level1.heli_levels import *  # noqa: E402,F401,F403
 from level1.cutscenes import *  # noqa: E402,F401,F403
 from level1.freeroam import *  # noqa: E402,F401,F403
+from level1.traffic import street_templates, traffic_world  # noqa: E402
 
 
 def levels(rng):
@@ -92,9 +93,10 @@ def controller():
 def build():
     rng = random.Random(SEED)
     scene = {"comment": SCENE_NOTE,
-             "objects": world_rigs() + [controller(), hud(), city(rng), levels(rng)]}
+             "objects": world_rigs() + [controller(), hud(), city(rng), levels(rng)] +
+             [traffic_world()]}
     files = {ASSETS / "scenes" / "Level1.json": scene}
-    for name, data in templates().items():
+    for name, data in (templates() | street_templates()).items():
         files[ASSETS / "templates" / f"{name}.json"] = data
     for car in CITY_CARS + STUNT_CARS:
         # The city's vehicles (chapters 0 and 1) carry a driver figure.

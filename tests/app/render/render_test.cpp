@@ -303,7 +303,9 @@ TEST(Renderer, MeshesHiddenBehindALargeBoxAreLeftOutWithoutChangingThePicture) {
     s.box("Past its end", Vec3(25.0f, 2.0f, 15.0f), Vec3(2.0f), red);
     s.renderer->set_quality_level(2);
     s.step();
-    EXPECT_EQ(s.renderer->stats().meshes_occluded, 2);
+    // The red box behind; the glass is drawn all the same (see-through meshes
+    // are never left out).
+    EXPECT_EQ(s.renderer->stats().meshes_occluded, 1);
     const render::RgbaImage with = s.renderer->read_pixels();
     EXPECT_GT(dominated(with, 0, kW / 2, 0, kW, kH), 20) << "the box past the wall's end shows";
 

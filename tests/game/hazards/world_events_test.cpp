@@ -9,6 +9,7 @@
 #include "game/hazards/FallingLimmoScript.hpp"
 #include "game/hazards/RepairDamage.hpp"
 #include "game/hazards/uiCameraOff.hpp"
+#include "game/traffic/TrafficAI.hpp"
 #include "tests/game/hazards/hazard_scene.hpp"
 
 namespace {
@@ -118,6 +119,15 @@ TEST_F(Obstacle, AnotherVolumeItMovesThroughIsNoBody) {
     GameObject& zone = volume("StuntZone", Vec3(0, 0, -30), "start");
     zone.add_component<engine::Rigidbody>().is_kinematic = true;
     move(zone, kVolumeAt);
+    run_real(0.5);
+    EXPECT_FALSE(failed());
+}
+
+// A traffic car driving its loop under the block is not the player's doing.
+TEST_F(Obstacle, PassingTrafficIsNoCauseToFail) {
+    GameObject& traffic = body_with_tag("Traffic");
+    traffic.add_component<game::TrafficAI>();
+    move(traffic, kVolumeAt);
     run_real(0.5);
     EXPECT_FALSE(failed());
 }

@@ -6,6 +6,7 @@ from level1.vehicles import *  # noqa: F401,F403
 from level1.hud import *  # noqa: F401,F403
 from level1.missions import *  # noqa: F401,F403
 from level1.hazards import level_hazards
+from level1.traffic import cars_crossing, level_people  # noqa: F401
 from level1.ground_table import RIDES, STUNTS, Route, check_levels
 
 check_levels()
@@ -63,6 +64,7 @@ def ride_level(rng, chapter, index, cars, base_path):
     fields["checkpoints"] = [f"{path}/Checkpoints/{c['name']}" for c in cps]
     kids.append(environment(rng, route, entry, index, parking))
     kids += level_hazards(chapter, index, path, route)
+    kids += level_people(chapter, index, path, route)
     if has_cut:
         parts = CUTSCENES[(chapter, index)]
         cut, field_names, labels = cutscene(rng, parts, (start_pos, start_yaw), cars, path)
@@ -170,7 +172,11 @@ def stunt_level(rng, chapter, index, cars, base_path):
         kids.append(finish_gate(path, route, index))
     else:
         kids += parking_finish(path, route)
-    kids.append(obj("Environment", active=False, children=env))
+    # The race's streets are closed: no traffic loop that crosses a ramp runs meanwhile.
+    ramp_points = [lane_point(*route.path[street], along, INNER_LANE)
+                   for street, along in entry.ramps]
+    kids.append(obj("Environment", comp("TrafficClosure", closed=cars_crossing(ramp_points)),
+                    active=False, children=env))
     kids += level_hazards(chapter, index, path, route)
     if index in DUSK_CUTSCENES:
         # A look at the finish and the crowd waiting there before the run starts.
