@@ -3,6 +3,7 @@
 #include "game/missions/CheckPointHandler.hpp"
 #include "game/missions/CheckPoints.hpp"
 #include "game/missions/CheckTrigger.hpp"
+#include "game/missions/LandingManager.hpp"
 #include "game/missions/PickDropTrigger.hpp"
 #include "game/missions/PlaceName.hpp"
 
@@ -15,6 +16,7 @@ void register_mission_components(engine::ComponentRegistry& registry) {
     registry.add<CheckTrigger>("CheckTrigger");
     registry.add<PickDropTrigger>("PickDropTrigger");
     registry.add<PlaceName>("PlaceName");
+    registry.add<LandingManager>("LandingManager");
 }
 
 void reset_mission_statics() {}
