@@ -41,6 +41,7 @@
 #include "game/missions/CheckPointHandler.hpp"
 #include "game/missions/CheckPoints.hpp"
 #include "game/missions/CheckTrigger.hpp"
+#include "game/missions/LandingManager.hpp"
 #include "game/missions/MissionTarget.hpp"
 #include "game/missions/PickDropTrigger.hpp"
 #include "game/missions/PlaceName.hpp"
@@ -1060,9 +1061,10 @@ TEST(Level1Scene, TheEveryThirdAdvertCountGoesOnAcrossLevelStarts) {
 }
 
 // The helicopter chapter: each flight's vehicles are helicopters with the layout
-// the stops rely on, its stops stand on their towers' pads and its rings hang
-// in the air, under the height where the lift runs out.
-TEST(Level1Scene, HelicopterChapterFliesBetweenTowersPads) {
+// the stops rely on, its stops stand on their pads (towers, roofs, the park, the
+// quay), the drop-off has a landing pad, and its rings hang in the air, under
+// the height where the lift runs out.
+TEST(Level1Scene, HelicopterChapterFliesBetweenPads) {
     Level1 f;
     ASSERT_TRUE(f.start(2, 0)) << f.error;
     auto& gp = f.gp();
@@ -1104,17 +1106,28 @@ TEST(Level1Scene, HelicopterChapterFliesBetweenTowersPads) {
         for (const char* stop : {"PickUp", "Drop"}) {
             SCOPED_TRACE(stop);
             engine::Transform* s = lh.transform().find(stop);
-            engine::Transform* tower = lh.transform().find(std::string(stop) + "Tower/Shaft");
-            ASSERT_TRUE(s && tower);
+            // A pad is a tower's shaft or a slab laid on a roof, lawn or quay.
+            engine::Transform* pad = lh.transform().find(std::string(stop) + "Pad/Shaft");
+            if (!pad) pad = lh.transform().find(std::string(stop) + "Pad/Slab");
+            ASSERT_TRUE(s && pad);
             const engine::Vec3 at = s->position();
-            const engine::Vec3 top =
-                tower->position() + engine::Vec3(0, tower->local_scale().y / 2, 0);
+            const engine::Vec3 top = pad->position() + engine::Vec3(0, pad->local_scale().y / 2, 0);
             EXPECT_NEAR(at.x, top.x, 0.1f);
             EXPECT_NEAR(at.z, top.z, 0.1f);
             EXPECT_GT(at.y, top.y);
-            EXPECT_LT(at.y, top.y + 1.0f) << "the stop's volume sits on the pad";
+            EXPECT_LT(at.y, top.y + 1.5f)
+                << "the stop holds the helicopter on its skids on the pad";
             EXPECT_NE(s->game_object().get_component<game::PickDropTrigger>(), nullptr);
         }
+        // The drop-off's landing pad glides the helicopter onto the stop's own pose.
+        engine::Transform* landing = lh.transform().find("Drop/LandingPad");
+        ASSERT_NE(landing, nullptr);
+        auto* lm = landing->game_object().get_component<game::LandingManager>();
+        ASSERT_NE(lm, nullptr);
+        ASSERT_TRUE(lm->targetTransform);
+        EXPECT_EQ(lm->targetTransform->transform().parent(), lh.transform().find("Drop"));
+        auto* volume = landing->game_object().get_component<engine::Collider>();
+        ASSERT_TRUE(volume && volume->is_trigger);
         ASSERT_FALSE(lh.checkpoints.empty());
         for (const auto& ring : lh.checkpoints) {
             ASSERT_TRUE(ring);
