@@ -111,6 +111,13 @@ void MinimapGuide::plan_route(engine::MapMarks& marks, const engine::GameObject*
         return;
     }
     const engine::Vec3 from = car->transform().position();
+    if (target->flying) {
+        // In the air the streets mean nothing: the way is the straight line.
+        routed_to_ = nullptr;
+        route_.clear();
+        marks.route = {from, target->position};
+        return;
+    }
     const double now = engine().time().unscaled_time;
     const bool stale = routed_to_ != target->object ||
                        glm::length(from - routed_from_) > route_step ||

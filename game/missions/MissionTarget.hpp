@@ -22,7 +22,8 @@ struct MissionTarget {
         nullptr;  // the trigger's object (a stop, a checkpoint, a finish line, a bay)
     engine::Vec3 position{0.0f};  // where a car must be to reach it (centre of its volume)
     TargetKind kind = TargetKind::PickUp;
-    std::string place;  // nearest PlaceName's text ("the stadium"), or ""
+    std::string place;    // nearest PlaceName's text ("the stadium"), or ""
+    bool flying = false;  // the level is flown (the player's vehicle is no ground car)
 };
 
 // What the active level wants the player to reach next. None outside a level
@@ -32,7 +33,9 @@ std::optional<MissionTarget> current_mission_target(const engine::Engine& e);
 std::vector<MissionTarget> remaining_mission_targets(const engine::Engine& e);
 // The HUD's one-line goal for a target: "Pick up the passenger by the stadium",
 // "Drop off the passenger at the market hall", "Drive through the checkpoint",
-// "Reach the finish by the tower", "Park in the glowing bay by the school".
+// "Reach the finish by the tower", "Park in the glowing bay by the school"; in
+// a flight "Land on the pad by the park for the passenger", "Fly through the
+// ring", "Land on the pad at the hospital to drop off the passenger".
 std::string objective_line(const MissionTarget& t);
 
 }  // namespace game

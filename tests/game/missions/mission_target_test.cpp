@@ -146,20 +146,29 @@ TEST(ObjectiveLine, NamesThePlaceWhenThereIsOne) {
     struct Case {
         TargetKind kind;
         const char* place;
+        bool flying;
         const char* line;
     };
     const Case cases[] = {
-        {TargetKind::PickUp, "the stadium", "Pick up the passenger by the stadium"},
-        {TargetKind::DropOff, "the market hall", "Drop off the passenger at the market hall"},
-        {TargetKind::DropOff, "", "Drop off the passenger"},
-        {TargetKind::Checkpoint, "the tower", "Drive through the checkpoint"},
-        {TargetKind::Finish, "the tower", "Reach the finish by the tower"},
-        {TargetKind::Parking, "the school", "Park in the glowing bay by the school"},
+        {TargetKind::PickUp, "the stadium", false, "Pick up the passenger by the stadium"},
+        {TargetKind::DropOff, "the market hall", false,
+         "Drop off the passenger at the market hall"},
+        {TargetKind::DropOff, "", false, "Drop off the passenger"},
+        {TargetKind::Checkpoint, "the tower", false, "Drive through the checkpoint"},
+        {TargetKind::Finish, "the tower", false, "Reach the finish by the tower"},
+        {TargetKind::Parking, "the school", false, "Park in the glowing bay by the school"},
+        {TargetKind::PickUp, "the park", true, "Land on the pad by the park for the passenger"},
+        {TargetKind::DropOff, "the hospital", true,
+         "Land on the pad at the hospital to drop off the passenger"},
+        {TargetKind::DropOff, "", true, "Land on the pad to drop off the passenger"},
+        {TargetKind::Checkpoint, "the tower", true, "Fly through the ring"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
         game::MissionTarget t;
         t.kind = c.kind;
         t.place = c.place;
+        t.flying = c.flying;
         EXPECT_EQ(game::objective_line(t), c.line);
     }
 }
