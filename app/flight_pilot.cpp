@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "engine/core/game_object.hpp"
 #include "engine/physics/collider.hpp"
@@ -27,13 +28,17 @@ constexpr float kPadClearance = 10.0f;      // metres above the target pad while
 constexpr float kObstacleClearance = 8.0f;  // metres above anything solid near the line
 constexpr float kCorridor =
     6.0f;  // metres either side of the line that count (half a helicopter, and some)
-constexpr float kOverPad = 3.5f;        // metres from the pad's centre to sink onto it
-constexpr float kClimbFirst = 6.0f;     // metres below the wanted height: no forward stick
-constexpr float kTurnStart = 0.22f;     // radians off the target: turn on the spot
-constexpr float kRingApproach = 30.0f;  // metres before a ring flown level with it
-constexpr float kTurnDone = 0.05f;      // radians: on course again
-constexpr float kYawLag = 0.6f;         // seconds from the stick's side reading to the yaw rate
-constexpr float kYawPerSide = 0.3f;     // rad/s of yaw at full side reading (against its drag)
+constexpr float kOverPad = 3.5f;           // metres from the pad's centre to sink onto it
+constexpr float kClimbFirst = 6.0f;        // metres below the wanted height: no forward stick
+constexpr float kTurnStart = 0.22f;        // radians off the target: turn on the spot
+constexpr float kLargestObstacle = 80.0f;  // metres of reach: a city block
+constexpr float kCeilingMargin = 4.0f;     // metres under the height full force holds
+constexpr float kDetourRoom = 6.0f;        // metres more than the corridor round a tall obstacle
+constexpr float kViaReached = 8.0f;        // metres from a detour point that count as there
+constexpr float kRingApproach = 30.0f;     // metres before a ring flown level with it
+constexpr float kTurnDone = 0.05f;         // radians: on course again
+constexpr float kYawLag = 0.6f;            // seconds from the stick's side reading to the yaw rate
+constexpr float kYawPerSide = 0.3f;        // rad/s of yaw at full side reading (against its drag)
 
 Vec3 on_ground(Vec3 v) {
     return {v.x, 0.0f, v.z};
@@ -136,26 +141,96 @@ void FlightPilot::step() {
         return;
     }
     const bool land = target->kind != game::TargetKind::Checkpoint;
+    const std::string name = target->object ? target->object->path() : "";
+    if (name != target_name_) {
+        // What stands in the city is looked at again for each new target: the
+        // level's towers and cranes do not move while it is flown.
+        target_name_ = name;
+        via_.reset();
+        survey();
+    }
+    // Round anything too tall to fly over: by a point beside it, then on.
+    const Vec3 p = heli->transform().position();
+    if (via_ && ground_length(on_ground(*via_ - p)) < kViaReached) via_.reset();
+    if (!via_) via_ = detour(p, target->position);
+    if (via_) {
+        fly(*heli, {via_->x, std::max(via_->y, p.y), via_->z}, false, dt);
+        return;
+    }
     fly(*heli, target->position, land, dt);
 }
 
-float FlightPilot::cruise_height(Vec3 from, Vec3 to, float floor) const {
-    float height = floor;
+void FlightPilot::survey() {
+    solids_.clear();
     const engine::GameObject* heli = player_heli();
     for (const engine::BoxCollider* box : engine_.find_objects_of_type<engine::BoxCollider>()) {
         if (box->is_trigger || !box->enabled()) continue;
         const engine::GameObject& o = box->game_object();
         if (heli && o.transform().is_child_of(heli->transform())) continue;
-        const Vec3 scale = o.transform().lossy_scale();
-        const Vec3 size = box->size * glm::abs(scale);
+        const Vec3 size = box->size * glm::abs(o.transform().lossy_scale());
         const Vec3 centre = box->world_center();
-        const float reach = 0.5f * std::max(size.x, size.z);
         // The ground and the road slabs lie flat: nothing to climb over.
-        if (centre.y + 0.5f * size.y < 1.0f) continue;
-        if (ground_distance_to_segment(centre, from, to) > reach + kCorridor) continue;
-        height = std::max(height, centre.y + 0.5f * size.y + kObstacleClearance);
+        const float top = centre.y + 0.5f * size.y;
+        if (top < 1.0f) continue;
+        // Half the footprint's diagonal: a turned box reaches no further.
+        const float reach = 0.5f * std::hypot(size.x, size.z);
+        // Hills, the ground's tiles and the map's edge are no obstacle to go round.
+        if (!std::isfinite(reach) || reach > kLargestObstacle) continue;
+        solids_.push_back({centre, reach, top, 0.0f});
     }
-    return height;
+}
+
+std::vector<FlightPilot::Obstacle> FlightPilot::obstacles_near(Vec3 from, Vec3 to) const {
+    std::vector<Obstacle> out;
+    const Vec3 line = on_ground(to - from);
+    const float length2 = glm::dot(line, line);
+    for (const Obstacle& o : solids_) {
+        if (ground_distance_to_segment(o.centre, from, to) > o.reach + kCorridor) continue;
+        const float along =
+            length2 > 1e-6f ? glm::dot(on_ground(o.centre - from), line) / length2 : 0.0f;
+        out.push_back({o.centre, o.reach, o.top, along});
+    }
+    return out;
+}
+
+float FlightPilot::ceiling(const engine::GameObject& heli) const {
+    const auto* flight = heli.get_component<game::HelicopterController>();
+    const engine::PhysicsWorld* world = engine::PhysicsWorld::of(engine_);
+    const float g = world ? -world->gravity().y : 9.81f;
+    // Where full engine force only just holds the helicopter up, less a margin to climb on.
+    return flight->EffectiveHeight * (1.0f - g / game::HelicopterController::kMaxEngineForce) -
+           kCeilingMargin;
+}
+
+float FlightPilot::cruise_height(Vec3 from, Vec3 to, float floor) const {
+    float height = floor;
+    for (const Obstacle& o : obstacles_near(from, to))
+        height = std::max(height, o.top + kObstacleClearance);
+    const engine::GameObject* heli = player_heli();
+    return heli ? std::min(height, std::max(floor, ceiling(*heli))) : height;
+}
+
+std::optional<Vec3> FlightPilot::detour(Vec3 from, Vec3 to) const {
+    const engine::GameObject* heli = player_heli();
+    if (!heli) return std::nullopt;
+    const float top_reach = ceiling(*heli) - kObstacleClearance;
+    const Vec3 d = on_ground(to - from);
+    if (ground_length(d) < 1e-3f) return std::nullopt;
+    const Vec3 n = right_on_ground(d / ground_length(d));
+    const std::vector<Obstacle> near = obstacles_near(from, to);
+    const Obstacle* first = nullptr;
+    for (const Obstacle& o : near) {
+        // Too tall to fly over, ahead, and not the one it is passing now.
+        if (o.top < top_reach || o.along <= 0.0f || o.along >= 1.0f) continue;
+        if (ground_length(on_ground(o.centre - from)) < o.reach + kCorridor) continue;
+        if (!first || o.along < first->along) first = &o;
+    }
+    if (!first) return std::nullopt;
+    // Round it on the side the line passes it.
+    const float side = glm::dot(on_ground(first->centre - from), n) > 0.0f ? -1.0f : 1.0f;
+    Vec3 via = first->centre + n * side * (first->reach + kCorridor + kDetourRoom);
+    via.y = to.y;
+    return via;
 }
 
 void FlightPilot::hold_height(engine::GameObject& heli, float want_height, float /*dt*/) {

@@ -14,7 +14,9 @@
 // its line, turns on the spot towards the target (only one stick axis counts at
 // a time), then pushes forward, tilts back to brake before a pad, and sinks
 // onto it. A ring is flown through at the ring's own height.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.hpp"
 #include "engine/input/input.hpp"
@@ -39,16 +41,36 @@ public:
     std::string report() const;
 
 private:
+    // A solid box near the line: its centre, the reach of its footprint from
+    // there, its top, and where along the line it stands (0 at the start, 1 at
+    // the end).
+    struct Obstacle {
+        engine::Vec3 centre;
+        float reach;
+        float top;
+        float along;
+    };
+    // Every solid box of the scene worth flying round or over, into solids_.
+    void survey();
+    std::vector<Obstacle> obstacles_near(engine::Vec3 from, engine::Vec3 to) const;
+    // The highest it can hold with some force to spare.
+    float ceiling(const engine::GameObject& heli) const;
+    // A point beside the first obstacle ahead too tall to fly over, if any.
+    std::optional<engine::Vec3> detour(engine::Vec3 from, engine::Vec3 to) const;
     void fly(engine::GameObject& heli, engine::Vec3 target, bool land, float dt);
     void hold_height(engine::GameObject& heli, float want_height, float dt);
-    // At least `floor`, and clear of anything solid near the line from `from` to `to`.
+    // At least `floor`, and clear of anything solid near the line from `from`
+    // to `to`, up to the ceiling.
     float cruise_height(engine::Vec3 from, engine::Vec3 to, float floor) const;
     void set_stick(float side, float forward);
     void set_throttle(float value);
 
     engine::Engine& engine_;
     engine::Input& input_;
-    bool turning_ = false;  // turning on the spot towards the target
+    std::string target_name_;          // the target flown to
+    std::optional<engine::Vec3> via_;  // the detour point on the way to it
+    std::vector<Obstacle> solids_;     // as surveyed for this target
+    bool turning_ = false;             // turning on the spot towards the target
     bool throttle_up_ = false;
     double last_time_ = -1.0;
 };

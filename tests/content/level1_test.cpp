@@ -24,7 +24,9 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
+#include "engine/ui/joystick.hpp"
 #include "engine/ui/key_shortcuts.hpp"
+#include "engine/ui/touch_only.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/vehicle/car_camera.hpp"
 #include "engine/vehicle/car_controller.hpp"
@@ -1058,6 +1060,29 @@ TEST(Level1Scene, TheEveryThirdAdvertCountGoesOnAcrossLevelStarts) {
         const auto asked = interstitials() - shown_before;
         EXPECT_EQ(game::AdsUtility::ad_Counter, static_cast<int>((counter + asked) % 3));
     }
+}
+
+// The flying controls (gp_3's second child, shown for a helicopter): the
+// throttle slider the controller and the flight model read, and the on-screen
+// stick feeding the axes the flight model reads, with its knob inside it.
+TEST(Level1Scene, FlyingControlsHoldTheThrottleAndTheStick) {
+    Level1 f;
+    ASSERT_TRUE(f.start(2, 0)) << f.error;
+    auto& gp = f.gp();
+    GameObject* flying = gp.gp_3->child(1);
+    ASSERT_NE(flying, nullptr);
+    ASSERT_TRUE(gp.flyingSlider);
+    EXPECT_EQ(gp.flyingSlider->game_object().parent(), flying);
+    engine::Joystick* stick = flying->get_component_in_children<engine::Joystick>(true);
+    ASSERT_NE(stick, nullptr);
+    EXPECT_EQ(stick->horizontal_axis, "Horizontal");
+    EXPECT_EQ(stick->vertical_axis, "Vertical");
+    EXPECT_EQ(stick->check(), "");
+    ASSERT_TRUE(stick->handle);
+    EXPECT_EQ(stick->handle->parent(), &stick->game_object());
+    // Shown while a finger flies; the throttle stays in sight for the keys too.
+    EXPECT_NE(stick->game_object().get_component<engine::TouchOnly>(), nullptr);
+    EXPECT_EQ(gp.flyingSlider->game_object().get_component_in_parent<engine::TouchOnly>(), nullptr);
 }
 
 // The helicopter chapter: each flight's vehicles are helicopters with the layout

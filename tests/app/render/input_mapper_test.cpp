@@ -239,7 +239,8 @@ TEST(Bindings, FileEntriesReplaceOnlyTheActionsTheyName) {
     // What scripts may press: the defaults' actions and axes and the file's own.
     EXPECT_EQ(b.action_names(), (std::set<std::string>{"back", "camera", "console", "horn", "pause",
                                                        "reset", "screenshot", "space", "submit"}));
-    EXPECT_EQ(b.axis_names(), (std::set<std::string>{"Horizontal", "Throttle", "Vertical"}));
+    EXPECT_EQ(b.axis_names(),
+              (std::set<std::string>{"Horizontal", "Throttle", "ThrottleDown", "Vertical"}));
 }
 
 TEST(Bindings, BadFilesSayWhereAndLeaveTheBindingsAlone) {

@@ -9,7 +9,6 @@
 // A level takes about 0.3 s of CPU in the default build and some ten times that
 // under the address sanitizer, so the sanitizer build drives two levels of each
 // chapter (the first and the sixth) unless ROADWING_ALL_LEVELS=1 asks for all.
-#include <cstdlib>
 #include <string>
 #include <tuple>
 
@@ -17,25 +16,6 @@
 
 namespace playthrough {
 namespace {
-
-bool sanitized_build() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#else
-    return false;
-#endif
-#else
-    return false;
-#endif
-}
-
-bool every_level_wanted() {
-    const char* all = std::getenv("ROADWING_ALL_LEVELS");
-    return !sanitized_build() || (all && std::string(all) == "1");
-}
 
 class DriveLevel : public Playthrough,
                    public ::testing::WithParamInterface<std::tuple<int, int>> {};

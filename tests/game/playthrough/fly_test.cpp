@@ -4,7 +4,8 @@
 // the pads and hurdles, flies through every ring, sinks onto the pick-up pad,
 // and glides onto the drop-off's landing pad. The level must end on its result
 // panel with the reward and 50 coins a ring paid; a failure names the level,
-// the target and where the helicopter was.
+// the target and where the helicopter was. The sanitizer build flies levels 1
+// and 6 only unless ROADWING_ALL_LEVELS=1 asks for all (as the driving test).
 #include <string>
 
 #include "game/vehicles/HelicopterController.hpp"
@@ -17,6 +18,8 @@ class FlyLevel : public Playthrough, public ::testing::WithParamInterface<int> {
 
 TEST_P(FlyLevel, ThePilotFinishesItByFlying) {
     const int index = GetParam();
+    if (!every_level_wanted() && index != 0 && index != 5)
+        GTEST_SKIP() << "sanitizer build: levels 1 and 6 only (ROADWING_ALL_LEVELS=1 for all)";
     const std::string L = level_path(2, index);
     ASSERT_TRUE(prepare_store("store-set Selected_level int " + std::to_string(index) +
                               "\nstore-set unlockLevel2 int 10\n"));

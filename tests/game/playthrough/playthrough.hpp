@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -27,6 +28,28 @@
 namespace playthrough {
 
 namespace fs = std::filesystem;
+
+// Whether this build runs under the address sanitizer (some ten times slower).
+inline bool sanitized_build() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+// Whether a test over every level plays them all: always, but in the
+// sanitizer build only when ROADWING_ALL_LEVELS=1 asks (else levels 1 and 6).
+inline bool every_level_wanted() {
+    const char* all = std::getenv("ROADWING_ALL_LEVELS");
+    return !sanitized_build() || (all && std::string(all) == "1");
+}
 
 // "Levels/Chapter0/Level03": the scene path of a level object.
 inline std::string level_path(int chapter, int index) {

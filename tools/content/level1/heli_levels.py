@@ -57,8 +57,10 @@ def heli_stop(name, x, z, top, yaw, drop_target, path, shirt, stop_type):
                    GroundCamera="carCamera", DropTarget=drop_target,
                    Driver=f"{path}/{name}/" + ("ArrivedPassenger" if is_drop else
                                                "WaitingPassenger"))
+    # The pick-up's volume reaches 2 m past the pad's edge: a helicopter set down beside
+    # the pad is taken onto it.
     volume = box_collider((6, 1.5, 6), trigger=True) if is_drop else \
-        box_collider((10, 3, 10), center=(0, 0.5, 0), trigger=True)
+        box_collider((16, 3, 16), center=(0, 0.5, 0), trigger=True)
     kids = [person("ArrivedPassenger" if is_drop else "WaitingPassenger", shirt,
                    pos=(3, -HELI_Y + 0.05, -4.2), active=not is_drop),
             stop_cutscene(-1)]
@@ -139,7 +141,7 @@ HELI_LEVELS = [
     dict(objective="Pick up the doctor on the hospital roof and fly her through two rings "
                    "to the tower pad by the school.",
          start=(120, -120), pick=("roof", 160, -160, HOSPITAL_ROOF),
-         rings=[(120, 40, -200), (80, 35, -200)], drop=("tower", 40, -240, 16), hurdles=[],
+         rings=[(120, 38, -200), (80, 35, -200)], drop=("tower", 40, -240, 16), hurdles=[],
          cutscene=None),
     dict(objective="A traveller waits on the station roof. Mind the mast, fly the rings "
                    "and land in the park.",
@@ -153,7 +155,7 @@ HELI_LEVELS = [
     dict(objective="The harbour crane swings over the quay: collect the sailor on the pier "
                    "and fly him to the hospital roof.",
          start=(280, -200), pick=("harbour", 330, -120, PIER),
-         rings=[(280, 40, -40), (200, 45, -80)], drop=("roof", 160, -160, HOSPITAL_ROOF),
+         rings=[(280, 36, -40), (200, 38, -80)], drop=("roof", 160, -160, HOSPITAL_ROOF),
          hurdles=[("mast", 280, -90, 60)], cutscene=None),
     dict(objective="Between the masts: pick up the fan on a tower by the stadium and fly "
                    "the rings to the fire station.",
