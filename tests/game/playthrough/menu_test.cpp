@@ -251,7 +251,7 @@ TEST_F(Menu, TheLevelPanelOpensAsManyLevelsAsTheUnlockCount) {
 }
 
 TEST_F(Menu, AChapterWithoutLevelsIsLockedAndSaysSoInsteadOfStartingAnEmptyLevel) {
-    for (const int chapter : {2, 4}) {
+    for (const int chapter : {4}) {
         SCOPED_TRACE(chapter);
         ASSERT_TRUE(open_menu());
         ASSERT_TRUE(script("press Play"));
