@@ -124,6 +124,8 @@ def display_car(template, name, pos, yaw, active=None):
     held = ([{"type": "HelicopterController", "enabled": False},
              {"type": "ThrottleKeys", "enabled": False}]
             if template in HELICOPTER_NAMES else [{"type": "CarController", "enabled": False}])
+    if template in HELICOPTER_NAMES:
+        pos = (pos[0], pos[1] + 0.7, pos[2])  # its skids, 1.35 m below its origin, on the floor
     return inst(template, name=name, tag="Untagged", pos=pos, rot=(0, yaw, 0), active=active,
                 components=[comp("Rigidbody", is_kinematic=True), *held],
                 override={"Sounds/EngineSound": {"components": [

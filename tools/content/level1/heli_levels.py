@@ -129,7 +129,9 @@ QUAY = 1.3
 PIER = 0.4
 
 # Chapter 2, made by hand and getting harder: longer flights, more rings, rings lower
-# between buildings, cranes and masts across the line. Each entry: the objective, the
+# between buildings, cranes and masts across the line. The first flights' rings hang at
+# 40-44 m, where a throttle held up levels the helicopter off (48 m); later ones lower,
+# where the throttle must be worked. Each entry: the objective, the
 # start (x, z) on open ground, the pick-up pad and the drop-off pad (kind, x, z, surface
 # height), the rings in order (x, y, z), the hurdles (see `hurdle`), and the opening
 # cutscene (None: the cutscene builder fills it where a level has one).
@@ -137,20 +139,20 @@ HELI_LEVELS = [
     dict(objective="Take off, land on the pad in the park for the passenger, fly through "
                    "the ring and land on the tower pad by the cinema.",
          start=(-120, 40), pick=("park", -160, 80, LAWN),
-         rings=[(-120, 30, 160)], drop=("tower", -40, 200, 20), hurdles=[], cutscene=None),
+         rings=[(-120, 44, 160)], drop=("tower", -40, 200, 20), hurdles=[], cutscene=None),
     dict(objective="Pick up the doctor on the hospital roof and fly her through two rings "
                    "to the tower pad by the school.",
          start=(120, -120), pick=("roof", 160, -160, HOSPITAL_ROOF),
-         rings=[(120, 38, -200), (80, 35, -200)], drop=("tower", 40, -240, 16), hurdles=[],
+         rings=[(120, 44, -200), (80, 42, -200)], drop=("tower", 40, -240, 16), hurdles=[],
          cutscene=None),
     dict(objective="A traveller waits on the station roof. Mind the mast, fly the rings "
                    "and land in the park.",
          start=(-200, -200), pick=("roof", -160, -160, STATION_ROOF),
-         rings=[(-200, 30, -80), (-200, 30, 0)], drop=("park", -160, 80, LAWN),
+         rings=[(-200, 44, -80), (-200, 40, 0)], drop=("park", -160, 80, LAWN),
          hurdles=[("mast", -200, -120, 55)], cutscene=None),
     dict(objective="Fly the chef from the market roof down the river to the harbour quay.",
          start=(-280, 200), pick=("roof", -240, 240, MARKET_ROOF),
-         rings=[(-120, 25, 280), (40, 25, 280), (200, 25, 280)], drop=("harbour", 294, 120, QUAY),
+         rings=[(-120, 38, 280), (40, 32, 280), (200, 28, 280)], drop=("harbour", 294, 120, QUAY),
          hurdles=[("crane", 120, 250, 45, 90, 30)], cutscene=None),
     dict(objective="The harbour crane swings over the quay: collect the sailor on the pier "
                    "and fly him to the hospital roof.",
