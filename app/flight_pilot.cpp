@@ -38,7 +38,7 @@ constexpr float kViaReached = 8.0f;        // metres from a detour point that co
 constexpr float kRingApproach = 30.0f;     // metres before a ring flown level with it
 constexpr float kTurnDone = 0.05f;         // radians: on course again
 constexpr float kYawLag = 0.6f;            // seconds from the stick's side reading to the yaw rate
-constexpr float kYawPerSide = 0.3f;        // rad/s of yaw at full side reading (against its drag)
+constexpr float kYawPerSide = 0.6f;        // rad/s of yaw at full side reading (against its drag)
 
 Vec3 on_ground(Vec3 v) {
     return {v.x, 0.0f, v.z};
@@ -176,7 +176,7 @@ void FlightPilot::survey() {
         const float reach = 0.5f * std::hypot(size.x, size.z);
         // Hills, the ground's tiles and the map's edge are no obstacle to go round.
         if (!std::isfinite(reach) || reach > kLargestObstacle) continue;
-        solids_.push_back({centre, reach, top, 0.0f});
+        solids_.push_back({centre, reach, top, centre.y - 0.5f * size.y, 0.0f});
     }
 }
 
@@ -188,7 +188,7 @@ std::vector<FlightPilot::Obstacle> FlightPilot::obstacles_near(Vec3 from, Vec3 t
         if (ground_distance_to_segment(o.centre, from, to) > o.reach + kCorridor) continue;
         const float along =
             length2 > 1e-6f ? glm::dot(on_ground(o.centre - from), line) / length2 : 0.0f;
-        out.push_back({o.centre, o.reach, o.top, along});
+        out.push_back({o.centre, o.reach, o.top, o.bottom, along});
     }
     return out;
 }
@@ -204,8 +204,11 @@ float FlightPilot::ceiling(const engine::GameObject& heli) const {
 
 float FlightPilot::cruise_height(Vec3 from, Vec3 to, float floor) const {
     float height = floor;
-    for (const Obstacle& o : obstacles_near(from, to))
+    for (const Obstacle& o : obstacles_near(from, to)) {
+        // A crane's jib high over the way is flown under, not over.
+        if (o.bottom > floor + kObstacleClearance) continue;
         height = std::max(height, o.top + kObstacleClearance);
+    }
     const engine::GameObject* heli = player_heli();
     return heli ? std::min(height, std::max(floor, ceiling(*heli))) : height;
 }
@@ -222,6 +225,7 @@ std::optional<Vec3> FlightPilot::detour(Vec3 from, Vec3 to) const {
     for (const Obstacle& o : near) {
         // Too tall to fly over, ahead, and not the one it is passing now.
         if (o.top < top_reach || o.along <= 0.0f || o.along >= 1.0f) continue;
+        if (o.bottom > std::max(from.y, to.y) + kObstacleClearance) continue;  // flown under
         if (ground_length(on_ground(o.centre - from)) < o.reach + kCorridor) continue;
         if (!first || o.along < first->along) first = &o;
     }

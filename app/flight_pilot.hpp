@@ -42,12 +42,13 @@ public:
 
 private:
     // A solid box near the line: its centre, the reach of its footprint from
-    // there, its top, and where along the line it stands (0 at the start, 1 at
-    // the end).
+    // there, its top and bottom, and where along the line it stands (0 at the
+    // start, 1 at the end).
     struct Obstacle {
         engine::Vec3 centre;
         float reach;
         float top;
+        float bottom;
         float along;
     };
     // Every solid box of the scene worth flying round or over, into solids_.

@@ -146,9 +146,9 @@ std::string flight_line(const MissionTarget& t) {
     };
     switch (t.kind) {
         case TargetKind::PickUp:
-            return "Land on the pad" + near("by") + " for the passenger";
+            return "Land on the pick-up pad" + near("by");
         case TargetKind::DropOff:
-            return "Land on the pad" + near("at") + " to drop off the passenger";
+            return "Land on the drop-off pad" + near("at");
         case TargetKind::Checkpoint:
             return "Fly through the ring";
         case TargetKind::Finish:

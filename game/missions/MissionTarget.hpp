@@ -34,8 +34,8 @@ std::vector<MissionTarget> remaining_mission_targets(const engine::Engine& e);
 // The HUD's one-line goal for a target: "Pick up the passenger by the stadium",
 // "Drop off the passenger at the market hall", "Drive through the checkpoint",
 // "Reach the finish by the tower", "Park in the glowing bay by the school"; in
-// a flight "Land on the pad by the park for the passenger", "Fly through the
-// ring", "Land on the pad at the hospital to drop off the passenger".
+// a flight "Land on the pick-up pad by the park", "Fly through the ring",
+// "Land on the drop-off pad at the hospital" (one line on a phone's HUD).
 std::string objective_line(const MissionTarget& t);
 
 }  // namespace game

@@ -202,7 +202,7 @@ TEST_F(GuidedRide, TheRouteRunsFromTheCarAlongTheStreetsToTheTarget) {
 TEST_F(GuidedRide, AFlightIsGuidedInTheAirStraightToTheTarget) {
     c.gp->isGroundCar = false;
     step();
-    EXPECT_EQ(text.text, "Land on the pad by the stadium for the passenger");
+    EXPECT_EQ(text.text, "Land on the pick-up pad by the stadium");
     EXPECT_EQ(map.marks.route,
               (std::vector<Vec3>{car.root->transform().position(), pickup.transform().position()}));
     pick_up();

@@ -157,10 +157,9 @@ TEST(ObjectiveLine, NamesThePlaceWhenThereIsOne) {
         {TargetKind::Checkpoint, "the tower", false, "Drive through the checkpoint"},
         {TargetKind::Finish, "the tower", false, "Reach the finish by the tower"},
         {TargetKind::Parking, "the school", false, "Park in the glowing bay by the school"},
-        {TargetKind::PickUp, "the park", true, "Land on the pad by the park for the passenger"},
-        {TargetKind::DropOff, "the hospital", true,
-         "Land on the pad at the hospital to drop off the passenger"},
-        {TargetKind::DropOff, "", true, "Land on the pad to drop off the passenger"},
+        {TargetKind::PickUp, "the park", true, "Land on the pick-up pad by the park"},
+        {TargetKind::DropOff, "the hospital", true, "Land on the drop-off pad at the hospital"},
+        {TargetKind::DropOff, "", true, "Land on the drop-off pad"},
         {TargetKind::Checkpoint, "the tower", true, "Fly through the ring"},
     };
     for (const Case& c : cases) {

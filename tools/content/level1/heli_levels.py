@@ -169,7 +169,7 @@ HELI_LEVELS = [
          start=(-200, 40), pick=("park", -160, 80, LAWN),
          rings=[(-120, 20, 40), (-120, 20, -40), (-40, 22, -40), (-40, 20, -120)],
          drop=("tower", -120, -120, 22),
-         hurdles=[("crane", -80, -40, 40, 0, 24), ("chimney", -120, 0, 50)], cutscene=None),
+         hurdles=[("crane", -80, -50, 40, -90, 24), ("chimney", -120, 0, 50)], cutscene=None),
     dict(objective="Cranes at the docks: take the engineer from the quay through the rings "
                    "round the harbour to the school.",
          start=(280, 0), pick=("harbour", 294, 40, QUAY),
