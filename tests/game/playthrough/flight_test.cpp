@@ -1,8 +1,8 @@
 // The helicopter chapter's first flight on the shipped gameplay scene, flown
 // headless by a fixed script of the throttle slider and the stick alone (no
-// teleport, no pilot): take off from the junction, climb over the park's
-// trees, fly north-west to the pad on the park's lawn, cut the throttle and
-// sink onto it, where the stop catches the helicopter and the drop-off opens.
+// teleport, no pilot): take off from the junction, climb, fly north up the
+// street to the pick-up tower, cut the throttle and sink onto its pad, where
+// the stop catches the helicopter and the drop-off opens.
 #include <cmath>
 #include <string>
 
@@ -32,13 +32,13 @@ TEST_F(Playthrough, HelicopterFliesToThePickUpPadAndIsCaught) {
     // Throttle up: the engine force climbs 5 a second, the lift passes gravity
     // after two; then full forward stick (the start faces the pad), and the
     // throttle cut lets the force fall away so the helicopter sinks onto the
-    // pad 57 m away.
+    // tower's pad 80 m north.
     ASSERT_TRUE(
-        script("slider flyingSlider 1\nwait 3\naxis Vertical 1\nwait 2.5\n"
+        script("slider flyingSlider 1\nwait 3\naxis Vertical 1\nwait 3.5\n"
                "axis Vertical 0\nslider flyingSlider 0\n"));
     EXPECT_FALSE(heli->isLanding) << "took off";
-    EXPECT_GT(heli->transform().position().y, 12.0f)
-        << "climbed above the trees " << where(&heli->game_object());
+    EXPECT_GT(heli->transform().position().y, 14.0f)
+        << "climbed above the tower " << where(&heli->game_object());
     ASSERT_TRUE(script("wait 12"));
     // The stop goes once it has caught the helicopter; the drop-off opens.
     engine::Transform* drop = lh.transform().find("Drop");
@@ -46,12 +46,13 @@ TEST_F(Playthrough, HelicopterFliesToThePickUpPadAndIsCaught) {
     EXPECT_TRUE(drop->game_object().active_self())
         << "chapter 2 level 1: the helicopter was not caught on the pick-up pad; it is "
         << where(&heli->game_object());
-    // Caught on the pad: on its skids on the pad, not beside it or above it.
+    // Caught on the pad: on its skids on the tower's top, not beside it or above it.
     engine::Transform* pad = lh.transform().find("PickUpPad");
     ASSERT_NE(pad, nullptr);
     const engine::Vec3 off = heli->transform().position() - pad->position();
     EXPECT_LT(std::hypot(off.x, off.z), 1.0f) << where(&heli->game_object());
-    EXPECT_LT(heli->transform().position().y, 3.0f) << where(&heli->game_object());
+    EXPECT_GT(heli->transform().position().y, 14.0f) << where(&heli->game_object());
+    EXPECT_LT(heli->transform().position().y, 17.0f) << where(&heli->game_object());
 }
 
 }  // namespace

@@ -57,10 +57,11 @@ def heli_stop(name, x, z, top, yaw, drop_target, path, shirt, stop_type):
                    GroundCamera="carCamera", DropTarget=drop_target,
                    Driver=f"{path}/{name}/" + ("ArrivedPassenger" if is_drop else
                                                "WaitingPassenger"))
-    # The pick-up's volume reaches 2 m past the pad's edge: a helicopter set down beside
-    # the pad is taken onto it.
+    # The pick-up's volume reaches 6 m past the pad's edge: a helicopter set down beside
+    # the pad (the engine force takes seconds to build, so short hops are hard) is taken
+    # onto it.
     volume = box_collider((6, 1.5, 6), trigger=True) if is_drop else \
-        box_collider((16, 3, 16), center=(0, 0.5, 0), trigger=True)
+        box_collider((24, 3.5, 24), center=(0, 0.75, 0), trigger=True)
     kids = [person("ArrivedPassenger" if is_drop else "WaitingPassenger", shirt,
                    pos=(3, -HELI_Y + 0.05, -4.2), active=not is_drop),
             stop_cutscene(-1)]
@@ -136,10 +137,10 @@ PIER = 0.4
 # height), the rings in order (x, y, z), the hurdles (see `hurdle`), and the opening
 # cutscene (None: the cutscene builder fills it where a level has one).
 HELI_LEVELS = [
-    dict(objective="Take off, land on the pad in the park for the passenger, fly through "
-                   "the ring and land on the tower pad by the cinema.",
-         start=(-120, 40), pick=("park", -160, 80, LAWN),
-         rings=[(-120, 44, 160)], drop=("tower", -40, 200, 20), hurdles=[], cutscene=None),
+    dict(objective="Take off, fly up the street to the tower pad for the passenger, on "
+                   "through the ring and right to the tower pad by the cinema.",
+         start=(-120, 40), pick=("tower", -120, 120, 14),
+         rings=[(-120, 44, 200)], drop=("tower", -40, 200, 20), hurdles=[], cutscene=None),
     dict(objective="Pick up the doctor on the hospital roof and fly her through two rings "
                    "to the tower pad by the school.",
          start=(120, -120), pick=("roof", 160, -160, HOSPITAL_ROOF),
