@@ -43,7 +43,8 @@ def levels(rng):
         chapters.append(obj(f"Chapter{ch}", comp(
             "ChapterScript", levelArray=[f"{base}/{l['name']}" for l in lv],
             minimapHeight=MINIMAP_HEIGHT[ch]), children=lv or None,
-            comment={2: "The helicopter chapter: flights between towers' pads.",
+            comment={2: "The helicopter chapter: flights between pads on towers, roofs, the "
+                        "park and the quay.",
                      4: "Free roam: its handler and missions are not in this scene yet."}.get(ch)))
     return obj("Levels", children=chapters)
 
