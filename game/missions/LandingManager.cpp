@@ -27,21 +27,21 @@ void LandingManager::on_trigger_enter(engine::Collider& other) {
                          ": a helicopter arrived with no level controller; the pad stays");
         return;
     }
+    engine::GameObject* cam_object = gp->flyingCamera.get();
+    auto* cam = cam_object ? cam_object->get_component<FollowTargetCamera>() : nullptr;
+    engine::GameObject* heli = cam ? cam->Target.get() : nullptr;
+    // Taking the controls away with nothing to land would leave the player
+    // stuck on the pad with no HUD: the pad stays for a helicopter to come.
+    if (!heli || !heli->get_component<HelicopterController>()) {
+        engine::log_line("LandingManager " + game_object().path() +
+                         ": the flying camera follows no helicopter; the pad stays");
+        return;
+    }
     start_routine(FadeRoutine());
     switch_off_pad();
     gp->hide_all_game_play_buttons();
-
-    engine::GameObject* cam_object = gp->flyingCamera.get();
-    auto* cam = cam_object ? cam_object->get_component<FollowTargetCamera>() : nullptr;
     if (cam) cam->set_enabled(false);
     if (engine::Slider* throttle = gp->flyingSlider.get()) throttle->set_value(0.0f);
-
-    engine::GameObject* heli = cam ? cam->Target.get() : nullptr;
-    if (!heli) {
-        engine::log_line("LandingManager " + game_object().path() +
-                         ": the flying camera follows no helicopter; nothing lands");
-        return;
-    }
     if (cam_object) cam_object->transform().set_parent(&heli->transform());
     land(*heli);
 }

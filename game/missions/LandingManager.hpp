@@ -5,7 +5,8 @@
 // "Landing" plays, and the helicopter glides onto `targetTransform` over 2 s
 // (ending turned 90 degrees left of the target's yaw) with the flying camera
 // riding along as its child. The pad works once; it does not end the level
-// (a drop-off stop on the pad does that).
+// (a drop-off stop on the pad does that). With no helicopter followed by the
+// flying camera the pad takes nothing away and stays.
 #include "engine/core/component.hpp"
 #include "engine/core/fields.hpp"
 #include "engine/core/game_object.hpp"

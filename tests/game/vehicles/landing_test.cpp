@@ -132,4 +132,28 @@ TEST_F(Landing, OnlyTheParkBodyLandsAndAPadLandsOnce) {
     EXPECT_FALSE(volume->enabled());
 }
 
+// A camera following nothing (or no helicopter) lands nothing: the pad must
+// not take the controls and the HUD away and leave the player stranded.
+TEST_F(Landing, WithNoHelicopterFollowedThePadTakesNothingAway) {
+    heli->tag = "Park";
+    GameObject& other = object("NotAHelicopter");
+    struct Case {
+        const char* what;
+        GameObject* target;
+    } cases[] = {{"no target", nullptr}, {"a target without flight", &other}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        follow->Target.reset(k.target);
+        heli->transform().set_position(Vec3(0, 0.5f, 0));
+        body->set_velocity(Vec3(0.0f));
+        EXPECT_FALSE(climb_into_pad(6.0f)) << "the pad switched off";
+        EXPECT_TRUE(ctl->enabled());
+        EXPECT_TRUE(follow->enabled());
+        EXPECT_GT(throttle->value, 0.0f);
+        EXPECT_FALSE(c.fade->active_self());
+        EXPECT_TRUE(c.controls->active_self()) << "the HUD was hidden";
+        EXPECT_EQ(camera->transform().parent(), nullptr);
+    }
+}
+
 }  // namespace
