@@ -116,13 +116,15 @@ def hud():
                           obj("CrossV", rect((6, 220)), image((1, 1, 1, 0.25))),
                           obj("Knob", rect((100, 100)), image((1, 1, 1, 0.85)))])
     flying = obj("FlyingControls", full(), active=False, children=[
-        obj("flyingSlider", rect((90, 250), (110, low + 155), (0, 0)),
+        # 210 tall: its handle (40) stays clear of the advert strip at the bottom and of
+        # the label over it at the top, and the label clear of the damage bar.
+        obj("flyingSlider", rect((90, 210), (110, low + 135), (0, 0)),
             image((0.1, 0.12, 0.16, 0.6)),
             comp("Slider", direction=2, fill_rect="Canvas/gp_3/FlyingControls/flyingSlider/Fill",
                  handle_rect="Canvas/gp_3/FlyingControls/flyingSlider/Handle"),
             children=[obj("Fill", full(), image((0.2, 0.7, 1.0, 0.8))),
                       obj("Handle", rect((110, 40)), image((1, 1, 1, 1))),
-                      label("ThrottleLabel", "THROTTLE", 22, (0, 146), (160, 30))]),
+                      label("ThrottleLabel", "THROTTLE", 22, (0, 142), (160, 30))]),
         stick])
     gp_3 = obj("gp_3", full(), active=False, children=[ground, flying])
     coins = obj("CoinsPanel", rect((260, 80), (-150, -60), (1, 1)), image((0, 0, 0, 0.5)),
