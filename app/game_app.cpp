@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/autopilot.hpp"
+#include "app/flight_pilot.hpp"
 #include "app/window/input_mapper.hpp"
 #include "engine/anim/anim.hpp"
 #include "engine/audio/audio_backend.hpp"
@@ -327,6 +328,16 @@ bool bound_with_argument(const engine::Button& button, std::string_view operatio
 
 void GameApp::drive(float seconds) {
     Autopilot pilot(*engine_, *input_);
+    pilot_to_the_end(pilot, "drive", seconds);
+}
+
+void GameApp::fly(float seconds) {
+    FlightPilot pilot(*engine_, *input_);
+    pilot_to_the_end(pilot, "fly", seconds);
+}
+
+template <class Pilot>
+void GameApp::pilot_to_the_end(Pilot& pilot, const char* verb, float seconds) {
     const double until = engine_->time().unscaled_time + seconds;
     LevelOutcome outcome = level_outcome();
     while (outcome == LevelOutcome::Playing && engine_->time().unscaled_time < until &&
@@ -340,10 +351,10 @@ void GameApp::drive(float seconds) {
     if (outcome == LevelOutcome::Complete) return;
     char lead[80];
     if (outcome == LevelOutcome::Failed)
-        std::snprintf(lead, sizeof lead, "drive: the level failed: ");
+        std::snprintf(lead, sizeof lead, "%s: the level failed: ", verb);
     else
-        std::snprintf(lead, sizeof lead,
-                      "drive: the level was not completed in %g s: ", static_cast<double>(seconds));
+        std::snprintf(lead, sizeof lead, "%s: the level was not completed in %g s: ", verb,
+                      static_cast<double>(seconds));
     throw engine::ConsoleError(1, lead + where);
 }
 
@@ -383,6 +394,15 @@ void GameApp::add_console_commands() {
               if (!(seconds > 0.0f))
                   throw engine::ConsoleError(2, "SECONDS must be a number of seconds > 0");
               drive(seconds);
+          });
+    c.add("fly",
+          "fly SECONDS             (fly the helicopter to the level's targets with the "
+          "throttle and stick)",
+          1, 1, [this](const Args& a) {
+              const float seconds = engine::Console::parse_float(a[0], "SECONDS");
+              if (!(seconds > 0.0f))
+                  throw engine::ConsoleError(2, "SECONDS must be a number of seconds > 0");
+              fly(seconds);
           });
     c.add("store-delete", "store-delete KEY", 1, 1,
           [this, saved](const Args& a) { saved(store_->remove(a[0]), a[0]); });

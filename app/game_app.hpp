@@ -110,6 +110,11 @@ private:
     // or fail panel shows or SECONDS of real game time pass; anything but the
     // result panel fails the script (status 1) naming level, target and car.
     void drive(float seconds);
+    // The console's `fly SECONDS`: the same for the helicopter, with the
+    // flight pilot on the throttle slider and the stick.
+    void fly(float seconds);
+    template <class Pilot>
+    void pilot_to_the_end(Pilot& pilot, const char* verb, float seconds);
 
     GameOptions options_;
     std::unique_ptr<engine::ManualClock> manual_clock_;

@@ -28,7 +28,10 @@ Bindings Bindings::defaults() {
         {"camera", {SDL_CONTROLLER_BUTTON_Y}},    {"horn", {SDL_CONTROLLER_BUTTON_X}},
         {"pause", {SDL_CONTROLLER_BUTTON_START}}, {"reset", {SDL_CONTROLLER_BUTTON_BACK}}};
     b.pad_axes = {{"Horizontal", {SDL_CONTROLLER_AXIS_LEFTX, false}},
-                  {"Vertical", {SDL_CONTROLLER_AXIS_LEFTY, true}}};
+                  {"Vertical", {SDL_CONTROLLER_AXIS_LEFTY, true}},
+                  // The helicopter's throttle: the right trigger slides it up, the left down.
+                  {"Throttle", {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, false}},
+                  {"ThrottleDown", {SDL_CONTROLLER_AXIS_TRIGGERLEFT, false}}};
     return b;
 }
 

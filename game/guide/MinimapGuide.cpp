@@ -119,9 +119,9 @@ void MinimapGuide::plan_route(engine::MapMarks& marks, const engine::GameObject*
         return;
     }
     const engine::Vec3 from = car->transform().position();
-    if (!car->get_component<engine::CarController>()) {
-        // A flying vehicle goes straight over the blocks: a route along the
-        // streets would lead it the long way round.
+    if (target->flying || !car->get_component<engine::CarController>()) {
+        // In the air the streets mean nothing, and a flying vehicle goes straight
+        // over the blocks: the way is the straight line.
         routed_to_ = nullptr;
         route_.clear();
         marks.route = {from, target->position};

@@ -3,9 +3,9 @@
 // vehicle as an arrow pointing its heading, the current target as a large icon
 // (held at the map's edge as an arrow towards it when it is off the map),
 // every other remaining target as a small one, the shortest way to the current
-// target along the city's streets, and the names of the places on the map
-// (those the targets are at stand out). The icons differ by shape as well as
-// colour: stops and bays are dots, checkpoints and finishes diamonds.
+// target along the city's streets (in a flight, the straight line), and the names of the places on
+// the map (those the targets are at stand out). The icons differ by shape as well as colour: stops
+// and bays are dots, checkpoints and finishes diamonds.
 //
 // The route is asked of the street graph again when the target changes, when
 // the vehicle has moved `route_step` metres since, and at least every

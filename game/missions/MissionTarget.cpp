@@ -51,6 +51,8 @@ MissionTarget make_target(const engine::Engine& e, engine::GameObject& object, T
     const auto* volume = object.get_component<engine::Collider>();
     t.position = volume ? volume->world_center() : object.transform().position();
     t.place = nearest_place(e, t.position);
+    const Gameplay_Script_Handler* gp = Gameplay_Script_Handler::_instance.get();
+    t.flying = gp && !gp->isGroundCar;
     return t;
 }
 
@@ -171,7 +173,35 @@ std::optional<MissionTarget> current_mission_target(const engine::Engine& e) {
     return all.front();
 }
 
+namespace {
+
+std::string flight_line(const MissionTarget& t) {
+    const auto near = [&t](const char* word) {
+        return t.place.empty() ? std::string() : std::string(" ") + word + " " + t.place;
+    };
+    switch (t.kind) {
+        case TargetKind::PickUp:
+            return "Land on the pick-up pad" + near("by");
+        case TargetKind::DropOff:
+            return "Land on the drop-off pad" + near("at");
+        case TargetKind::Checkpoint:
+            return "Fly through the ring";
+        case TargetKind::Finish:
+            return "Fly to the finish" + near("by");
+        case TargetKind::Parking:
+            return "Land on the glowing pad" + near("by");
+        case TargetKind::RideMarker:
+            return "Fly into a taxi marker" + near("by") + " for a ride";
+        case TargetKind::FlyMarker:
+            return "Fly into a helicopter marker" + near("by");
+    }
+    return {};
+}
+
+}  // namespace
+
 std::string objective_line(const MissionTarget& t) {
+    if (t.flying) return flight_line(t);
     const auto near = [&t](const char* word) {
         return t.place.empty() ? std::string() : std::string(" ") + word + " " + t.place;
     };

@@ -24,7 +24,8 @@ struct MissionTarget {
         nullptr;  // the trigger's object (a stop, a checkpoint, a finish line, a bay)
     engine::Vec3 position{0.0f};  // where a car must be to reach it (centre of its volume)
     TargetKind kind = TargetKind::PickUp;
-    std::string place;  // nearest PlaceName's text ("the stadium"), or ""
+    std::string place;    // nearest PlaceName's text ("the stadium"), or ""
+    bool flying = false;  // the level is flown (the player's vehicle is no ground car)
 };
 
 // What the active level wants the player to reach next. None outside a level
@@ -33,10 +34,11 @@ std::optional<MissionTarget> current_mission_target(const engine::Engine& e);
 // Every target still to reach in the active level, the current one first.
 std::vector<MissionTarget> remaining_mission_targets(const engine::Engine& e);
 // The HUD's one-line goal for a target: "Pick up the passenger by the stadium",
-// "Drop off the passenger at the market hall", "Drive through the checkpoint"
-// (a ring in the air: "Fly through the ring"), "Reach the finish by the tower",
-// "Park in the glowing bay by the school", "Drive into a taxi marker by the park
-// for a ride" (free roam).
+// "Drop off the passenger at the market hall", "Drive through the checkpoint",
+// "Reach the finish by the tower", "Park in the glowing bay by the school",
+// "Drive into a taxi marker by the park for a ride" (free roam); in a flight
+// "Land on the pick-up pad by the park", "Fly through the ring", "Land on the
+// drop-off pad at the hospital" (one line on a phone's HUD).
 std::string objective_line(const MissionTarget& t);
 
 }  // namespace game

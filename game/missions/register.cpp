@@ -3,6 +3,7 @@
 #include "game/missions/CheckPointHandler.hpp"
 #include "game/missions/CheckPoints.hpp"
 #include "game/missions/CheckTrigger.hpp"
+#include "game/missions/LandingManager.hpp"
 #include "game/missions/PickDropTrigger.hpp"
 #include "game/missions/PlaceName.hpp"
 // Cutscene actors.
@@ -21,6 +22,7 @@ void register_mission_components(engine::ComponentRegistry& registry) {
     // Cutscene actors: the chosen vehicle's copy and the straight-ahead mover.
     registry.add<CutsceneCarMatcher>("CutsceneCarMatcher");
     registry.add<CutsceneAnim>("CutsceneAnim");
+    registry.add<LandingManager>("LandingManager");
 }
 
 void reset_mission_statics() {}

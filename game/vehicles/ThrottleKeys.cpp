@@ -17,7 +17,7 @@ void ThrottleKeys::on_enable() {
 void ThrottleKeys::on_update() {
     const engine::Input* input = engine().get<engine::Input>();
     if (!slider || !input) return;
-    const float axis = input->axis("Throttle");
+    const float axis = input->axis("Throttle") - input->axis("ThrottleDown");
     if (std::abs(axis) < 1e-3f) return;
     const float range = slider->max_value - slider->min_value;
     // Real time: the throttle answers the hands even in the slowed seconds of

@@ -1,7 +1,8 @@
 #pragma once
 // Keyboard and pad hands on the helicopter's throttle: while the virtual axis
 // "Throttle" is held it moves the level controller's `flyingSlider` up or down
-// at `rate` of its range per second, as a thumb sliding it would. The slider
+// at `rate` of its range per second, as a thumb sliding it would; "ThrottleDown"
+// (a pad's left trigger, while the right one is "Throttle") slides it down. The slider
 // stays the one throttle the flight model reads; touch still drags it.
 #include "engine/core/component.hpp"
 #include "engine/core/fields.hpp"

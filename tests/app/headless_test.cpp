@@ -202,7 +202,8 @@ TEST_F(Headless, EachKindOfBadInputEndsWithItsStatusAndMessage) {
          "reset, space, submit)"},
         {{"--headless", "--script", (dir / "axis.rw").string()},
          2,
-         "axis.rw:1: unknown axis 'vertical' (known: Horizontal, Throttle, Vertical)"},
+         "axis.rw:1: unknown axis 'vertical' (known: Horizontal, Throttle, ThrottleDown, "
+         "Vertical)"},
         // Flags outside their range, each named with the range it allows.
         {{"--headless", "--frames", "9223372036854775808"},
          2,

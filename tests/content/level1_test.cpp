@@ -25,7 +25,9 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
+#include "engine/ui/joystick.hpp"
 #include "engine/ui/key_shortcuts.hpp"
+#include "engine/ui/touch_only.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/vehicle/car_camera.hpp"
 #include "engine/vehicle/car_controller.hpp"
@@ -44,6 +46,7 @@
 #include "game/missions/CheckPointHandler.hpp"
 #include "game/missions/CheckPoints.hpp"
 #include "game/missions/CheckTrigger.hpp"
+#include "game/missions/LandingManager.hpp"
 #include "game/missions/MissionTarget.hpp"
 #include "game/missions/PickDropTrigger.hpp"
 #include "game/missions/PlaceName.hpp"
@@ -1430,10 +1433,34 @@ TEST(Level1Scene, TheEveryThirdAdvertCountGoesOnAcrossLevelStarts) {
     }
 }
 
+// The flying controls (gp_3's second child, shown for a helicopter): the
+// throttle slider the controller and the flight model read, and the on-screen
+// stick feeding the axes the flight model reads, with its knob inside it.
+TEST(Level1Scene, FlyingControlsHoldTheThrottleAndTheStick) {
+    Level1 f;
+    ASSERT_TRUE(f.start(2, 0)) << f.error;
+    auto& gp = f.gp();
+    GameObject* flying = gp.gp_3->child(1);
+    ASSERT_NE(flying, nullptr);
+    ASSERT_TRUE(gp.flyingSlider);
+    EXPECT_EQ(gp.flyingSlider->game_object().parent(), flying);
+    engine::Joystick* stick = flying->get_component_in_children<engine::Joystick>(true);
+    ASSERT_NE(stick, nullptr);
+    EXPECT_EQ(stick->horizontal_axis, "Horizontal");
+    EXPECT_EQ(stick->vertical_axis, "Vertical");
+    EXPECT_EQ(stick->check(), "");
+    ASSERT_TRUE(stick->handle);
+    EXPECT_EQ(stick->handle->parent(), &stick->game_object());
+    // Shown while a finger flies; the throttle stays in sight for the keys too.
+    EXPECT_NE(stick->game_object().get_component<engine::TouchOnly>(), nullptr);
+    EXPECT_EQ(gp.flyingSlider->game_object().get_component_in_parent<engine::TouchOnly>(), nullptr);
+}
+
 // The helicopter chapter: each flight's vehicles are helicopters with the layout
-// the stops rely on, its stops stand on their towers' pads and its rings hang
-// in the air, under the height where the lift runs out.
-TEST(Level1Scene, HelicopterChapterFliesBetweenTowersPads) {
+// the stops rely on, its stops stand on their pads (towers, roofs, the park, the
+// quay), the drop-off has a landing pad, and its rings hang in the air, under
+// the height where the lift runs out.
+TEST(Level1Scene, HelicopterChapterFliesBetweenPads) {
     Level1 f;
     ASSERT_TRUE(f.start(2, 0)) << f.error;
     auto& gp = f.gp();
@@ -1475,17 +1502,28 @@ TEST(Level1Scene, HelicopterChapterFliesBetweenTowersPads) {
         for (const char* stop : {"PickUp", "Drop"}) {
             SCOPED_TRACE(stop);
             engine::Transform* s = lh.transform().find(stop);
-            engine::Transform* tower = lh.transform().find(std::string(stop) + "Tower/Shaft");
-            ASSERT_TRUE(s && tower);
+            // A pad is a tower's shaft or a slab laid on a roof, lawn or quay.
+            engine::Transform* pad = lh.transform().find(std::string(stop) + "Pad/Shaft");
+            if (!pad) pad = lh.transform().find(std::string(stop) + "Pad/Slab");
+            ASSERT_TRUE(s && pad);
             const engine::Vec3 at = s->position();
-            const engine::Vec3 top =
-                tower->position() + engine::Vec3(0, tower->local_scale().y / 2, 0);
+            const engine::Vec3 top = pad->position() + engine::Vec3(0, pad->local_scale().y / 2, 0);
             EXPECT_NEAR(at.x, top.x, 0.1f);
             EXPECT_NEAR(at.z, top.z, 0.1f);
             EXPECT_GT(at.y, top.y);
-            EXPECT_LT(at.y, top.y + 1.0f) << "the stop's volume sits on the pad";
+            EXPECT_LT(at.y, top.y + 1.5f)
+                << "the stop holds the helicopter on its skids on the pad";
             EXPECT_NE(s->game_object().get_component<game::PickDropTrigger>(), nullptr);
         }
+        // The drop-off's landing pad glides the helicopter onto the stop's own pose.
+        engine::Transform* landing = lh.transform().find("Drop/LandingPad");
+        ASSERT_NE(landing, nullptr);
+        auto* lm = landing->game_object().get_component<game::LandingManager>();
+        ASSERT_NE(lm, nullptr);
+        ASSERT_TRUE(lm->targetTransform);
+        EXPECT_EQ(lm->targetTransform->transform().parent(), lh.transform().find("Drop"));
+        auto* volume = landing->game_object().get_component<engine::Collider>();
+        ASSERT_TRUE(volume && volume->is_trigger);
         ASSERT_FALSE(lh.checkpoints.empty());
         for (const auto& ring : lh.checkpoints) {
             ASSERT_TRUE(ring);

@@ -46,7 +46,8 @@ def levels(rng):
         chapter = obj(f"Chapter{ch}", comp(
             "ChapterScript", levelArray=[f"{base}/{l['name']}" for l in lv],
             minimapHeight=MINIMAP_HEIGHT[ch]), children=lv or None,
-            comment={2: "The helicopter chapter: flights between towers' pads.",
+            comment={2: "The helicopter chapter: flights between pads on towers, roofs, the "
+                        "park and the quay.",
                      4: "Free roam: the handler, its start points, markers and missions."}.get(ch))
         if ch == 4:
             chapter["components"].append(free_roam_handler())

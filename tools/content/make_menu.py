@@ -21,8 +21,8 @@ import zlib
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from make_level1 import (CITY_CARS, STUNT_CARS, comp, dumps, full, image, inst, mesh,  # noqa: E402
-                         obj, r2, rect, write_outputs)
+from make_level1 import (CITY_CARS, HELICOPTERS, STUNT_CARS, comp, dumps, full,  # noqa: E402
+                         image, inst, mesh, obj, r2, rect, write_outputs)
 
 ROOT = Path(__file__).resolve().parents[2]
 ASSETS = ROOT / "assets"
@@ -38,10 +38,11 @@ OP = "Menus_Script_Handler."
 
 # Chapter names on the mode buttons, and the vehicles each chapter's levels
 # spawn (None: the chapter has no levels in the gameplay scene yet).
+HELICOPTER_NAMES = {h[0] for h in HELICOPTERS}
 CHAPTERS = [
     ("City rides", CITY_CARS),
     ("Rush hour", CITY_CARS),
-    ("Sky taxi", None),
+    ("Sky taxi", HELICOPTERS),
     ("Evening race", STUNT_CARS),
     ("Free roam", CITY_CARS),
     ("Dusk parking", STUNT_CARS),
@@ -119,10 +120,15 @@ def screen(name, children, active=False):
 # --- The showroom ------------------------------------------------------------------
 
 def display_car(template, name, pos, yaw, active=None):
-    """A vehicle template standing still: no driving, no engine sound, no player tags."""
+    """A vehicle template standing still: no driving (or flying), no engine sound, no player
+    tags. A helicopter's rotors still turn."""
+    held = ([{"type": "HelicopterController", "enabled": False},
+             {"type": "ThrottleKeys", "enabled": False}]
+            if template in HELICOPTER_NAMES else [{"type": "CarController", "enabled": False}])
+    if template in HELICOPTER_NAMES:
+        pos = (pos[0], pos[1] + 0.7, pos[2])  # its skids, 1.35 m below its origin, on the floor
     return inst(template, name=name, tag="Untagged", pos=pos, rot=(0, yaw, 0), active=active,
-                components=[comp("Rigidbody", is_kinematic=True),
-                            {"type": "CarController", "enabled": False}],
+                components=[comp("Rigidbody", is_kinematic=True), *held],
                 override={"Sounds/EngineSound": {"components": [
                     {"type": "AudioSource", "enabled": False}]},
                     "Body/Park": {"tag": "Untagged"},

@@ -240,7 +240,8 @@ TEST(Bindings, FileEntriesReplaceOnlyTheActionsTheyName) {
     EXPECT_EQ(b.action_names(),
               (std::set<std::string>{"back", "camera", "console", "frame_times", "horn", "pause",
                                      "reset", "screenshot", "space", "submit"}));
-    EXPECT_EQ(b.axis_names(), (std::set<std::string>{"Horizontal", "Throttle", "Vertical"}));
+    EXPECT_EQ(b.axis_names(),
+              (std::set<std::string>{"Horizontal", "Throttle", "ThrottleDown", "Vertical"}));
 }
 
 TEST(Bindings, BadFilesSayWhereAndLeaveTheBindingsAlone) {

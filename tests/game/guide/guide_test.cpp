@@ -209,6 +209,23 @@ TEST_F(GuidedRide, AFlyingVehicleIsShownTheStraightLineOverTheBlocks) {
     EXPECT_GT(map.marks.route.size(), 2u);
 }
 
+// In a flight the goal line speaks of pads and rings, and the minimap's way is
+// the straight line from the helicopter to the target, over the streets.
+TEST_F(GuidedRide, AFlightIsGuidedInTheAirStraightToTheTarget) {
+    c.gp->isGroundCar = false;
+    step();
+    EXPECT_EQ(text.text, "Land on the pick-up pad by the stadium");
+    EXPECT_EQ(map.marks.route,
+              (std::vector<Vec3>{car.root->transform().position(), pickup.transform().position()}));
+    pick_up();
+    EXPECT_EQ(text.text, "Fly through the ring");
+    EXPECT_EQ(map.marks.route,
+              (std::vector<Vec3>{car.root->transform().position(), gate.transform().position()}))
+        << "not along the streets by C";
+    EXPECT_TRUE(pillar.active_self()) << "the beacon stands under the ring";
+    EXPECT_FLOAT_EQ(pillar.transform().position().x, gate.transform().position().x);
+}
+
 TEST_F(GuidedRide, TheRouteIsRenewedAsTheCarMovesAndGoneWithoutATarget) {
     pick_up();
     // Back at the south end: the way to the arch now starts there.

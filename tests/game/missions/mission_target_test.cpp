@@ -146,25 +146,35 @@ TEST(ObjectiveLine, NamesThePlaceWhenThereIsOne) {
     struct Case {
         TargetKind kind;
         const char* place;
+        bool flying;
         const char* line;
         float height = 2.0f;  // metres: where a car must be, or a ring in the air
     };
     const Case cases[] = {
-        {TargetKind::PickUp, "the stadium", "Pick up the passenger by the stadium"},
-        {TargetKind::DropOff, "the market hall", "Drop off the passenger at the market hall"},
-        {TargetKind::DropOff, "", "Drop off the passenger"},
-        {TargetKind::Checkpoint, "the tower", "Drive through the checkpoint"},
-        {TargetKind::Finish, "the tower", "Reach the finish by the tower"},
-        {TargetKind::Parking, "the school", "Park in the glowing bay by the school"},
-        {TargetKind::Checkpoint, "the tower", "Fly through the ring", 36.0f},
-        {TargetKind::RideMarker, "the park", "Drive into a taxi marker by the park for a ride"},
-        {TargetKind::FlyMarker, "", "Drive into a helicopter marker to fly"},
+        {TargetKind::PickUp, "the stadium", false, "Pick up the passenger by the stadium"},
+        {TargetKind::DropOff, "the market hall", false,
+         "Drop off the passenger at the market hall"},
+        {TargetKind::DropOff, "", false, "Drop off the passenger"},
+        {TargetKind::Checkpoint, "the tower", false, "Drive through the checkpoint"},
+        {TargetKind::Finish, "the tower", false, "Reach the finish by the tower"},
+        {TargetKind::Parking, "the school", false, "Park in the glowing bay by the school"},
+        {TargetKind::PickUp, "the park", true, "Land on the pick-up pad by the park"},
+        {TargetKind::DropOff, "the hospital", true, "Land on the drop-off pad at the hospital"},
+        {TargetKind::DropOff, "", true, "Land on the drop-off pad"},
+        {TargetKind::Checkpoint, "the tower", true, "Fly through the ring"},
+        // A ring high above the street reads as one even when the vehicle drives.
+        {TargetKind::Checkpoint, "the tower", false, "Fly through the ring", 36.0f},
+        {TargetKind::RideMarker, "the park", false,
+         "Drive into a taxi marker by the park for a ride"},
+        {TargetKind::FlyMarker, "", false, "Drive into a helicopter marker to fly"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
         game::MissionTarget t;
         t.kind = c.kind;
         t.place = c.place;
         t.position.y = c.height;
+        t.flying = c.flying;
         EXPECT_EQ(game::objective_line(t), c.line);
     }
 }

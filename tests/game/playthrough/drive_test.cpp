@@ -9,7 +9,6 @@
 // A level takes about 0.3 s of CPU in the default build and some ten times that
 // under the address sanitizer, so the sanitizer build drives two levels of each
 // chapter (the first and the sixth) unless ROADWING_ALL_LEVELS=1 asks for all.
-#include <cstdlib>
 #include <string>
 #include <tuple>
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/autopilot.hpp"
+#include "app/flight_pilot.hpp"
 #include "engine/nav/street_graph.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
@@ -35,103 +36,6 @@ std::string at(const engine::GameObject* o) {
                   static_cast<double>(p.y), static_cast<double>(p.z));
     return buf;
 }
-
-float heading_of(engine::Vec3 v) {
-    return std::atan2(v.x, v.z);
-}
-
-float wrap(float a) {
-    while (a > glm::pi<float>())
-        a -= glm::two_pi<float>();
-    while (a < -glm::pi<float>())
-        a += glm::two_pi<float>();
-    return a;
-}
-
-// A pilot with a player's controls: the throttle slider and the "Horizontal"
-// (yaw) and "Vertical" (forward) axes, set through console lines as a script
-// sets them. It climbs to a cruising height, turns to face the mission's
-// current target, flies at it slowing as it nears, and sinks onto a pad.
-class HeliPilot {
-public:
-    explicit HeliPilot(app::GameApp& game) : game_(game) {}
-
-    void step() {
-        auto* gp = game::Gameplay_Script_Handler::_instance.get();
-        engine::GameObject* heli = gp ? gp->carObject.get() : nullptr;
-        auto* hc = heli ? heli->get_component<game::HelicopterController>() : nullptr;
-        auto* body = heli ? heli->get_component<engine::Rigidbody>() : nullptr;
-        const auto target = game::current_mission_target(game_.engine());
-        if (!hc || !body || !target || body->is_kinematic) {
-            set(0.0f, 0.0f, 0.0f);
-            return;
-        }
-        const engine::Vec3 p = heli->transform().position();
-        const engine::Vec3 v = body->velocity();
-        const engine::Vec3 to = target->position - p;
-        const float dist = std::hypot(to.x, to.z);
-        const bool stop =
-            target->kind == game::TargetKind::PickUp || target->kind == game::TargetKind::DropOff;
-
-        // Height: over the buildings between, then the ring's height, or a few
-        // metres over the pad until above it, then down into its volume.
-        float want = target->position.y;
-        if (stop) want = dist > 3.0f ? target->position.y + 6.0f : target->position.y - 3.0f;
-        if (dist > 60.0f) want = std::max(want, kCruise);
-        const float lift_share = std::max(0.2f, 1.0f - p.y / hc->EffectiveHeight);
-        const float accel = 1.2f * (want - p.y) - 1.8f * v.y;
-        const float force = (kGravity + accel) / lift_share;
-        const float throttle = force > hc->EngineForce() ? 1.0f : 0.0f;
-
-        // Heading, damped by the turn rate so the yaw does not overshoot.
-        const float yaw = heading_of(heli->transform().forward());
-        const float rate = have_yaw_ ? wrap(yaw - last_yaw_) / dt() : 0.0f;
-        last_yaw_ = yaw;
-        have_yaw_ = true;
-        const float error = wrap(heading_of(to) - yaw) - 0.6f * rate;
-        float side = 0.0f, forward = 0.0f;
-        const bool high_enough = p.y > std::min(want, kCruise) - 8.0f;
-        if (std::abs(error) > 0.12f && dist > 2.0f) {
-            side = error > 0.0f ? 1.0f : -1.0f;
-        } else if (high_enough && dist > 1.5f) {
-            const engine::Vec3 f = heli->transform().forward();
-            const float along = v.x * f.x + v.z * f.z;
-            const float pace = stop ? std::min(kTopPace, 0.5f * dist) : kTopPace;
-            if (along < pace) forward = 1.0f;
-        }
-        set(throttle, side, forward);
-    }
-
-    void release() { set(0.0f, 0.0f, 0.0f); }
-
-private:
-    static constexpr float kCruise = 55.0f;   // metres: above every building on the way
-    static constexpr float kTopPace = 11.0f;  // m/s, near the top speed the drag allows
-
-    float dt() const { return static_cast<float>(game_.engine().time().delta); }
-
-    void set(float throttle, float side, float forward) {
-        if (throttle == throttle_ && side == side_ && forward == forward_) return;
-        // While the HUD is hidden (a stop's cutscene) a player cannot touch the
-        // slider either; the controls are set again once it shows.
-        auto* gp = game::Gameplay_Script_Handler::_instance.get();
-        engine::Slider* slider = gp ? gp->flyingSlider.get() : nullptr;
-        if (!slider || !slider->game_object().active_in_hierarchy()) return;
-        throttle_ = throttle;
-        side_ = side;
-        forward_ = forward;
-        const engine::ConsoleResult r = game_.console().run_script(
-            "slider flyingSlider " + std::to_string(throttle) + "\naxis Horizontal " +
-                std::to_string(side) + "\naxis Vertical " + std::to_string(forward),
-            "pilot");
-        if (r.status != 0) ADD_FAILURE() << "pilot: " << r.message;
-    }
-
-    app::GameApp& game_;
-    float throttle_ = -1.0f, side_ = -1.0f, forward_ = -1.0f;
-    float last_yaw_ = 0.0f;
-    bool have_yaw_ = false;
-};
 
 class FreeRoam : public Playthrough {
 protected:
@@ -163,7 +67,7 @@ protected:
 
     template <class Done>
     bool fly_until(Done done, double seconds) {
-        HeliPilot pilot(*game);
+        app::FlightPilot pilot(game->engine(), game->input());
         const double until = game->engine().time().unscaled_time + seconds;
         while (!done() && game->engine().time().unscaled_time < until) {
             pilot.step();

@@ -10,6 +10,7 @@
 #include "engine/store/store.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/audio/SoundManager_Script.hpp"
+#include "game/level/ChapterScript.hpp"
 #include "game/progress/GameConstants.hpp"
 #include "tests/game/playthrough/menu_run.hpp"
 
@@ -250,27 +251,26 @@ TEST_F(Menu, TheLevelPanelOpensAsManyLevelsAsTheUnlockCount) {
     }
 }
 
-TEST_F(Menu, AChapterWithoutLevelsIsLockedAndSaysSoInsteadOfStartingAnEmptyLevel) {
-    for (const int chapter : {2}) {
-        SCOPED_TRACE(chapter);
-        ASSERT_TRUE(open_menu());
-        ASSERT_TRUE(script("press Play"));
-        const std::string button = "Canvas/ModeSelection/Mode" + std::to_string(chapter);
-        EXPECT_TRUE(active(button + "/ComingSoon"));
-        EXPECT_FALSE(script("press SelectMode " + std::to_string(chapter)))
-            << "its mode button is locked";
-        // Reached anyway (a stored chapter, the garage shortcut): a notice, and the
-        // mode selection stays.
-        menus().SelectMode(chapter);
-        EXPECT_TRUE(active("Canvas/ComingSoon"));
-        EXPECT_TRUE(active("Canvas/ModeSelection"));
-        EXPECT_FALSE(active("Canvas/LevelSelection"));
-        EXPECT_FALSE(active("Canvas/Garage"));
-        EXPECT_EQ(game->store().get_int("Selected_level", -1), -1);
-        ASSERT_TRUE(script("wait 3.1\nexpect inactive Canvas/ComingSoon\nexpect scene Menu"));
-        ASSERT_TRUE(
-            script("press SelectMode 1\nexpect active Canvas/LevelSelection/Chapter1Levels"));
-    }
+// Every chapter ships with its levels now; a chapter whose levels are missing
+// (a trimmed build, a stored chapter of a later version) says so instead of
+// starting an empty level, and the mode selection stays.
+TEST_F(Menu, AChapterWithoutLevelsSaysSoInsteadOfStartingAnEmptyLevel) {
+    ASSERT_TRUE(open_menu());
+    ASSERT_TRUE(script("press Play"));
+    for (int chapter = 0; chapter < 6; ++chapter)
+        EXPECT_FALSE(active("Canvas/ModeSelection/Mode" + std::to_string(chapter) + "/ComingSoon"))
+            << "chapter " << chapter << " is open";
+    game::ChapterScript* emptied = menus().chapters.at(3).get();
+    ASSERT_NE(emptied, nullptr);
+    emptied->levelArray.clear();
+    menus().SelectMode(3);
+    EXPECT_TRUE(active("Canvas/ComingSoon"));
+    EXPECT_TRUE(active("Canvas/ModeSelection"));
+    EXPECT_FALSE(active("Canvas/LevelSelection"));
+    EXPECT_FALSE(active("Canvas/Garage"));
+    EXPECT_EQ(game->store().get_int("Selected_level", -1), -1);
+    ASSERT_TRUE(script("wait 3.1\nexpect inactive Canvas/ComingSoon\nexpect scene Menu"));
+    ASSERT_TRUE(script("press SelectMode 1\nexpect active Canvas/LevelSelection/Chapter1Levels"));
 }
 
 TEST_F(Menu, BackButtonsLeadBackThroughTheScreens) {

@@ -208,16 +208,17 @@ TEST_F(Helicopter, ThrottleKeysSlideTheThrottleAtTheirRateWithinItsRange) {
     ASSERT_EQ(keys.slider.get(), throttle);
     struct Case {
         float axis;
+        float down;  // the pad's left trigger ("ThrottleDown")
         double seconds;
         float low, high;  // the slider's value after
-    } cases[] = {{1.0f, 0.5, 0.27f, 0.33f},
-                 {1.0f, 5.0, 1.0f, 1.0f},
-                 {-1.0f, 0.5, 0.67f, 0.73f},
-                 {0.0f, 1.0, 0.67f, 0.73f},
-                 {-1.0f, 5.0, 0.0f, 0.0f}};
+    } cases[] = {{1.0f, 0.0f, 0.5, 0.27f, 0.33f},  {1.0f, 0.0f, 5.0, 1.0f, 1.0f},
+                 {-1.0f, 0.0f, 0.5, 0.67f, 0.73f}, {0.0f, 0.0f, 1.0, 0.67f, 0.73f},
+                 {0.0f, 1.0f, 0.5, 0.37f, 0.43f},  {1.0f, 1.0f, 1.0, 0.37f, 0.43f},
+                 {-1.0f, 0.0f, 5.0, 0.0f, 0.0f}};
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.axis);
+        SCOPED_TRACE(testing::Message() << k.axis << " down " << k.down);
         input.set_axis("Throttle", k.axis);
+        input.set_axis("ThrottleDown", k.down);
         run_real(k.seconds);
         EXPECT_GE(throttle->value, k.low);
         EXPECT_LE(throttle->value, k.high);

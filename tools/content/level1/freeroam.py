@@ -15,7 +15,18 @@ from level1.templates import *  # noqa: F401,F403
 from level1.vehicles import *  # noqa: F401,F403
 from level1.hud import *  # noqa: F401,F403
 from level1.missions import *  # noqa: F401,F403
-from level1.heli_levels import HELICOPTERS, air_ring, heading_deg, pad_tower
+from level1.heli_levels import HELICOPTERS, air_ring, heading_deg
+
+
+def pad_tower(name, x, z, height):
+    """A landing tower on a junction: a solid shaft with a glowing pad on top, so a flight
+    has a roof to land on wherever a mission needs one."""
+    return obj(name, pos=(x, 0, z), children=[
+        obj("Shaft", mesh("box", "building_grey"), solid(), pos=(0, height / 2, 0),
+            scale=(12, height, 12)),
+        piece("Pad", "box", "pad_marking", (0, height + 0.02, 0), (9, 0.04, 9), shadows=False),
+        piece("PadRing", "box", "glow_green", (0, height + 0.03, 0), (11, 0.02, 11),
+              shadows=False)])
 
 
 class RandomRoute:

@@ -167,19 +167,34 @@ def hud():
                     color=(0.8, 0.15, 0.1, 0.8), font=34, axis=("Vertical", -1.0)),
         icon_button("HornButton", "HORN", (-270, low + 230), ["HonkHorn"], (1, 0),
                     size=(130, 100), font=28)])
-    ground = obj("GroundControls", full(), children=[
+    ground = obj("GroundControls", full(), *touch_only, children=[
         icon_button("SteerLeft", "<", (110, low + 80), [], (0, 0), size=(160, 160), font=80,
                     axis=("Horizontal", -1.0)),
         icon_button("SteerRight", ">", (300, low + 80), [], (0, 0), size=(160, 160), font=80,
                     axis=("Horizontal", 1.0))])
+    # Flying: the throttle slider stays in sight whatever drives it (it shows how much
+    # throttle is up; E/Q and the pad's triggers slide it too), and the on-screen stick
+    # beside it, for a finger or the mouse, fades while keys or a pad fly.
+    stick_path = "Canvas/gp_3/FlyingControls/FlyingStick"
+    stick = obj("FlyingStick", rect((260, 260), (330, low + 150), (0, 0)),
+                image((0.1, 0.12, 0.16, 0.55)), *touch_only,
+                comp("Joystick", horizontal_axis="Horizontal", vertical_axis="Vertical",
+                     dead_zone=0.12, handle=f"{stick_path}/Knob"),
+                children=[obj("CrossH", rect((220, 6)), image((1, 1, 1, 0.25))),
+                          obj("CrossV", rect((6, 220)), image((1, 1, 1, 0.25))),
+                          obj("Knob", rect((100, 100)), image((1, 1, 1, 0.85)))])
     flying = obj("FlyingControls", full(), active=False, children=[
-        obj("flyingSlider", rect((90, 360), (110, low + 180), (0, 0)),
+        # 210 tall: its handle (40) stays clear of the advert strip at the bottom and of
+        # the label over it at the top, and the label clear of the damage bar.
+        obj("flyingSlider", rect((90, 210), (110, low + 135), (0, 0)),
             image((0.1, 0.12, 0.16, 0.6)),
             comp("Slider", direction=2, fill_rect="Canvas/gp_3/FlyingControls/flyingSlider/Fill",
                  handle_rect="Canvas/gp_3/FlyingControls/flyingSlider/Handle"),
             children=[obj("Fill", full(), image((0.2, 0.7, 1.0, 0.8))),
-                      obj("Handle", rect((110, 40)), image((1, 1, 1, 1)))])])
-    gp_3 = obj("gp_3", full(), *touch_only, active=False, children=[ground, flying])
+                      obj("Handle", rect((110, 40)), image((1, 1, 1, 1))),
+                      label("ThrottleLabel", "THROTTLE", 22, (0, 142), (160, 30))]),
+        stick])
+    gp_3 = obj("gp_3", full(), active=False, children=[ground, flying])
     coins = obj("CoinsPanel", rect((260, 80), (-150, -60), (1, 1)), image((0, 0, 0, 0.5)),
                 children=[obj("CoinIcon", rect((56, 56), (40, 0), (0, 0.5)),
                               image((1, 0.8, 0.1, 1))),

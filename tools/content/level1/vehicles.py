@@ -196,9 +196,12 @@ def helicopter(name, colour):
         piece("Fin", "box", None, (0, 1.1, -5.5), (0.12, 1.4, 0.8), color=dark),
         piece("Mast", "cylinder", "metal", (0, 1.2, 0), (0.25, 0.3, 0.25), decorative=True)])
     return obj(
-        name, comp("Rigidbody", mass=1400, drag=0.8, angular_drag=4.0),
+        name, comp("Rigidbody", mass=1400, drag=0.8, angular_drag=2.0),
+        # EffectiveHeight 60: at full engine force the lift balances gravity at 48 m, so
+        # a throttle held up levels off over the roofs and rings instead of at 80 m,
+        # and the towers and cranes above that are flown round, not over.
         comp("HelicopterController", HelicopterSound="./Sounds/EngineSound",
-             HelicopterModel=".", heliAnimator="./HeliAnimator",
+             HelicopterModel=".", heliAnimator="./HeliAnimator", EffectiveHeight=60,
              boosters=[f"./{b['name']}" for b in boosters]),
         comp("ThrottleKeys"), tag="Player",
         comment=f"{name}: a helicopter; Q/E or the slider throttle, the stick flies it.",
