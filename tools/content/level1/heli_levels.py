@@ -5,6 +5,7 @@ from level1.templates import *  # noqa: F401,F403
 from level1.vehicles import *  # noqa: F401,F403
 from level1.hud import *  # noqa: F401,F403
 from level1.missions import *  # noqa: F401,F403
+from level1.cutscenes import with_heli_opening
 
 HELICOPTERS = [("Helicopter", (0.85, 0.18, 0.15)), ("HelicopterBlue", (0.15, 0.35, 0.85))]
 HELI_Y = 1.35  # the helicopter's origin above the surface its skids rest on
@@ -135,7 +136,8 @@ PIER = 0.4
 # where the throttle must be worked. Each entry: the objective, the
 # start (x, z) on open ground, the pick-up pad and the drop-off pad (kind, x, z, surface
 # height), the rings in order (x, y, z), the hurdles (see `hurdle`), and the opening
-# cutscene (None: the cutscene builder fills it where a level has one).
+# cutscene ("street": the chosen helicopter waits on its street as traffic goes by,
+# then the view glides to the pick-up; None: no opening).
 HELI_LEVELS = [
     dict(objective="Take off, fly up the street to the tower pad for the passenger, on "
                    "through the ring and right to the tower pad by the cinema.",
@@ -150,7 +152,7 @@ HELI_LEVELS = [
                    "and land in the park.",
          start=(-200, -200), pick=("roof", -160, -160, STATION_ROOF),
          rings=[(-200, 44, -80), (-200, 40, 0)], drop=("park", -160, 80, LAWN),
-         hurdles=[("mast", -200, -120, 55)], cutscene=None),
+         hurdles=[("mast", -200, -120, 55)], cutscene="street"),
     dict(objective="Fly the chef from the market roof down the river to the harbour quay.",
          start=(-280, 200), pick=("roof", -240, 240, MARKET_ROOF),
          rings=[(-120, 38, 280), (40, 32, 280), (200, 28, 280)], drop=("harbour", 294, 120, QUAY),
@@ -170,7 +172,7 @@ HELI_LEVELS = [
          start=(-200, 40), pick=("park", -160, 80, LAWN),
          rings=[(-120, 20, 40), (-120, 20, -40), (-40, 22, -40), (-40, 20, -120)],
          drop=("tower", -120, -120, 22),
-         hurdles=[("crane", -80, -50, 40, -90, 24), ("chimney", -120, 0, 50)], cutscene=None),
+         hurdles=[("crane", -80, -50, 40, -90, 24), ("chimney", -120, 0, 50)], cutscene="street"),
     dict(objective="Cranes at the docks: take the engineer from the quay through the rings "
                    "round the harbour to the school.",
          start=(280, 0), pick=("harbour", 294, 40, QUAY),
@@ -230,6 +232,10 @@ def heli_level(index, base_path):
               "picDropTarget": f"{path}/PickUp", "checkpointObject": f"{path}/Checkpoints",
               "checkpoints": [f"{path}/Checkpoints/{r['name']}" for r in ring_objs],
               "mainObjective": objective, "levelObjective": "Fly the passenger"}
-    return obj(f"Level{index + 1:02d}", comp("LevelHandler", **fields),
-               comp("AudioSource", clip="whoosh", volume=0.9), active=False, children=kids,
-               comment=objective)
+    lv = obj(f"Level{index + 1:02d}", comp("LevelHandler", **fields),
+             comp("AudioSource", clip="whoosh", volume=0.9), active=False, children=kids,
+             comment=objective)
+    if level["cutscene"]:
+        # The chosen helicopter on its street with the traffic going by, then its pick-up.
+        lv = with_heli_opening(lv, HELICOPTERS, CITY_CARS, seed=index)
+    return lv
