@@ -147,8 +147,8 @@ def hud_notes():
 
 def hud():
     dark = (0.1, 0.12, 0.2, 1)
-    # gp_1: top bar buttons; gp_2: right-hand pedals and horn; gp_3: steering (ground) or
-    # throttle (flying) on the left.
+    # gp_1: top bar buttons; gp_2: the horn; gp_3: steering and pedals (ground) or the
+    # throttle and the stick (flying).
     # The control groups and the map start hidden: the level set-up shows them once the
     # vehicle is ready.
     gp_1 = obj("gp_1", full(), active=False, children=[
@@ -160,18 +160,21 @@ def hud():
     # keys or a pad drive (the horn key still presses the faded horn button).
     low = BANNER_STRIP + 10  # the lowest edge of a control
     touch_only = [comp("CanvasGroup"), comp("TouchOnly", fade_seconds=0.2)]
-    gp_2 = obj("gp_2", full(), *touch_only, active=False, children=[
+    # The pedals belong to the ground vehicles (gp_3's GroundControls): in the air the
+    # stick is forward and back, and a GO beside it would only be a second stick.
+    pedals = [
         icon_button("Accelerator", "GO", (-100, low + 110), [], (1, 0), size=(150, 220),
                     color=(0.13, 0.65, 0.33, 0.8), axis=("Vertical", 1.0)),
         icon_button("Brake", "STOP", (-270, low + 75), [], (1, 0), size=(150, 150),
-                    color=(0.8, 0.15, 0.1, 0.8), font=34, axis=("Vertical", -1.0)),
+                    color=(0.8, 0.15, 0.1, 0.8), font=34, axis=("Vertical", -1.0))]
+    gp_2 = obj("gp_2", full(), *touch_only, active=False, children=[
         icon_button("HornButton", "HORN", (-270, low + 230), ["HonkHorn"], (1, 0),
                     size=(130, 100), font=28)])
     ground = obj("GroundControls", full(), *touch_only, children=[
         icon_button("SteerLeft", "<", (110, low + 80), [], (0, 0), size=(160, 160), font=80,
                     axis=("Horizontal", -1.0)),
         icon_button("SteerRight", ">", (300, low + 80), [], (0, 0), size=(160, 160), font=80,
-                    axis=("Horizontal", 1.0))])
+                    axis=("Horizontal", 1.0)), *pedals])
     # Flying: the throttle slider stays in sight whatever drives it (it shows how much
     # throttle is up; E/Q and the pad's triggers slide it too), and the on-screen stick
     # beside it, for a finger or the mouse, fades while keys or a pad fly.
