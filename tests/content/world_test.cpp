@@ -28,7 +28,6 @@
 #include "game/missions/register.hpp"
 #include "game/progress/GameConstants.hpp"
 #include "game/traffic/TrafficAI.hpp"
-#include "game/traffic/TrafficAI.hpp"
 #include "tests/content/scene_walk.hpp"
 #include "tests/support/game_fixture.hpp"
 
