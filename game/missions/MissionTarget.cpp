@@ -52,7 +52,9 @@ MissionTarget make_target(const engine::Engine& e, engine::GameObject& object, T
     t.position = volume ? volume->world_center() : object.transform().position();
     t.place = nearest_place(e, t.position);
     const Gameplay_Script_Handler* gp = Gameplay_Script_Handler::_instance.get();
-    t.flying = gp && !gp->isGroundCar;
+    // Only once a vehicle is out: before it (a ground level's opening) isGroundCar
+    // still has its default, and the goal line would speak of pads for a car.
+    t.flying = gp && gp->carObject.get() && !gp->isGroundCar;
     return t;
 }
 

@@ -211,6 +211,15 @@ TEST_F(GuidedRide, AFlyingVehicleIsShownTheStraightLineOverTheBlocks) {
 
 // In a flight the goal line speaks of pads and rings, and the minimap's way is
 // the straight line from the helicopter to the target, over the streets.
+// Before the level's vehicle is out (a ground level's opening), the controller's
+// isGroundCar still has its default: the goal line stays a driver's.
+TEST_F(GuidedRide, BeforeAnyVehicleIsOutTheGoalLineIsADriversOne) {
+    c.gp->isGroundCar = false;
+    c.gp->carObject.reset(nullptr);
+    step();
+    EXPECT_EQ(text.text, "Pick up the passenger by the stadium");
+}
+
 TEST_F(GuidedRide, AFlightIsGuidedInTheAirStraightToTheTarget) {
     c.gp->isGroundCar = false;
     step();
