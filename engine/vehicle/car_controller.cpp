@@ -12,6 +12,7 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/vehicle/car_camera.hpp"
+#include "engine/vehicle/lens_clearance.hpp"
 #include "engine/vehicle/vehicle_recovery.hpp"
 
 namespace engine {
@@ -434,6 +435,7 @@ void register_vehicle_components(ComponentRegistry& registry) {
     registry.add<CarCamera>("CarCamera")
         .op("NextCameraMode", &CarCamera::next_camera_mode)
         .op("Snap", &CarCamera::snap);
+    registry.add<LensClearance>("LensClearance");
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/math/math.hpp"
+#include "engine/vehicle/lens_clearance.hpp"
 
 namespace game {
 
@@ -26,6 +27,9 @@ void FollowTargetCamera::snap() {
 void FollowTargetCamera::on_fixed_update() {
     // No target (the vehicle was destroyed): the camera stays where it is.
     if (!Target) return;
+    // The lens keeps out of walls but not out of the helicopter it follows.
+    if (auto* lens = game_object().get_component_in_children<engine::LensClearance>())
+        lens->ignore.reset(Target.get());
     const float dt = engine().time().fixed_delta;
     engine::Transform& self = transform();
     self.set_position(engine::lerp(self.position(), Target->transform().position(),

@@ -24,8 +24,11 @@ def world_rigs():
                                  RotationFolowForce=2.5),
             active=False, comment="Camera of the flying vehicles: the rig follows the "
                                   "helicopter level, its lens sits behind and above.",
+            # The lens comes in short of a wall between it and the helicopter (flying
+            # low between buildings it would otherwise sit inside one).
             children=[obj("FlyingLens", comp("Camera", field_of_view=62, far_clip=1500,
                                              depth=0), comp("AudioListener"),
+                          comp("LensClearance", pivot_height=2, radius=0.5, min_distance=4),
                           pos=(0, 7, -18), rot=(14, 0, 0))]),
         obj("Minimap", comment="The minimap rig; its camera stays above the vehicle and turns "
                                "with it, so the way ahead is up the map.",
