@@ -86,12 +86,12 @@ def air_ring(name, x, y, z, yaw):
                        comp("CheckPointHandler")), *bars])
 
 
-def hurdle(name, spec):
+def hurdle(name, shape):
     """An obstacle to fly round or over, every solid part tagged "hurdles":
     ("mast", x, z, height)                    a striped radio mast with a light on top;
     ("crane", x, z, height, yaw, jib)         a building crane, its jib at the top;
     ("chimney", x, z, height)                 a brick chimney 6 m square."""
-    kind, x, z, h = spec[:4]
+    kind, x, z, h = shape[:4]
     if kind == "mast":
         stripes = [piece(f"Stripe{k}", "box", "car_red" if k % 2 else "pad_marking",
                          (0, h * (k + 0.5) / 6, 0), (1.3, h / 6, 1.3), decorative=True)
@@ -101,7 +101,7 @@ def hurdle(name, spec):
             *stripes,
             piece("Light", "sphere", "car_red", (0, h + 0.6, 0), (1.2, 1.2, 1.2), shadows=False)])
     if kind == "crane":
-        yaw, jib = spec[4], spec[5]
+        yaw, jib = shape[4], shape[5]
         return obj(name, pos=(x, 0, z), rot=(0, yaw, 0), children=[
             obj("Mast", mesh("box", "car_yellow"), solid(), pos=(0, h / 2, 0),
                 scale=(2, h, 2), tag="hurdles"),
