@@ -72,11 +72,8 @@ def comp(type_name, **fields):
     return c
 
 
-def obj(name, *components, pos=None, rot=None, scale=None, children=None, tag=None,
-        active=None, comment=None):
-    o = {"name": name}
-    if comment:
-        o["comment"] = comment
+def placed(o, tag, active, pos, rot, scale, components, children):
+    """`o` with the keys an object and a template instance share, in the written order."""
     if tag:
         o["tag"] = tag
     if active is not None:
@@ -94,25 +91,20 @@ def obj(name, *components, pos=None, rot=None, scale=None, children=None, tag=No
     return o
 
 
+def obj(name, *components, pos=None, rot=None, scale=None, children=None, tag=None,
+        active=None, comment=None):
+    o = {"name": name}
+    if comment:
+        o["comment"] = comment
+    return placed(o, tag, active, pos, rot, scale, components, children)
+
+
 def inst(template, name=None, pos=None, rot=None, scale=None, components=None, children=None,
          override=None, active=None, tag=None):
     o = {"template": template}
     if name:
         o["name"] = name
-    if tag:
-        o["tag"] = tag
-    if active is not None:
-        o["active"] = active
-    if pos is not None:
-        o["position"] = r2(pos)
-    if rot is not None:
-        o["rotation"] = r2(rot)
-    if scale is not None:
-        o["scale"] = r2(scale)
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
+    placed(o, tag, active, pos, rot, scale, components, children)
     if override:
         o["override"] = override
     return o
