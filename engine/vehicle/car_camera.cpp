@@ -78,34 +78,25 @@ bool CarCamera::uses_arm() const {
 Vec3 CarCamera::keep_clear(Vec3 candidate, float dt, bool at_once) {
     PhysicsWorld* world = PhysicsWorld::of(engine());
     if (!world || !uses_arm()) {
-        arm_limit_ = std::numeric_limits<float>::infinity();
+        clearance_.reset();
         return candidate;
     }
     const Vec3 look = look_point();
     const Vec3 arm = candidate - look;
     const float length = glm::length(arm);
     if (length < 1e-4f) return candidate;
-    const Vec3 dir = arm / length;
-    RaycastOptions options;
-    if (const GameObject* t = target.get()) options.ignore = t->get_component<Rigidbody>();
+    ArmSweep sweep;
+    sweep.pivot = look;
+    sweep.direction = arm / length;
     // How far out the lens could go before it touches something, up to the
     // whole arm it wants (the candidate may lag short of it).
-    const float reach = std::max(length, glm::length(wanted_position() - look));
-    float clear = reach;
-    if (auto hit = world->sphere_cast(look, collision_radius, dir, reach, options))
-        clear = std::max(min_arm, hit->distance);
-    if (clear < arm_limit_ || at_once) {
-        arm_limit_ = clear;  // in at once: easing in would pass through the wall
-    } else {
-        const float k = 1.0f - std::exp(-arm_ease_rate * dt);
-        arm_limit_ += (clear - arm_limit_) * k;
-    }
-    if (clear >= reach && arm_limit_ >= reach - 0.01f) {
-        // Fully out again: no limit until the next obstruction.
-        arm_limit_ = std::numeric_limits<float>::infinity();
-        return candidate;
-    }
-    return look + dir * std::min(length, arm_limit_);
+    sweep.reach = std::max(length, glm::length(wanted_position() - look));
+    sweep.radius = collision_radius;
+    sweep.min_length = min_arm;
+    sweep.ease_rate = arm_ease_rate;
+    if (const GameObject* t = target.get()) sweep.ignore = t->get_component<Rigidbody>();
+    const float limit = clearance_.update(*world, sweep, dt, at_once);
+    return look + sweep.direction * std::min(length, limit);
 }
 
 void CarCamera::add_shake(float amplitude, float seconds) {

@@ -13,11 +13,10 @@
 // Impact shake: add_shake kicks a short wobble on top of the placement,
 // decaying to nothing over its length in real time (so it also plays in slow
 // motion); the follow itself never sees the offset.
-#include <limits>
-
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/math/math.hpp"
+#include "engine/vehicle/arm_clearance.hpp"
 
 namespace engine {
 
@@ -56,7 +55,7 @@ public:
     Vec3 look_point() const;
     // How far out along the arm the camera may be now (metres from the look
     // point); infinite while nothing is in the way.
-    float arm_limit() const { return arm_limit_; }
+    float arm_limit() const { return clearance_.limit(); }
     // A wobble of up to `amplitude` metres that dies away over `seconds` of real
     // time. A stronger kick replaces a weaker one still running; a weaker one is
     // ignored while a stronger one lasts.
@@ -74,7 +73,7 @@ private:
     void place(Vec3 position, Quat rotation);
 
     float orbit_angle_ = 0.0f;
-    float arm_limit_ = std::numeric_limits<float>::infinity();
+    ArmClearance clearance_;
     // The pose without the shake, and what was last written, so the follow eases
     // from where the camera would be without the wobble.
     Vec3 rest_{0.0f};

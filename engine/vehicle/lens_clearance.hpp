@@ -7,11 +7,10 @@
 // (never nearer the pivot than `min_distance`); when the way is clear again it
 // eases back out at `ease_out_rate` per second. Without a physics world, or on
 // a lens with no parent, it stays where it is authored.
-#include <limits>
-
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/math/math.hpp"
+#include "engine/vehicle/arm_clearance.hpp"
 
 namespace engine {
 
@@ -30,7 +29,7 @@ public:
 private:
     Vec3 authored_{0.0f};
     bool have_authored_ = false;
-    float limit_ = std::numeric_limits<float>::infinity();
+    ArmClearance clearance_;
 };
 
 }  // namespace engine
