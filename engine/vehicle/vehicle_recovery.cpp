@@ -11,6 +11,7 @@
 #include "engine/core/log.hpp"
 #include "engine/input/input.hpp"
 #include "engine/nav/street_graph.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/vehicle/car_camera.hpp"
 #include "engine/vehicle/car_controller.hpp"
@@ -87,6 +88,26 @@ void VehicleRecovery::on_start() {
     have_good_pose_ = true;
 }
 
+bool VehicleRecovery::spot_is_clear(Vec3 road_point, Vec3 along) const {
+    PhysicsWorld* world = PhysicsWorld::of(engine());
+    if (!world) return true;
+    RaycastOptions options;
+    options.ignore = get_component<Rigidbody>();
+    // Three spheres dropped onto the car's footprint, from its tail to its nose:
+    // anything standing on the road there (a parked car, a wall, a rock) is hit
+    // well above the road's surface.
+    constexpr float kDrop = 6.0f;        // metres above the road the spheres start
+    constexpr float kRadius = 1.0f;      // about half a car's width
+    constexpr float kHalfLength = 1.6f;  // tail and nose spheres from the middle
+    constexpr float kAboveRoad = 0.3f;   // higher than this is something standing there
+    for (float s : {-kHalfLength, 0.0f, kHalfLength}) {
+        const Vec3 top = road_point + along * s + Vec3(0.0f, kDrop, 0.0f);
+        const auto hit = world->sphere_cast(top, kRadius, Vec3(0.0f, -1.0f, 0.0f), kDrop, options);
+        if (hit && hit->point.y > road_point.y + kAboveRoad) return false;
+    }
+    return true;
+}
+
 VehicleRecovery::Pose VehicleRecovery::recovery_pose() const {
     Pose p;
     const Vec3 here = transform().position();
@@ -95,12 +116,28 @@ VehicleRecovery::Pose VehicleRecovery::recovery_pose() const {
         if (auto on = graph->nearest(here)) {
             Vec3 along = flat_unit(on->direction, forward);
             if (glm::dot(along, forward) < 0.0f) along = -along;
-            // The right-hand lane: half way from the centre line to the kerb.
             float half_width = 3.5f;
             if (on->edge >= 0 && on->edge < static_cast<std::int32_t>(graph->edges.size()))
                 half_width = graph->edges[static_cast<std::size_t>(on->edge)].half_width;
             const Vec3 right = glm::cross(kUp, along);
-            p.position = on->position + right * (0.5f * half_width);
+            // The right-hand side of the road, half way from the centre line to the
+            // kerb; where something stands there (a parked car, the obstacle the car
+            // was stuck on), the inner or the kerb lane, then a little back or on
+            // along the street. Nowhere clear: the first place.
+            Vec3 chosen = on->position + right * (0.5f * half_width);
+            bool found = false;
+            for (float back : {0.0f, -7.0f, 7.0f, -14.0f, 14.0f}) {
+                for (float lane : {0.5f, 0.25f, 0.75f}) {
+                    const Vec3 spot = on->position + along * back + right * (lane * half_width);
+                    if (spot_is_clear(spot, along)) {
+                        chosen = spot;
+                        found = true;
+                        break;
+                    }
+                }
+                if (found) break;
+            }
+            p.position = chosen;
             p.position.y = on->position.y + ride_height() + lift;
             p.forward = along;
             return p;

@@ -5,11 +5,11 @@
 //
 // Where it goes: with a StreetGraph in the scene, the nearest point of the
 // street network, in the right-hand lane, heading along the street the way
-// closest to the car's own; without one, the last pose where the car stood
-// upright on all its wheels. It arrives upright and at rest, just above the
-// road, and drops onto its springs. (The last good pose is kept once every
-// `pose_interval` seconds and used one sample late, so it lies one to two
-// seconds back along the way the car came.)
+// closest to the car's own (where something stands there, the inner or kerb lane
+// or a few metres back or on, the first place that is clear); without one, the last pose where the
+// car stood upright on all its wheels. It arrives upright and at rest, just above the road, and
+// drops onto its springs. (The last good pose is kept once every `pose_interval` seconds and used
+// one sample late, so it lies one to two seconds back along the way the car came.)
 //
 // Sits on the vehicle's root next to its Rigidbody (and CarController, which
 // says whether the car is driven, its throttle and its wheels on the ground).
@@ -67,7 +67,9 @@ public:
 private:
     void recover_because(RecoveryReason why);
     bool standing_well() const;  // upright on all four wheels
-    float ride_height() const;   // origin above the road at rest, metres
+    // Nothing of the world but this car stands on the road around `road_point`.
+    bool spot_is_clear(Vec3 road_point, Vec3 along) const;
+    float ride_height() const;  // origin above the road at rest, metres
     Vec3 level_forward() const;
     Input* find_input() const;
     const CarController* controller() const;

@@ -6,6 +6,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.hpp"
 #include "engine/nav/street_graph.hpp"
@@ -180,6 +181,47 @@ INSTANTIATE_TEST_SUITE_P(
                                  Vec3(-1, 0, 0), 3.5f},
                       StreetCase{"AcrossTheStreetLeansEast", Vec3(0.0f, 1.0f, 2.0f), 80.0f,
                                  Vec3(1, 0, 0), -3.5f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Where something stands in the right-hand lane (a parked car at the kerb, the
+// obstacle the car was stuck on), the car is put where it is clear: the first of
+// the other lanes, then a little back or on along the street; never on it.
+struct BlockedCase {
+    const char* name;
+    std::vector<Vec3> obstacles;  // middles of parked-car sized boxes, eastbound lanes
+    Vec3 want;                    // where the car goes (x, z)
+};
+void PrintTo(const BlockedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class BlockedLane : public ::testing::TestWithParam<BlockedCase> {};
+
+TEST_P(BlockedLane, TheCarGoesWhereTheRoadIsClear) {
+    const BlockedCase c = GetParam();
+    RecoveryFixture fx;
+    fx.add_street();
+    for (std::size_t k = 0; k < c.obstacles.size(); ++k) {
+        engine::GameObject& parked = fx.eng.create_object("Parked" + std::to_string(k));
+        parked.transform().set_position(c.obstacles[k]);
+        parked.add_component<engine::BoxCollider>().size = Vec3(4.4f, 1.3f, 1.8f);
+    }
+    fx.place(Vec3(30.0f, 1.0f, -9.0f), 90.0f, 90.0f);
+    fx.run_for(3.4);
+    ASSERT_EQ(fx.recovery->recoveries(), 1);
+    EXPECT_NEAR(fx.position().x, c.want.x, 0.2f);
+    EXPECT_NEAR(fx.position().z, c.want.z, 0.2f);
+    fx.expect_put_back_well();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Obstacles, BlockedLane,
+    ::testing::Values(
+        BlockedCase{"NothingInTheWay", {}, Vec3(30.0f, 0.0f, -3.5f)},
+        // The kerb lane's parked car reaches into the middle of the right side.
+        BlockedCase{"ParkedCarAtTheKerb", {Vec3(31.0f, 0.65f, -5.25f)}, Vec3(30.0f, 0.0f, -1.75f)},
+        BlockedCase{"BothLanesTaken",
+                    {Vec3(30.0f, 0.65f, -5.25f), Vec3(30.0f, 0.65f, -1.75f)},
+                    Vec3(23.0f, 0.0f, -3.5f)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ResetKey, PutsTheCarBackAtOnceOnlyWhileItIsDriven) {
