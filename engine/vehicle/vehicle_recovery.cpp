@@ -96,10 +96,11 @@ bool VehicleRecovery::spot_is_clear(Vec3 road_point, Vec3 along) const {
     // Three spheres dropped onto the car's footprint, from its tail to its nose:
     // anything standing on the road there (a parked car, a wall, a rock) is hit
     // well above the road's surface.
-    constexpr float kDrop = 6.0f;        // metres above the road the spheres start
-    constexpr float kRadius = 1.0f;      // about half a car's width
-    constexpr float kHalfLength = 1.6f;  // tail and nose spheres from the middle
-    constexpr float kAboveRoad = 0.3f;   // higher than this is something standing there
+    constexpr float kDrop = 6.0f;    // metres above the road the spheres start
+    constexpr float kRadius = 1.1f;  // half a car's width and a little
+    // The tail and nose spheres' middles: they reach 0.85 m past a 4.5 m car.
+    constexpr float kHalfLength = 2.0f;
+    constexpr float kAboveRoad = 0.3f;  // higher than this is something standing there
     for (float s : {-kHalfLength, 0.0f, kHalfLength}) {
         const Vec3 top = road_point + along * s + Vec3(0.0f, kDrop, 0.0f);
         const auto hit = world->sphere_cast(top, kRadius, Vec3(0.0f, -1.0f, 0.0f), kDrop, options);

@@ -219,6 +219,10 @@ INSTANTIATE_TEST_SUITE_P(
         BlockedCase{"NothingInTheWay", {}, Vec3(30.0f, 0.0f, -3.5f)},
         // The kerb lane's parked car reaches into the middle of the right side.
         BlockedCase{"ParkedCarAtTheKerb", {Vec3(31.0f, 0.65f, -5.25f)}, Vec3(30.0f, 0.0f, -1.75f)},
+        // Stuck nose to tail on a parked car: put back just as close, it would push
+        // into it again.
+        BlockedCase{
+            "NoseAgainstAParkedCarsTail", {Vec3(34.45f, 0.65f, -5.25f)}, Vec3(30.0f, 0.0f, -1.75f)},
         BlockedCase{"BothLanesTaken",
                     {Vec3(30.0f, 0.65f, -5.25f), Vec3(30.0f, 0.65f, -1.75f)},
                     Vec3(23.0f, 0.0f, -3.5f)}),
