@@ -240,6 +240,9 @@ TEST_F(DialogLayout, NoTwoTextsOfAViewOverlap) {
     if (!gl.open_window()) GTEST_SKIP() << "no GL context from the offscreen driver: " << gl.why;
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(gl.attach(*game)) << gl.why;
+    // Only the settled picture of each view is looked at: the frames that settle
+    // it are not drawn (each is a whole software-rendered frame).
+    game->engine().remove_system(*gl.renderer);
     ASSERT_NO_FATAL_FAILURE(fill_texts(*canvas));
     // A banner as the level shows one (started here: the first scene would
     // have started the service), drawn with each view.
