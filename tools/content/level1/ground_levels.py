@@ -82,8 +82,10 @@ def ride_level(rng, chapter, index, cars, base_path):
 
 def parked_car_places(route, entry):
     """Up to three (node, heading, along) kerb places for parked cars: on streets of the
-    route with no stop or bay of their own, 10 m or more from any arch on that street."""
-    busy = {entry.drop[0]} | ({entry.pick[0]} if entry.pick else set())
+    route with no stop or bay of their own, 10 m or more from any arch on that street.
+    Not on the street after the pick-up's either: the car leaves the stop in the kerb
+    lane, and a driver holding straight on would meet the parked car head on."""
+    busy = {entry.drop[0]} | ({entry.pick[0], entry.pick[0] + 1} if entry.pick else set())
     out = []
     for street, (node, d) in enumerate(route.path):
         if street in busy or street == 0:
