@@ -3,6 +3,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -99,12 +100,69 @@ inline btDefaultCollisionConstructionInfo collision_pool_sizes() {
     return info;
 }
 
+// How far ahead (in half-extents of its bounds) the broadphase's box around a
+// moving object reaches in the direction it moves. At 0 every traffic car and
+// sensor left its 5 cm box each step and was taken out of the tree, put back
+// and tested against the whole city again (a third of Bullet's step); at 1 a
+// car going 10 m/s does that every dozen steps or so, at the price of a few
+// more near pairs for the narrowphase (0.5, 2 and 4 were measured; 1 was best).
+inline constexpr btScalar kBroadphasePrediction = 1.0f;
+
+// Bullet's world with two per-step walks cut down to what can move:
+// - bounds are updated for awake rigid bodies and for plain collision objects
+//   added kinematic (triggers riding on a body). A static object's bounds are
+//   updated by whoever moves it (btCollisionWorld::updateSingleAabb); Bullet's
+//   own walk looked at every one of the city's hundreds each step.
+// - the unconstrained motion is predicted for awake dynamic bodies only; a
+//   sleeping one has no velocity, and Bullet integrated each of the city's
+//   sleeping lamps every step for nothing.
+class BulletWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void addCollisionObject(btCollisionObject* o, int group, int mask) override {
+        btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+        const bool moves = o->isKinematicObject() || !o->isStaticObject();
+        if (!btRigidBody::upcast(o) && moves) movers_.push_back(o);
+    }
+    void removeCollisionObject(btCollisionObject* o) override {
+        movers_.erase(std::remove(movers_.begin(), movers_.end(), o), movers_.end());
+        btDiscreteDynamicsWorld::removeCollisionObject(o);
+    }
+
+    void updateAabbs() override {
+        if (getForceUpdateAllAabbs()) {
+            btDiscreteDynamicsWorld::updateAabbs();
+            return;
+        }
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isActive()) updateSingleAabb(body);
+        }
+        for (btCollisionObject* o : movers_)
+            if (o->isActive()) updateSingleAabb(o);
+    }
+
+    void predictUnconstraintMotion(btScalar dt) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+            body->applyDamping(dt);
+            body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+        }
+    }
+
+private:
+    std::vector<btCollisionObject*> movers_;
+};
+
 struct PhysicsInternals {
+    PhysicsInternals() { broadphase.m_prediction = kBroadphasePrediction; }
     btDefaultCollisionConfiguration config{collision_pool_sizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    BulletWorld world{&dispatcher, &broadphase, &solver, &config};
 };
 
 inline btVector3 to_bt(Vec3 v) {
