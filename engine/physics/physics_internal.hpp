@@ -53,6 +53,12 @@ struct ColliderProxy {
     Vec3 scale{1.0f};
     std::uint64_t revision = 0;  // transform revision when last synced
     bool watching = false;       // a static collider: its transform is watched
+    // On a body: the transforms from this collider's own up to the body's
+    // (excluded) and the sum of their own revisions when `local` was last
+    // taken from them. While both hold, the body moving (a kinematic car
+    // driven every step) leaves `local` as it is.
+    std::vector<const Transform*> offset_chain;
+    std::uint64_t offset_revision = 0;
 };
 
 struct BodyProxy {
@@ -75,6 +81,11 @@ struct BodyProxy {
     bool gravity = true;
     btVector3 linear_factor{1, 1, 1};
     btVector3 angular_factor{1, 1, 1};
+    // The component's settings that were applied, as authored: a step whose
+    // settings are these has nothing to apply.
+    float authored_mass = 1.0f;
+    bool authored_gravity = true;
+    unsigned authored_freeze = 0;  // freeze flags, one bit each
     std::uint64_t revision = 0;
     // Velocities going into the last step: what a new contact was hit with.
     btVector3 velocity_before{0, 0, 0};

@@ -83,6 +83,39 @@ btTransform collider_pose(const ColliderProxy& p) {
            btTransform(btQuaternion::getIdentity(), to_bt(p.collider->center * p.scale));
 }
 
+// Whether the transforms from a body's collider up to the body (the body's own
+// excluded) are the same ones, and as they were, when last recorded: the same
+// chain of parents and the same sum of their own revisions (each only grows,
+// so an equal sum means none of them was set). Records the present state.
+bool offset_unchanged(ColliderProxy& c, const Transform& body, std::uint64_t collider_revision,
+                      std::uint64_t body_revision) {
+    bool same = true;
+    std::size_t n = 0;
+    const Transform* t = c.transform;
+    for (; t && t != &body; t = t->parent(), ++n)
+        same = same && n < c.offset_chain.size() && c.offset_chain[n] == t;
+    if (!t) {
+        c.offset_chain.clear();  // no longer below its body: the next look starts afresh
+        return false;
+    }
+    same = same && n == c.offset_chain.size();
+    const std::uint64_t offset = collider_revision - body_revision;
+    if (same && offset == c.offset_revision) return true;
+    if (!same) {
+        c.offset_chain.clear();
+        for (const Transform* u = c.transform; u != &body; u = u->parent())
+            c.offset_chain.push_back(u);
+    }
+    c.offset_revision = offset;
+    return false;
+}
+
+unsigned freeze_bits(const Rigidbody& rb) {
+    return (rb.freeze_position_x ? 1u : 0u) | (rb.freeze_position_y ? 2u : 0u) |
+           (rb.freeze_position_z ? 4u : 0u) | (rb.freeze_rotation_x ? 8u : 0u) |
+           (rb.freeze_rotation_y ? 16u : 0u) | (rb.freeze_rotation_z ? 32u : 0u);
+}
+
 bool bounds_overlap(const btCollisionObject& a, const btCollisionObject& b) {
     const btBroadphaseProxy* pa = a.getBroadphaseHandle();
     const btBroadphaseProxy* pb = b.getBroadphaseHandle();
@@ -343,6 +376,7 @@ void PhysicsWorld::build_collider(ColliderProxy& p, BodyProxy* owner) {
     p.revision = t.revision();
     p.body = nullptr;
     p.child_index = -1;
+    p.offset_chain.clear();
     p.on_body_object = owner && &owner->rigidbody->game_object() == &c.game_object();
     const std::string problem = c.shape_problem();
     if (!problem.empty()) {
@@ -457,6 +491,12 @@ void PhysicsWorld::rebuild_body(BodyProxy& b) {
 
 void PhysicsWorld::apply_body_settings(BodyProxy& b, bool force) {
     Rigidbody& rb = *b.rigidbody;
+    if (!force && rb.mass == b.authored_mass && rb.is_kinematic == b.kinematic &&
+        rb.use_gravity == b.authored_gravity && freeze_bits(rb) == b.authored_freeze)
+        return;  // as applied last time
+    b.authored_mass = rb.mass;
+    b.authored_gravity = rb.use_gravity;
+    b.authored_freeze = freeze_bits(rb);
     btRigidBody& body = *b.body;
     float mass = rb.mass;
     if (!(mass > 0.0f) || !std::isfinite(mass)) {
@@ -665,6 +705,7 @@ void PhysicsWorld::sync_in(float dt) {
                 continue;
             }
             if (c->on_body_object) continue;  // moves with the body: its offset is fixed
+            if (offset_unchanged(*c, rb.transform(), crev, rev)) continue;  // the body moved
             const btTransform local = pose_of(rb.transform()).inverse() * collider_pose(*c);
             if (!(local.getOrigin() - c->local.getOrigin()).fuzzyZero() ||
                 !(local.getBasis() == c->local.getBasis())) {
@@ -690,7 +731,7 @@ void PhysicsWorld::sync_in(float dt) {
                     stale.push_back(r);
                     continue;
                 }
-                if (!r->on_body_object)
+                if (!r->on_body_object && !offset_unchanged(*r, rb.transform(), crev, rev))
                     r->local = pose_of(rb.transform()).inverse() * collider_pose(*r);
             }
             r->object->setWorldTransform(body.getWorldTransform() * r->local);
