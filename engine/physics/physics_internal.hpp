@@ -167,8 +167,34 @@ private:
     std::vector<btCollisionObject*> movers_;
 };
 
+// The narrowphase for one broadphase pair. A pair with a trigger in it pushes
+// nothing and is told only while the two bounds overlap, so while they do not
+// its shapes are not tested (the broadphase's boxes reach ahead of a moving
+// sensor and keep it paired with the kerbs and walls near it); its manifold is
+// emptied instead, as the test would have found it.
+inline void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                          const btDispatcherInfo& info) {
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if ((!a->hasContactResponse() || !b->hasContactResponse()) &&
+        !TestAabbAgainstAabb2(pair.m_pProxy0->m_aabbMin, pair.m_pProxy0->m_aabbMax,
+                              pair.m_pProxy1->m_aabbMin, pair.m_pProxy1->m_aabbMax)) {
+        if (pair.m_algorithm) {
+            btManifoldArray manifolds;
+            pair.m_algorithm->getAllContactManifolds(manifolds);
+            for (int i = 0; i < manifolds.size(); ++i)
+                if (manifolds[i]->getNumContacts() > 0) manifolds[i]->clearManifold();
+        }
+        return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 struct PhysicsInternals {
-    PhysicsInternals() { broadphase.m_prediction = kBroadphasePrediction; }
+    PhysicsInternals() {
+        broadphase.m_prediction = kBroadphasePrediction;
+        dispatcher.setNearCallback(near_callback);
+    }
     btDefaultCollisionConfiguration config{collision_pool_sizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
