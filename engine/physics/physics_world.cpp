@@ -110,6 +110,18 @@ bool offset_unchanged(ColliderProxy& c, const Transform& body, std::uint64_t col
     return false;
 }
 
+// Whether the chain recorded by offset_unchanged still leads from the collider
+// up to its body. A transform's revision is a sum over its parents, so a
+// re-parent can bring it back to a value it had: the chain is checked as well.
+bool chain_holds(const ColliderProxy& c, const Transform& body) {
+    const Transform* t = c.transform;
+    for (const Transform* link : c.offset_chain) {
+        if (t != link) return false;
+        t = t->parent();
+    }
+    return t == &body;
+}
+
 unsigned freeze_bits(const Rigidbody& rb) {
     return (rb.freeze_position_x ? 1u : 0u) | (rb.freeze_position_y ? 2u : 0u) |
            (rb.freeze_position_z ? 4u : 0u) | (rb.freeze_rotation_x ? 8u : 0u) |
@@ -698,7 +710,8 @@ void PhysicsWorld::sync_in(float dt) {
         bool compound_changed = false;
         for (ColliderProxy* c : b.children) {
             const std::uint64_t crev = c->transform->revision();
-            if (crev == c->revision) continue;
+            if (crev == c->revision && (c->on_body_object || chain_holds(*c, rb.transform())))
+                continue;
             c->revision = crev;
             if (c->transform->lossy_scale() != c->scale) {
                 stale.push_back(c);
@@ -725,7 +738,7 @@ void PhysicsWorld::sync_in(float dt) {
         }
         for (ColliderProxy* r : b.riders) {
             const std::uint64_t crev = r->transform->revision();
-            if (crev != r->revision) {
+            if (crev != r->revision || (!r->on_body_object && !chain_holds(*r, rb.transform()))) {
                 r->revision = crev;
                 if (r->transform->lossy_scale() != r->scale) {
                     stale.push_back(r);
