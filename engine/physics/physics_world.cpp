@@ -900,11 +900,6 @@ void PhysicsWorld::dispatch() {
     // This step's pairs against the last step's, both in key order: pairs
     // touching in both carry on with this step's contact data (an end is told
     // with the data of the last step its pair touched).
-    std::vector<Pair> previous = std::move(pairs_);
-    pairs_ = std::move(spare_pairs_);
-    pairs_.clear();
-    std::vector<Pair> ended;
-    std::vector<std::size_t> started;  // indices into pairs_
     auto update = [](Pair& p, const Touch& t) {
         p.trigger = t.trigger;
         p.point = t.point;
@@ -912,7 +907,20 @@ void PhysicsWorld::dispatch() {
         p.velocity_a = t.velocity_a;
         p.velocity_b = t.velocity_b;
     };
-    {
+    std::vector<Pair> ended;
+    std::vector<std::size_t> started;  // indices into pairs_
+    // Most steps the same pairs touch as in the last: they are updated where
+    // they are.
+    bool same = touch_order_.size() == pairs_.size();
+    for (std::size_t k = 0; same && k < pairs_.size(); ++k)
+        same = pairs_[k].key == touches_[touch_order_[k]].key;
+    if (same) {
+        for (std::size_t k = 0; k < pairs_.size(); ++k)
+            update(pairs_[k], touches_[touch_order_[k]]);
+    } else {
+        std::vector<Pair> previous = std::move(pairs_);
+        pairs_ = std::move(spare_pairs_);
+        pairs_.clear();
         std::size_t i = 0;
         std::size_t j = 0;
         while (i < previous.size() || j < touch_order_.size()) {
@@ -934,9 +942,9 @@ void PhysicsWorld::dispatch() {
                 ++j;
             }
         }
+        previous.clear();
+        spare_pairs_ = std::move(previous);
     }
-    previous.clear();
-    spare_pairs_ = std::move(previous);
 
     std::vector<Event> events = std::move(events_);
     events.clear();
