@@ -151,9 +151,12 @@ private:
 class BareCity {
 public:
     BareCity() {
-        // Bullet tuned as PhysicsWorld tunes it.
+        // Bullet tuned as PhysicsWorld tunes it: bounds updated only for what is
+        // awake, and the broadphase's boxes around moving objects reaching a
+        // half-extent ahead (so a traffic car is not re-inserted every step).
         world_.setGravity(btVector3(0, -9.81f, 0));
         world_.setForceUpdateAllAabbs(false);
+        broadphase_.m_prediction = 1.0f;
         shapes_.push_back(std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0.0f));
         add_static(shapes_.back().get(), btVector3(0, 0, 0), kStatic, kDyn | kTrig, false);
         shapes_.push_back(std::make_unique<btBoxShape>(btVector3(6, 5, 6)));
@@ -247,7 +250,14 @@ private:
         objects_.push_back(std::move(o));
     }
 
-    btDefaultCollisionConfiguration config_;
+    // The same small pools as PhysicsWorld's (Bullet's default makes 4,096 of each).
+    static btDefaultCollisionConstructionInfo pool_sizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+    btDefaultCollisionConfiguration config_{pool_sizes()};
     btCollisionDispatcher dispatcher_{&config_};
     btDbvtBroadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;

@@ -3,6 +3,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -52,6 +53,12 @@ struct ColliderProxy {
     Vec3 scale{1.0f};
     std::uint64_t revision = 0;  // transform revision when last synced
     bool watching = false;       // a static collider: its transform is watched
+    // On a body: the transforms from this collider's own up to the body's
+    // (excluded) and the sum of their own revisions when `local` was last
+    // taken from them. While both hold, the body moving (a kinematic car
+    // driven every step) leaves `local` as it is.
+    std::vector<const Transform*> offset_chain;
+    std::uint64_t offset_revision = 0;
 };
 
 struct BodyProxy {
@@ -74,6 +81,11 @@ struct BodyProxy {
     bool gravity = true;
     btVector3 linear_factor{1, 1, 1};
     btVector3 angular_factor{1, 1, 1};
+    // The component's settings that were applied, as authored: a step whose
+    // settings are these has nothing to apply.
+    float authored_mass = 1.0f;
+    bool authored_gravity = true;
+    unsigned authored_freeze = 0;  // freeze flags, one bit each
     std::uint64_t revision = 0;
     // Velocities going into the last step: what a new contact was hit with.
     btVector3 velocity_before{0, 0, 0};
@@ -99,12 +111,95 @@ inline btDefaultCollisionConstructionInfo collision_pool_sizes() {
     return info;
 }
 
+// How far ahead (in half-extents of its bounds) the broadphase's box around a
+// moving object reaches in the direction it moves. At 0 every traffic car and
+// sensor left its 5 cm box each step and was taken out of the tree, put back
+// and tested against the whole city again (a third of Bullet's step); at 1 a
+// car going 10 m/s does that every dozen steps or so, at the price of a few
+// more near pairs for the narrowphase (0.5, 2 and 4 were measured; 1 was best).
+inline constexpr btScalar kBroadphasePrediction = 1.0f;
+
+// Bullet's world with two per-step walks cut down to what can move:
+// - bounds are updated for awake rigid bodies and for plain collision objects
+//   added kinematic (triggers riding on a body). A static object's bounds are
+//   updated by whoever moves it (btCollisionWorld::updateSingleAabb); Bullet's
+//   own walk looked at every one of the city's hundreds each step.
+// - the unconstrained motion is predicted for awake dynamic bodies only; a
+//   sleeping one has no velocity, and Bullet integrated each of the city's
+//   sleeping lamps every step for nothing.
+class BulletWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void addCollisionObject(btCollisionObject* o, int group, int mask) override {
+        btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+        const bool moves = o->isKinematicObject() || !o->isStaticObject();
+        if (!btRigidBody::upcast(o) && moves) movers_.push_back(o);
+    }
+    void removeCollisionObject(btCollisionObject* o) override {
+        movers_.erase(std::remove(movers_.begin(), movers_.end(), o), movers_.end());
+        btDiscreteDynamicsWorld::removeCollisionObject(o);
+    }
+
+    void updateAabbs() override {
+        if (getForceUpdateAllAabbs()) {
+            btDiscreteDynamicsWorld::updateAabbs();
+            return;
+        }
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isActive()) updateSingleAabb(body);
+        }
+        for (btCollisionObject* o : movers_)
+            if (o->isActive()) updateSingleAabb(o);
+    }
+
+    void predictUnconstraintMotion(btScalar dt) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+            body->applyDamping(dt);
+            body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+        }
+    }
+
+private:
+    std::vector<btCollisionObject*> movers_;
+};
+
+// The narrowphase for one broadphase pair. A pair with a trigger in it pushes
+// nothing and is told only while the two bounds overlap, so while they do not
+// its shapes are not tested (the broadphase's boxes reach ahead of a moving
+// sensor and keep it paired with the kerbs and walls near it); its manifold is
+// emptied instead, as the test would have found it.
+inline void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                          const btDispatcherInfo& info) {
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if ((!a->hasContactResponse() || !b->hasContactResponse()) &&
+        !TestAabbAgainstAabb2(pair.m_pProxy0->m_aabbMin, pair.m_pProxy0->m_aabbMax,
+                              pair.m_pProxy1->m_aabbMin, pair.m_pProxy1->m_aabbMax)) {
+        if (pair.m_algorithm) {
+            btManifoldArray manifolds;
+            pair.m_algorithm->getAllContactManifolds(manifolds);
+            for (int i = 0; i < manifolds.size(); ++i)
+                if (manifolds[i]->getNumContacts() > 0) manifolds[i]->clearManifold();
+        }
+        return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 struct PhysicsInternals {
+    PhysicsInternals() {
+        broadphase.m_prediction = kBroadphasePrediction;
+        dispatcher.setNearCallback(near_callback);
+    }
     btDefaultCollisionConfiguration config{collision_pool_sizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    BulletWorld world{&dispatcher, &broadphase, &solver, &config};
 };
 
 inline btVector3 to_bt(Vec3 v) {

@@ -36,6 +36,30 @@ struct PhysicsWorld::Pair {
     Vec3 velocity_b{0.0f};
 };
 
+// What one step found two colliders doing (`a` the one registered first):
+// plain pointers, so the many pairs that go on touching cost no references.
+struct PhysicsWorld::Touch {
+    std::uint64_t key = 0;
+    ColliderProxy* a = nullptr;
+    ColliderProxy* b = nullptr;
+    bool trigger = false;
+    Vec3 point{0.0f};
+    Vec3 normal_on_b{0.0f};
+    Vec3 velocity_a{0.0f};
+    Vec3 velocity_b{0.0f};
+};
+
+namespace {
+enum class EventKind { TriggerEnter, TriggerStay, TriggerExit, ContactStart, ContactEnd };
+}  // namespace
+
+// An event holds its own copy of the pair: handlers may close pairs (disable a
+// collider) while the step's events are being told.
+struct PhysicsWorld::Event {
+    EventKind kind;
+    Pair pair;
+};
+
 namespace {
 
 // Per-engine lookup so components can find their world without a singleton.
@@ -57,6 +81,51 @@ std::uint64_t pair_key(std::uint32_t a, std::uint32_t b) {
 btTransform collider_pose(const ColliderProxy& p) {
     return pose_of(*p.transform) *
            btTransform(btQuaternion::getIdentity(), to_bt(p.collider->center * p.scale));
+}
+
+// Whether the transforms from a body's collider up to the body (the body's own
+// excluded) are the same ones, and as they were, when last recorded: the same
+// chain of parents and the same sum of their own revisions (each only grows,
+// so an equal sum means none of them was set). Records the present state.
+bool offset_unchanged(ColliderProxy& c, const Transform& body, std::uint64_t collider_revision,
+                      std::uint64_t body_revision) {
+    bool same = true;
+    std::size_t n = 0;
+    const Transform* t = c.transform;
+    for (; t && t != &body; t = t->parent(), ++n)
+        same = same && n < c.offset_chain.size() && c.offset_chain[n] == t;
+    if (!t) {
+        c.offset_chain.clear();  // no longer below its body: the next look starts afresh
+        return false;
+    }
+    same = same && n == c.offset_chain.size();
+    const std::uint64_t offset = collider_revision - body_revision;
+    if (same && offset == c.offset_revision) return true;
+    if (!same) {
+        c.offset_chain.clear();
+        for (const Transform* u = c.transform; u != &body; u = u->parent())
+            c.offset_chain.push_back(u);
+    }
+    c.offset_revision = offset;
+    return false;
+}
+
+// Whether the chain recorded by offset_unchanged still leads from the collider
+// up to its body. A transform's revision is a sum over its parents, so a
+// re-parent can bring it back to a value it had: the chain is checked as well.
+bool chain_holds(const ColliderProxy& c, const Transform& body) {
+    const Transform* t = c.transform;
+    for (const Transform* link : c.offset_chain) {
+        if (t != link) return false;
+        t = t->parent();
+    }
+    return t == &body;
+}
+
+unsigned freeze_bits(const Rigidbody& rb) {
+    return (rb.freeze_position_x ? 1u : 0u) | (rb.freeze_position_y ? 2u : 0u) |
+           (rb.freeze_position_z ? 4u : 0u) | (rb.freeze_rotation_x ? 8u : 0u) |
+           (rb.freeze_rotation_y ? 16u : 0u) | (rb.freeze_rotation_z ? 32u : 0u);
 }
 
 bool bounds_overlap(const btCollisionObject& a, const btCollisionObject& b) {
@@ -319,6 +388,7 @@ void PhysicsWorld::build_collider(ColliderProxy& p, BodyProxy* owner) {
     p.revision = t.revision();
     p.body = nullptr;
     p.child_index = -1;
+    p.offset_chain.clear();
     p.on_body_object = owner && &owner->rigidbody->game_object() == &c.game_object();
     const std::string problem = c.shape_problem();
     if (!problem.empty()) {
@@ -433,6 +503,12 @@ void PhysicsWorld::rebuild_body(BodyProxy& b) {
 
 void PhysicsWorld::apply_body_settings(BodyProxy& b, bool force) {
     Rigidbody& rb = *b.rigidbody;
+    if (!force && rb.mass == b.authored_mass && rb.is_kinematic == b.kinematic &&
+        rb.use_gravity == b.authored_gravity && freeze_bits(rb) == b.authored_freeze)
+        return;  // as applied last time
+    b.authored_mass = rb.mass;
+    b.authored_gravity = rb.use_gravity;
+    b.authored_freeze = freeze_bits(rb);
     btRigidBody& body = *b.body;
     float mass = rb.mass;
     if (!(mass > 0.0f) || !std::isfinite(mass)) {
@@ -634,13 +710,15 @@ void PhysicsWorld::sync_in(float dt) {
         bool compound_changed = false;
         for (ColliderProxy* c : b.children) {
             const std::uint64_t crev = c->transform->revision();
-            if (crev == c->revision) continue;
+            if (crev == c->revision && (c->on_body_object || chain_holds(*c, rb.transform())))
+                continue;
             c->revision = crev;
             if (c->transform->lossy_scale() != c->scale) {
                 stale.push_back(c);
                 continue;
             }
             if (c->on_body_object) continue;  // moves with the body: its offset is fixed
+            if (offset_unchanged(*c, rb.transform(), crev, rev)) continue;  // the body moved
             const btTransform local = pose_of(rb.transform()).inverse() * collider_pose(*c);
             if (!(local.getOrigin() - c->local.getOrigin()).fuzzyZero() ||
                 !(local.getBasis() == c->local.getBasis())) {
@@ -660,13 +738,13 @@ void PhysicsWorld::sync_in(float dt) {
         }
         for (ColliderProxy* r : b.riders) {
             const std::uint64_t crev = r->transform->revision();
-            if (crev != r->revision) {
+            if (crev != r->revision || (!r->on_body_object && !chain_holds(*r, rb.transform()))) {
                 r->revision = crev;
                 if (r->transform->lossy_scale() != r->scale) {
                     stale.push_back(r);
                     continue;
                 }
-                if (!r->on_body_object)
+                if (!r->on_body_object && !offset_unchanged(*r, rb.transform(), crev, rev))
                     r->local = pose_of(rb.transform()).inverse() * collider_pose(*r);
             }
             r->object->setWorldTransform(body.getWorldTransform() * r->local);
@@ -722,14 +800,14 @@ void PhysicsWorld::fixed_step(float dt) {
         watch_while_asleep(b,
                            b.built && b.in_world && !b.kinematic && b.body && !b.body->isActive());
     }
-    std::vector<Pair> current;
-    collect_pairs(current);
-    dispatch(std::move(current));
+    collect_pairs();
+    dispatch();
 }
 
 // --- events --------------------------------------------------------------------
 
-void PhysicsWorld::collect_pairs(std::vector<Pair>& out) {
+void PhysicsWorld::collect_pairs() {
+    touches_.clear();
     auto resolve = [](const btCollisionObject* o, int index) -> ColliderProxy* {
         if (o->getUserIndex() == detail::kUserCollider)
             return static_cast<ColliderProxy*>(o->getUserPointer());
@@ -769,10 +847,10 @@ void PhysicsWorld::collect_pairs(std::vector<Pair>& out) {
         // The pair cache drops separated pairs lazily and a stale manifold can
         // keep an old point: overlapping shapes have overlapping bounds.
         if (trigger && !bounds_overlap(*m->getBody0(), *m->getBody1())) continue;
-        Pair pair;
-        pair.key = pair_key(a->id, b->id);
-        pair.trigger = trigger;
-        pair.point = from_bt(pt.getPositionWorldOnB());
+        Touch touch;
+        touch.key = pair_key(a->id, b->id);
+        touch.trigger = trigger;
+        touch.point = from_bt(pt.getPositionWorldOnB());
         Vec3 normal = from_bt(pt.m_normalWorldOnB);
         Vec3 va = velocity_at(m->getBody0(), pt.getPositionWorldOnA());
         Vec3 vb = velocity_at(m->getBody1(), pt.getPositionWorldOnB());
@@ -781,25 +859,35 @@ void PhysicsWorld::collect_pairs(std::vector<Pair>& out) {
             std::swap(va, vb);
             normal = -normal;
         }
-        pair.a.reset(a->collider);
-        pair.b.reset(b->collider);
-        pair.normal_on_b = normal;
-        pair.velocity_a = va;
-        pair.velocity_b = vb;
-        out.push_back(std::move(pair));
+        touch.a = a;
+        touch.b = b;
+        touch.normal_on_b = normal;
+        touch.velocity_a = va;
+        touch.velocity_b = vb;
+        touches_.push_back(touch);
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Pair& x, const Pair& y) { return x.key < y.key; });
-    out.erase(std::unique(out.begin(), out.end(),
-                          [](const Pair& x, const Pair& y) { return x.key == y.key; }),
-              out.end());
+    // Manifolds keep their order from step to step unless some were made or
+    // freed: then the order by key (the first touch of each pair) is made anew.
+    const std::size_t found = touches_.size();
+    bool same = found == touch_keys_.size();
+    for (std::size_t i = 0; same && i < found; ++i)
+        same = touches_[i].key == touch_keys_[i];
+    if (same) return;
+    touch_keys_.resize(found);
+    touch_order_.resize(found);
+    for (std::size_t i = 0; i < found; ++i) {
+        touch_keys_[i] = touches_[i].key;
+        touch_order_[i] = static_cast<std::uint32_t>(i);
+    }
+    std::stable_sort(
+        touch_order_.begin(), touch_order_.end(),
+        [&](std::uint32_t x, std::uint32_t y) { return touch_keys_[x] < touch_keys_[y]; });
+    touch_order_.erase(std::unique(touch_order_.begin(), touch_order_.end(),
+                                   [&](std::uint32_t x, std::uint32_t y) {
+                                       return touch_keys_[x] == touch_keys_[y];
+                                   }),
+                       touch_order_.end());
 }
-
-namespace {
-
-enum class EventKind { TriggerEnter, TriggerStay, TriggerExit, ContactStart, ContactEnd };
-
-}  // namespace
 
 // The body a collider belongs to, from the world's records while it is in the
 // world (a static one has none), else from its parents.
@@ -808,53 +896,77 @@ static Rigidbody* body_of_registered(const Collider& c, const ColliderProxy* p) 
     return c.attached_rigidbody();
 }
 
-void PhysicsWorld::dispatch(std::vector<Pair> current) {
-    std::vector<Pair> previous = std::move(pairs_);
-    pairs_ = current;
-    std::vector<Pair> owed = std::move(owed_exits_);
-    owed_exits_.clear();
-
-    struct Event {
-        EventKind kind;
-        const Pair* pair;
+void PhysicsWorld::dispatch() {
+    // This step's pairs against the last step's, both in key order: pairs
+    // touching in both carry on with this step's contact data (an end is told
+    // with the data of the last step its pair touched).
+    auto update = [](Pair& p, const Touch& t) {
+        p.trigger = t.trigger;
+        p.point = t.point;
+        p.normal_on_b = t.normal_on_b;
+        p.velocity_a = t.velocity_a;
+        p.velocity_b = t.velocity_b;
     };
-    std::vector<Event> events;
-    auto close_kind = [](const Pair& p) {
-        return p.trigger ? EventKind::TriggerExit : EventKind::ContactEnd;
-    };
-    for (const Pair& p : owed)
-        events.push_back({close_kind(p), &p});
-    std::vector<const Pair*> ended;
-    std::vector<const Pair*> started;
-    {
+    std::vector<Pair> ended;
+    std::vector<std::size_t> started;  // indices into pairs_
+    // Most steps the same pairs touch as in the last: they are updated where
+    // they are.
+    bool same = touch_order_.size() == pairs_.size();
+    for (std::size_t k = 0; same && k < pairs_.size(); ++k)
+        same = pairs_[k].key == touches_[touch_order_[k]].key;
+    if (same) {
+        for (std::size_t k = 0; k < pairs_.size(); ++k)
+            update(pairs_[k], touches_[touch_order_[k]]);
+    } else {
+        std::vector<Pair> previous = std::move(pairs_);
+        pairs_ = std::move(spare_pairs_);
+        pairs_.clear();
         std::size_t i = 0;
         std::size_t j = 0;
-        while (i < previous.size() || j < current.size()) {
-            if (j == current.size() || (i < previous.size() && previous[i].key < current[j].key)) {
-                ended.push_back(&previous[i++]);
-            } else if (i == previous.size() || current[j].key < previous[i].key) {
-                started.push_back(&current[j++]);
+        while (i < previous.size() || j < touch_order_.size()) {
+            const Touch* t = j < touch_order_.size() ? &touches_[touch_order_[j]] : nullptr;
+            if (!t || (i < previous.size() && previous[i].key < t->key)) {
+                ended.push_back(std::move(previous[i++]));
+            } else if (i == previous.size() || t->key < previous[i].key) {
+                Pair p;
+                p.key = t->key;
+                p.a.reset(t->a->collider);
+                p.b.reset(t->b->collider);
+                update(p, *t);
+                started.push_back(pairs_.size());
+                pairs_.push_back(std::move(p));
+                ++j;
             } else {
-                ++i;
+                update(previous[i], *t);
+                pairs_.push_back(std::move(previous[i++]));
                 ++j;
             }
         }
+        previous.clear();
+        spare_pairs_ = std::move(previous);
     }
-    for (const Pair* p : ended)
-        if (p->trigger) events.push_back({EventKind::TriggerExit, p});
-    for (const Pair* p : started)
-        if (p->trigger) events.push_back({EventKind::TriggerEnter, p});
-    for (const Pair& p : current)
-        if (p.trigger) events.push_back({EventKind::TriggerStay, &p});
-    for (const Pair* p : ended)
-        if (!p->trigger) events.push_back({EventKind::ContactEnd, p});
-    for (const Pair* p : started)
-        if (!p->trigger) events.push_back({EventKind::ContactStart, p});
+
+    std::vector<Event> events = std::move(events_);
+    events.clear();
+    for (Pair& p : owed_exits_)
+        events.push_back(
+            {p.trigger ? EventKind::TriggerExit : EventKind::ContactEnd, std::move(p)});
+    owed_exits_.clear();
+    for (Pair& p : ended)
+        if (p.trigger) events.push_back({EventKind::TriggerExit, std::move(p)});
+    for (std::size_t k : started)
+        if (pairs_[k].trigger) events.push_back({EventKind::TriggerEnter, pairs_[k]});
+    for (const Pair& p : pairs_)
+        if (p.trigger) events.push_back({EventKind::TriggerStay, p});
+    for (Pair& p : ended)
+        if (!p.trigger) events.push_back({EventKind::ContactEnd, std::move(p)});
+    for (std::size_t k : started)
+        if (!pairs_[k].trigger) events.push_back({EventKind::ContactStart, pairs_[k]});
 
     std::vector<Ref<Component>> listeners;
     for (const Event& ev : events) {
-        Collider* a = ev.pair->a.get();
-        Collider* b = ev.pair->b.get();
+        Collider* a = ev.pair.a.get();
+        Collider* b = ev.pair.b.get();
         if (!a || !b) continue;  // destroyed: nothing is said
         const bool closing = ev.kind == EventKind::TriggerExit || ev.kind == EventKind::ContactEnd;
         if (!closing && (!a->is_active_and_enabled() || !b->is_active_and_enabled()))
@@ -868,10 +980,10 @@ void PhysicsWorld::dispatch(std::vector<Pair> current) {
                 contact.collider = other;
                 contact.rigidbody = body_of_registered(*other, other->proxy_);
                 contact.game_object = &other->game_object();
-                contact.point = ev.pair->point;
-                contact.normal = side == 0 ? ev.pair->normal_on_b : -ev.pair->normal_on_b;
-                contact.relative_velocity = side == 0 ? ev.pair->velocity_a - ev.pair->velocity_b
-                                                      : ev.pair->velocity_b - ev.pair->velocity_a;
+                contact.point = ev.pair.point;
+                contact.normal = side == 0 ? ev.pair.normal_on_b : -ev.pair.normal_on_b;
+                contact.relative_velocity = side == 0 ? ev.pair.velocity_a - ev.pair.velocity_b
+                                                      : ev.pair.velocity_b - ev.pair.velocity_a;
             }
             // Its own object hears, and its body's object when that is another.
             GameObject* targets[2] = {&self->game_object(), nullptr};
@@ -908,6 +1020,8 @@ void PhysicsWorld::dispatch(std::vector<Pair> current) {
             }
         }
     }
+    events.clear();
+    events_ = std::move(events);
 }
 
 // --- queries -------------------------------------------------------------------

@@ -123,6 +123,8 @@ public:
 
 private:
     struct Pair;
+    struct Touch;
+    struct Event;
     void build_collider(detail::ColliderProxy& p, detail::BodyProxy* owner);
     void teardown_collider(detail::ColliderProxy& p);
     void rebuild_body(detail::BodyProxy& b);
@@ -131,8 +133,8 @@ private:
     void sync_out();
     void record_revisions(detail::BodyProxy& b);
     void watch_while_asleep(detail::BodyProxy& b, bool asleep);
-    void collect_pairs(std::vector<Pair>& out);
-    void dispatch(std::vector<Pair> current);
+    void collect_pairs();
+    void dispatch();
     void check_changes();
     detail::BodyProxy* owner_of(const Collider& c) const;
 
@@ -143,6 +145,14 @@ private:
     std::vector<std::unique_ptr<detail::BodyProxy>> bodies_;
     std::vector<Pair> pairs_;       // open pairs, sorted by key
     std::vector<Pair> owed_exits_;  // closed by disable / deactivate
+    // This step's touching pairs in the dispatcher's manifold order, the keys of
+    // the last step's in that order, and the indices of its first touch of each
+    // key in key order (sorted again only when the keys changed).
+    std::vector<Touch> touches_;
+    std::vector<std::uint64_t> touch_keys_;
+    std::vector<std::uint32_t> touch_order_;
+    std::vector<Pair> spare_pairs_;  // the last step's pairs' storage, reused
+    std::vector<Event> events_;      // storage for one step's events, reused
     std::uint32_t next_id_ = 1;
     std::uint64_t next_serial_ = 1;
     std::int64_t steps_ = 0;
