@@ -227,14 +227,28 @@ TEST(Renderer, LightSideOfABoxIsBrighterThanItsShadedSide) {
     EXPECT_GT(left.r, right.r + 0.15f) << "left " << left.r << " right " << right.r;
 }
 
-TEST(Renderer, ShadowsDarkenTheGroundUnderABoxOnlyAtLevelsWithShadows) {
+// A closed box casts through its faces turned to the sun; an open shape
+// (a plane, a quad) casts from either side, even one whose only face is
+// turned away from the sun.
+struct ShadowCaster {
+    const char* shape;
+    Vec3 scale;  // 2 m across (a plane is 10 m)
+    Vec3 euler;  // degrees
+};
+
+class CasterShadows : public testing::TestWithParam<ShadowCaster> {};
+
+TEST_P(CasterShadows, DarkenTheGroundUnderThemOnlyAtLevelsWithShadows) {
     RenderScene s;
     REQUIRE_GL(s);
     auto& cam = s.build_street();
     cam.transform().set_position(Vec3(0.0f, 6.0f, -12.0f));
     cam.transform().set_euler_angles(Vec3(20.0f, 0.0f, 0.0f));
     s.eng.find("Sun")->transform().set_euler_angles(Vec3(90.0f, 0.0f, 0.0f));  // straight down
-    s.box("Crate", Vec3(0.0f, 3.0f, 0.0f), Vec3(2.0f), Vec4(1.0f));
+    auto& caster = s.box("Caster", Vec3(0.0f, 3.0f, 0.0f), Vec3(2.0f), Vec4(1.0f));
+    caster.get_component<engine::MeshRenderer>()->shape = GetParam().shape;
+    caster.transform().set_local_scale(GetParam().scale);
+    caster.transform().set_euler_angles(GetParam().euler);
     // Where the ground right under the crate lands on screen.
     const auto pose =
         engine::trs(cam.transform().position(), cam.transform().rotation(), Vec3(1.0f));
@@ -257,6 +271,14 @@ TEST(Renderer, ShadowsDarkenTheGroundUnderABoxOnlyAtLevelsWithShadows) {
     EXPECT_LT(shadowed.g, lit.g * 0.8f) << "lit " << lit.g << " shadowed " << shadowed.g;
     EXPECT_GT(shadowed.g, 0.05f) << "ambient light still reaches the shade";
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderer, CasterShadows,
+                         testing::Values(ShadowCaster{"box", Vec3(2.0f), Vec3(0.0f)},
+                                         ShadowCaster{"dome", Vec3(2.0f), Vec3(0.0f)},
+                                         ShadowCaster{"plane", Vec3(0.2f, 1.0f, 0.2f), Vec3(0.0f)},
+                                         // Upside down: its only face looks at the ground.
+                                         ShadowCaster{"plane", Vec3(0.2f, 1.0f, 0.2f),
+                                                      Vec3(180.0f, 0.0f, 0.0f)}));
 
 TEST(Renderer, FarMeshesBeyondTheDrawDistanceOfTheQualityLevelAreSkipped) {
     RenderScene s;
