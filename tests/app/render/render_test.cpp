@@ -144,7 +144,7 @@ TEST(Renderer, StreetSceneShowsSkyAboveGroundBelowAndBoxesOnTheirSides) {
         int level;
         int samples;
     };
-    for (const Way way : {Way{5, -1}, Way{0, -1}, Way{3, -1}, Way{4, -1}, Way{1, 4}}) {
+    for (const Way way : {Way{5, 4}, Way{0, -1}, Way{3, -1}, Way{4, 2}, Way{1, 4}}) {
         SCOPED_TRACE("quality level " + std::to_string(way.level) + " samples " +
                      std::to_string(way.samples));
         s.renderer->set_quality_level(way.level);
@@ -626,8 +626,8 @@ TEST(Renderer, SeeThroughMeshesBlendFarToNear) {
 }
 
 // The same scene drawn on a desktop GL 3.3 context and on an OpenGL ES 3.0
-// one, at a level drawn straight into the window (2) and at the
-// multisampled, shadowed one (5): textured, lit, fogged and see-through
+// one, at a level drawn straight into the window (2) and at the shadowed
+// one (5) with 4 samples of anti-aliasing: textured, lit, fogged and see-through
 // meshes, the sky, particles and overlay text and a radial fill.
 TEST(Renderer, DrawsTheSamePictureOnGl33AndOnEs30) {
     std::vector<render::RgbaImage> pictures[2];
@@ -663,6 +663,8 @@ TEST(Renderer, DrawsTheSamePictureOnGl33AndOnEs30) {
         dial.fill_amount = 0.6f;
         for (const int level : levels) {
             s.renderer->set_quality_level(level);
+            // Level 5 with the player's 4 samples: the multisampled image too.
+            s.renderer->set_anti_aliasing(level == 5 ? 4 : -1);
             s.renderer->overlay().text({{10.0f, 10.0f}, {200.0f, 40.0f}}, "COINS 120", t);
             s.renderer->overlay().quad({{kW - 60.0f, 0.0f}, {kW - 0.0f, 60.0f}}, dial);
             s.step();
@@ -1471,12 +1473,23 @@ TEST_F(RendererOnMinimapStreet,
        AtFullScaleTheViewGoesStraightToTheWindowAndScreenshotsShowTheSame) {
     auto& [view, map] = street;
     map.view = &view;
-    // Scaled (0, 1) and multisampled (4, 5) levels draw offscreen and copy.
-    for (int level : {0, 1, 4, 5}) {
-        s.renderer->set_quality_level(level);
+    // Scaled levels (0, 1) and multisampled ones (anti-aliasing on) draw
+    // offscreen and copy.
+    struct Way {
+        int level;
+        int samples;
+    };
+    for (const Way way : {Way{0, -1}, Way{1, -1}, Way{4, 2}, Way{5, 4}}) {
+        s.renderer->set_quality_level(way.level);
+        s.renderer->set_anti_aliasing(way.samples);
         s.step();
-        EXPECT_FALSE(s.renderer->stats().direct_to_window) << "level " << level;
+        EXPECT_FALSE(s.renderer->stats().direct_to_window)
+            << "level " << way.level << " samples " << way.samples;
     }
+    s.renderer->set_anti_aliasing(-1);
+    s.renderer->set_quality_level(5);
+    s.step();
+    EXPECT_TRUE(s.renderer->stats().direct_to_window) << "level 5, its own anti-aliasing";
     s.renderer->set_quality_level(2);
     s.step();
     EXPECT_TRUE(s.renderer->stats().direct_to_window) << "level 2";
