@@ -307,13 +307,14 @@ struct Renderer::Impl {
     bool ttf_ready = false;
     std::vector<DrawItem> opaque, transparent;
     // Opaque meshes hidden from the view that still cast a shadow into it:
-    // batched after the opaque ones and drawn by the shadow pass only.
+    // batched among the casters and drawn by the shadow pass only.
     std::vector<DrawItem> shadow_only;
     OcclusionBuffer occlusion;
     std::vector<std::size_t> occluders;  // indices into opaque
     MeshBatch batch;                     // the current view's meshes, opaque then transparent
     Mat4 view_proj{1.0f};                // of the last 3D view drawn
     StepClock clock;                     // this frame's steps, into stats_.steps
+    // The batch's shadow casters (see batch_meshes).
     std::vector<BatchRange> caster_ranges;
     std::string texture_key;
     GLuint bound_texture = ~0u;  // of the last draw_run, ~0u: none yet
