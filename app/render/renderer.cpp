@@ -21,6 +21,7 @@
 #include "app/render/meshes.hpp"
 #include "app/render/occlusion.hpp"
 #include "app/render/shaders.hpp"
+#include "app/render/shadow_view.hpp"
 #include "engine/anim/camera_effects.hpp"
 #include "engine/anim/minimap.hpp"
 #include "engine/anim/particle_effect.hpp"
@@ -218,6 +219,13 @@ bool is_round(engine::Primitive p) {
            p == engine::Primitive::Capsule || p == engine::Primitive::Dome;
 }
 
+// Shapes with an inside and an outside: what they hide from the sun is
+// hidden by their faces turned to it. Planes and quads, one face each, cast
+// from both sides.
+bool is_closed(engine::Primitive p) {
+    return p != engine::Primitive::Plane && p != engine::Primitive::Quad;
+}
+
 struct TextEntry {
     GLuint texture = 0;
     int width = 0, height = 0;
@@ -235,6 +243,7 @@ struct DrawItem {
     GLuint texture;
     Vec2 tiling;
     bool cast_shadows;
+    bool closed;  // see is_closed
     float distance;
     float radius;
     float on_screen;   // bounding radius, pixels
@@ -298,13 +307,14 @@ struct Renderer::Impl {
     bool ttf_ready = false;
     std::vector<DrawItem> opaque, transparent;
     // Opaque meshes hidden from the view that still cast a shadow into it:
-    // batched after the opaque ones and drawn by the shadow pass only.
+    // batched among the casters and drawn by the shadow pass only.
     std::vector<DrawItem> shadow_only;
     OcclusionBuffer occlusion;
     std::vector<std::size_t> occluders;  // indices into opaque
     MeshBatch batch;                     // the current view's meshes, opaque then transparent
     Mat4 view_proj{1.0f};                // of the last 3D view drawn
     StepClock clock;                     // this frame's steps, into stats_.steps
+    // The batch's shadow casters (see batch_meshes).
     std::vector<BatchRange> caster_ranges;
     std::string texture_key;
     GLuint bound_texture = ~0u;  // of the last draw_run, ~0u: none yet
@@ -719,9 +729,19 @@ void Renderer::gather_meshes(const MeshView& v, FrameStats& stats) {
         }
         if (is_round(*prim) && on_screen < kSmallOnScreen)
             mesh_ptr = &im.small_meshes[static_cast<std::size_t>(*prim)];
-        DrawItem item{
-            mesh_ptr,         model,    mr->color, Vec3(0.0f), 0,  Vec2(1.0f),
-            mr->cast_shadows, distance, radius,    on_screen,  {}, in_view == InView::AtEdge};
+        DrawItem item{mesh_ptr,
+                      model,
+                      mr->color,
+                      Vec3(0.0f),
+                      0,
+                      Vec2(1.0f),
+                      mr->cast_shadows,
+                      is_closed(*prim),
+                      distance,
+                      radius,
+                      on_screen,
+                      {},
+                      in_view == InView::AtEdge};
         bool transparent = mr->color.a < 0.999f;
         const std::string* texture = &mr->texture;
         if (!mr->material.empty()) {
@@ -813,7 +833,7 @@ void Renderer::hide_occluded(const MeshView& v, FrameStats& stats) {
     // that showed without culling.
 }
 
-void Renderer::batch_meshes(const FaceCulling& culling) {
+void Renderer::batch_meshes(const FaceCulling& culling, const ShadowView* shadow) {
     Impl& im = *impl_;
     // Opaque meshes of one texture are drawn in one call, near to far within it
     // (what is in front still hides what is behind, the depth test decides;
@@ -841,10 +861,35 @@ void Renderer::batch_meshes(const FaceCulling& culling) {
     // both sides.
     for (DrawItem& d : im.opaque)
         add(d, culling);
-    for (DrawItem& d : im.shadow_only)
-        add(d, culling);
     for (DrawItem& d : im.transparent)
         add(d, FaceCulling{});
+    // The shadow casters again after them, with the faces the sun sees (the
+    // depth nearest the sun is a closed shape's face turned to it): the view
+    // keeps only the faces turned to the camera, and both sets together are
+    // fewer than every face of every caster.
+    im.caster_ranges.clear();
+    if (shadow) {
+        FaceCulling to_sun;
+        to_sun.on = true;
+        to_sun.orthographic = true;
+        to_sun.forward = shadow->light_dir;
+        auto add_caster = [&](const DrawItem& d) {
+            if (!d.cast_shadows ||
+                !shadow->reaches(Vec3(d.model * Vec4(d.mesh->centre, 1.0f)), d.radius))
+                return;
+            const BatchRange r = data.add(d.mesh->data, d.model, glm::mat3(1.0f), d.color,
+                                          d.emissive, d.tiling, d.closed ? to_sun : FaceCulling{});
+            // One after another in the batch: one range for all.
+            if (im.caster_ranges.empty())
+                im.caster_ranges.push_back(r);
+            else
+                im.caster_ranges.back().count += r.count;
+        };
+        for (const DrawItem& d : im.opaque)
+            add_caster(d);
+        for (const DrawItem& d : im.shadow_only)
+            add_caster(d);
+    }
     im.batch.upload();
 }
 
@@ -1034,32 +1079,17 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui, Output targe
     im.clock.lap(stats_.steps.meshes);  // the camera, the light and the clear
     gather_meshes(mv, stats_);
 
-    // The shadow pass draws the casters from this batch, and a caster's
-    // faces turned from the camera still cast: those views keep every face.
+    // The view's faces turned to the camera; the shadow casters' turned to
+    // the sun after them.
     FaceCulling culling;
-    culling.on = !shadows;
+    culling.on = true;
     culling.eye = cam_pos;
-    batch_meshes(culling);
+    const ShadowView sun = make_shadow_view(cam_pos, cam_fwd, light_dir, im.shadow_size);
+    batch_meshes(culling, shadows ? &sun : nullptr);
     im.clock.lap(stats_.steps.gather);
     Mat4 shadow_matrix(1.0f);
     if (shadows) {
-        const float extent = 60.0f;
-        const engine::Quat light_rot = engine::look_rotation(
-            light_dir, std::abs(light_dir.y) > 0.99f ? engine::kForward : engine::kUp);
-        // The box follows the camera in whole shadow-map texels, so shadow
-        // edges stay put instead of crawling as the camera moves.
-        const Mat4 light_axes = gl_view_matrix(engine::trs(Vec3(0.0f), light_rot, Vec3(1.0f)));
-        Vec3 focus_ls = Vec3(light_axes * Vec4(cam_pos + cam_fwd * (extent * 0.5f), 1.0f));
-        const float texel = 2.0f * extent / static_cast<float>(im.shadow_size);
-        focus_ls.x = std::floor(focus_ls.x / texel) * texel;
-        focus_ls.y = std::floor(focus_ls.y / texel) * texel;
-        const Vec3 focus = Vec3(glm::inverse(light_axes) * Vec4(focus_ls, 1.0f));
-        const Mat4 light_pose = engine::trs(focus - light_dir * 150.0f, light_rot, Vec3(1.0f));
-        const Mat4 light_vp =
-            glm::ortho(-extent, extent, -extent, extent, 1.0f, 300.0f) * gl_view_matrix(light_pose);
-        const Mat4 bias =
-            glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
-        shadow_matrix = bias * light_vp;
+        shadow_matrix = sun.lookup;
         glBindFramebuffer(GL_FRAMEBUFFER, im.shadow_fbo);
         glViewport(0, 0, im.shadow_size, im.shadow_size);
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -1068,26 +1098,7 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui, Output targe
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
         im.depth.use();
-        im.depth.set("u_view_proj", light_vp);
-        const Mat4 light_view = gl_view_matrix(light_pose);
-        im.caster_ranges.clear();
-        auto add_caster = [&](const DrawItem& d) {
-            if (!d.cast_shadows) return;
-            // Only casters whose bounds reach the shadow map's box.
-            const Vec3 c =
-                Vec3(light_view * Vec4(Vec3(d.model * Vec4(d.mesh->centre, 1.0f)), 1.0f));
-            if (std::abs(c.x) > extent + d.radius || std::abs(c.y) > extent + d.radius) return;
-            // Neighbours in the batch join into one range.
-            if (!im.caster_ranges.empty() &&
-                im.caster_ranges.back().first + im.caster_ranges.back().count == d.range.first)
-                im.caster_ranges.back().count += d.range.count;
-            else
-                im.caster_ranges.push_back(d.range);
-        };
-        for (const DrawItem& d : im.opaque)
-            add_caster(d);
-        for (const DrawItem& d : im.shadow_only)
-            add_caster(d);
+        im.depth.set("u_view_proj", sun.view_proj);
         im.batch.bind();
         im.batch.draw_many(im.caster_ranges);
         ++stats_.draw_calls;
@@ -1244,7 +1255,7 @@ void Renderer::draw_minimaps(MeshLighting lighting) {
         culling.on = true;
         culling.orthographic = true;
         culling.forward = m.transform().forward();
-        batch_meshes(culling);
+        batch_meshes(culling, nullptr);
         lighting.view_proj = mv.view_proj;
         lighting.camera_pos = mv.camera_pos;
         draw_opaque_meshes(lighting, map_stats);

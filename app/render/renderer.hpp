@@ -38,6 +38,7 @@ class Minimap;
 namespace render {
 
 struct FaceCulling;
+struct ShadowView;
 
 struct RendererOptions {
     // Holds textures/, sprites/ and fonts/ (missing folders only matter when
@@ -215,8 +216,10 @@ private:
     void gather_meshes(const MeshView& view, FrameStats& stats);
     // Leaves out of the gathered lists what the largest boxes among them hide.
     void hide_occluded(const MeshView& view, FrameStats& stats);
-    // Sorts the gathered meshes into drawing order and puts them in the batch.
-    void batch_meshes(const FaceCulling& culling);
+    // Sorts the gathered meshes into drawing order and puts them in the batch;
+    // with `shadow`, the casters that reach its map after them (into the
+    // caster ranges the shadow pass draws).
+    void batch_meshes(const FaceCulling& culling, const ShadowView* shadow);
     void draw_opaque_meshes(const MeshLighting& lighting, FrameStats& stats);
     void draw_transparent_meshes(bool shadows, FrameStats& stats);
     // Top-down views of this frame's minimaps into their images' textures.

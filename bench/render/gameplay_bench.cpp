@@ -165,6 +165,13 @@ void BM_GameplayFrame(benchmark::State& state) {
         bare_ms += (seconds_now() - t0) * 1e3;
         state.ResumeTiming();
     }
+    // A look at the timed picture when wanted: ROADWING_BENCH_SHOTS=<folder>
+    // gets level<N>.png (before and after a change, the same view).
+    if (const char* dir = std::getenv("ROADWING_BENCH_SHOTS")) {
+        const auto file =
+            std::filesystem::path(dir) / ("level" + std::to_string(state.range(0)) + ".png");
+        if (!g.renderer->save_screenshot(file, g.error)) state.SkipWithError(g.error.c_str());
+    }
     const auto frames = static_cast<double>(state.iterations());
     double renderer_cpu = 0.0;
     for (const Sum& s : sums)

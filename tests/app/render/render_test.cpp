@@ -144,7 +144,7 @@ TEST(Renderer, StreetSceneShowsSkyAboveGroundBelowAndBoxesOnTheirSides) {
         int level;
         int samples;
     };
-    for (const Way way : {Way{5, -1}, Way{0, -1}, Way{3, -1}, Way{4, -1}, Way{1, 4}}) {
+    for (const Way way : {Way{5, 4}, Way{0, -1}, Way{3, -1}, Way{4, 2}, Way{1, 4}}) {
         SCOPED_TRACE("quality level " + std::to_string(way.level) + " samples " +
                      std::to_string(way.samples));
         s.renderer->set_quality_level(way.level);
@@ -227,14 +227,28 @@ TEST(Renderer, LightSideOfABoxIsBrighterThanItsShadedSide) {
     EXPECT_GT(left.r, right.r + 0.15f) << "left " << left.r << " right " << right.r;
 }
 
-TEST(Renderer, ShadowsDarkenTheGroundUnderABoxOnlyAtLevelsWithShadows) {
+// A closed box casts through its faces turned to the sun; an open shape
+// (a plane, a quad) casts from either side, even one whose only face is
+// turned away from the sun.
+struct ShadowCaster {
+    const char* shape;
+    Vec3 scale;  // 2 m across (a plane is 10 m)
+    Vec3 euler;  // degrees
+};
+
+class CasterShadows : public testing::TestWithParam<ShadowCaster> {};
+
+TEST_P(CasterShadows, DarkenTheGroundUnderThemOnlyAtLevelsWithShadows) {
     RenderScene s;
     REQUIRE_GL(s);
     auto& cam = s.build_street();
     cam.transform().set_position(Vec3(0.0f, 6.0f, -12.0f));
     cam.transform().set_euler_angles(Vec3(20.0f, 0.0f, 0.0f));
     s.eng.find("Sun")->transform().set_euler_angles(Vec3(90.0f, 0.0f, 0.0f));  // straight down
-    s.box("Crate", Vec3(0.0f, 3.0f, 0.0f), Vec3(2.0f), Vec4(1.0f));
+    auto& caster = s.box("Caster", Vec3(0.0f, 3.0f, 0.0f), Vec3(2.0f), Vec4(1.0f));
+    caster.get_component<engine::MeshRenderer>()->shape = GetParam().shape;
+    caster.transform().set_local_scale(GetParam().scale);
+    caster.transform().set_euler_angles(GetParam().euler);
     // Where the ground right under the crate lands on screen.
     const auto pose =
         engine::trs(cam.transform().position(), cam.transform().rotation(), Vec3(1.0f));
@@ -257,6 +271,14 @@ TEST(Renderer, ShadowsDarkenTheGroundUnderABoxOnlyAtLevelsWithShadows) {
     EXPECT_LT(shadowed.g, lit.g * 0.8f) << "lit " << lit.g << " shadowed " << shadowed.g;
     EXPECT_GT(shadowed.g, 0.05f) << "ambient light still reaches the shade";
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderer, CasterShadows,
+                         testing::Values(ShadowCaster{"box", Vec3(2.0f), Vec3(0.0f)},
+                                         ShadowCaster{"dome", Vec3(2.0f), Vec3(0.0f)},
+                                         ShadowCaster{"plane", Vec3(0.2f, 1.0f, 0.2f), Vec3(0.0f)},
+                                         // Upside down: its only face looks at the ground.
+                                         ShadowCaster{"plane", Vec3(0.2f, 1.0f, 0.2f),
+                                                      Vec3(180.0f, 0.0f, 0.0f)}));
 
 TEST(Renderer, FarMeshesBeyondTheDrawDistanceOfTheQualityLevelAreSkipped) {
     RenderScene s;
@@ -604,8 +626,8 @@ TEST(Renderer, SeeThroughMeshesBlendFarToNear) {
 }
 
 // The same scene drawn on a desktop GL 3.3 context and on an OpenGL ES 3.0
-// one, at a level drawn straight into the window (2) and at the
-// multisampled, shadowed one (5): textured, lit, fogged and see-through
+// one, at a level drawn straight into the window (2) and at the shadowed
+// one (5) with 4 samples of anti-aliasing: textured, lit, fogged and see-through
 // meshes, the sky, particles and overlay text and a radial fill.
 TEST(Renderer, DrawsTheSamePictureOnGl33AndOnEs30) {
     std::vector<render::RgbaImage> pictures[2];
@@ -641,6 +663,8 @@ TEST(Renderer, DrawsTheSamePictureOnGl33AndOnEs30) {
         dial.fill_amount = 0.6f;
         for (const int level : levels) {
             s.renderer->set_quality_level(level);
+            // Level 5 with the player's 4 samples: the multisampled image too.
+            s.renderer->set_anti_aliasing(level == 5 ? 4 : -1);
             s.renderer->overlay().text({{10.0f, 10.0f}, {200.0f, 40.0f}}, "COINS 120", t);
             s.renderer->overlay().quad({{kW - 60.0f, 0.0f}, {kW - 0.0f, 60.0f}}, dial);
             s.step();
@@ -1449,12 +1473,23 @@ TEST_F(RendererOnMinimapStreet,
        AtFullScaleTheViewGoesStraightToTheWindowAndScreenshotsShowTheSame) {
     auto& [view, map] = street;
     map.view = &view;
-    // Scaled (0, 1) and multisampled (4, 5) levels draw offscreen and copy.
-    for (int level : {0, 1, 4, 5}) {
-        s.renderer->set_quality_level(level);
+    // Scaled levels (0, 1) and multisampled ones (anti-aliasing on) draw
+    // offscreen and copy.
+    struct Way {
+        int level;
+        int samples;
+    };
+    for (const Way way : {Way{0, -1}, Way{1, -1}, Way{4, 2}, Way{5, 4}}) {
+        s.renderer->set_quality_level(way.level);
+        s.renderer->set_anti_aliasing(way.samples);
         s.step();
-        EXPECT_FALSE(s.renderer->stats().direct_to_window) << "level " << level;
+        EXPECT_FALSE(s.renderer->stats().direct_to_window)
+            << "level " << way.level << " samples " << way.samples;
     }
+    s.renderer->set_anti_aliasing(-1);
+    s.renderer->set_quality_level(5);
+    s.step();
+    EXPECT_TRUE(s.renderer->stats().direct_to_window) << "level 5, its own anti-aliasing";
     s.renderer->set_quality_level(2);
     s.step();
     EXPECT_TRUE(s.renderer->stats().direct_to_window) << "level 2";
