@@ -255,6 +255,7 @@ Component& GameObject::add_component(std::unique_ptr<Component> component,
     static const std::string unnamed;
     Component& c = *component;
     c.object_ = this;
+    c.type_id_ = detail::component_type_id(typeid(c));
     c.type_name_ = type_name ? type_name : &unnamed;
     c.callbacks_ = callbacks;
     components_.push_back(std::move(component));

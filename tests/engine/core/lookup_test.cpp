@@ -23,6 +23,44 @@ struct ShyMark : Mark {
     void on_create() override { set_enabled(false); }
 };
 
+struct FinalMark final : Mark {};
+
+// Lookups by type go by each component's type number, with one kept answer
+// per type to whether it is a T: they must answer as a cast does for the type
+// itself, a base, a derived, an unrelated and a final type, on the first ask
+// and on every later one (which reads the kept answers).
+TEST(TypeMatch, AnswersAsACastDoes) {
+    EngineFixture f;
+    engine::GameObject& o = f.eng.create_object("o");
+    FinalMark loose;  // on no object: no type number yet
+    const std::vector<engine::Component*> made = {
+        &o.add_component<Mark>(), &o.add_component<ShyMark>(), &o.add_component<Other>(),
+        &o.add_component<FinalMark>(), &loose};
+    for (int round = 0; round < 2; ++round) {
+        for (engine::Component* c : made) {
+            SCOPED_TRACE(std::string(typeid(*c).name()) + " round " + std::to_string(round));
+            EXPECT_EQ(engine::as_component<Mark>(c), dynamic_cast<Mark*>(c));
+            EXPECT_EQ(engine::as_component<ShyMark>(c), dynamic_cast<ShyMark*>(c));
+            EXPECT_EQ(engine::as_component<Other>(c), dynamic_cast<Other*>(c));
+            EXPECT_EQ(engine::as_component<FinalMark>(c), dynamic_cast<FinalMark*>(c));
+            EXPECT_EQ(engine::as_component<engine::Component>(c), c);
+        }
+    }
+    EXPECT_EQ(o.get_components<Mark>(),
+              (std::vector<Mark*>{static_cast<Mark*>(made[0]), static_cast<Mark*>(made[1]),
+                                  static_cast<Mark*>(made[3])}));
+    EXPECT_EQ(o.get_component<FinalMark>(), made[3]);
+}
+
+TEST(TypeMatch, OneNumberPerType) {
+    const std::uint32_t mark = engine::detail::component_type_id(typeid(Mark));
+    EXPECT_NE(mark, 0u);
+    EXPECT_EQ(engine::detail::component_type_id(typeid(Mark)), mark);
+    EXPECT_EQ(engine::detail::type_id_of<Mark>(), mark);
+    EXPECT_NE(engine::detail::component_type_id(typeid(ShyMark)), mark);
+    EXPECT_NE(engine::detail::component_type_id(typeid(Other)), mark);
+}
+
 // What a walk finds now, without the engine's kept lookups.
 std::vector<Mark*> walked(const engine::Engine& eng) {
     std::vector<Mark*> out;
