@@ -26,6 +26,32 @@ std::vector<Vec3> PathMover::world_points() const {
     return out;
 }
 
+std::size_t PathMover::point_count() const {
+    if (GameObject* p = path.get()) return p->children().size();
+    if (!waypoints.empty()) {
+        std::size_t n = 0;
+        for (const Ref<GameObject>& w : waypoints)
+            n += w ? 1 : 0;
+        return n;
+    }
+    return points.size();
+}
+
+// `i` counts the waypoints world_points() keeps (a destroyed one in
+// `waypoints` is skipped there too).
+Vec3 PathMover::point(std::size_t i, bool local) const {
+    if (GameObject* p = path.get()) return p->children()[i]->transform().position();
+    if (!waypoints.empty()) {
+        for (const Ref<GameObject>& w : waypoints) {
+            GameObject* o = w.get();
+            if (!o) continue;
+            if (i == 0) return o->transform().position();
+            --i;
+        }
+    }
+    return local ? origin_position_ + origin_rotation_ * points[i] : points[i];
+}
+
 std::string PathMover::check() const {
     if (!std::isfinite(speed) || speed < 0.0f)
         return "speed: must be a number of metres per second >= 0";
@@ -115,9 +141,10 @@ void PathMover::arrive_at_end(const Vec3& last) {
 
 void PathMover::on_update() {
     if (!moving_ || paused_) return;
-    const std::vector<Vec3> pts = world_points();
-    if (pts.empty() || !std::isfinite(speed) || speed <= 0.0f) return;
-    if (next_ >= pts.size()) next_ = pts.size() - 1;  // the path lost waypoints under it
+    const std::size_t count = point_count();
+    if (count == 0 || !std::isfinite(speed) || speed <= 0.0f) return;
+    if (next_ >= count) next_ = count - 1;  // the path lost waypoints under it
+    const bool local = space == "local";
 
     Transform& tr = transform();
     Vec3 pos = tr.position();
@@ -127,9 +154,9 @@ void PathMover::on_update() {
     // spends the budget or reaches a waypoint; a looping path whose waypoints
     // all coincide would never spend it, so passes are bounded.
     std::size_t passes = 0;
-    const std::size_t max_passes = pts.size() * 2 + 2;
+    const std::size_t max_passes = count * 2 + 2;
     while (budget > 0.0f && passes++ < max_passes) {
-        const Vec3 to = pts[next_];
+        const Vec3 to = point(next_, local);
         const Vec3 d = to - pos;
         const float len = glm::length(d);
         if (len > budget) {
@@ -141,7 +168,7 @@ void PathMover::on_update() {
         if (len > 1e-6f) heading = d;
         pos = to;
         budget -= len;
-        if (next_ + 1 < pts.size()) {
+        if (next_ + 1 < count) {
             ++next_;
         } else if (loop) {
             next_ = 0;

@@ -72,6 +72,11 @@ public:
     void fields(Fields& f) override;
 
 private:
+    // The waypoints one at a time, as world_points() gives them, without
+    // making the list: a mover reads its next waypoint or two a frame, and
+    // traffic routes hold dozens.
+    std::size_t point_count() const;
+    Vec3 point(std::size_t i, bool local) const;
     bool report_problems();  // false (and logged) when check() finds a problem
     void arrive_at_end(const Vec3& last);
 

@@ -8,11 +8,15 @@
 //   on_disable   each time it stops being enabled on an active object
 //   on_destroy   once, at the end of the frame its destroy was asked in
 // Trigger and contact hooks are fired by the physics module after each step.
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/fields.hpp"
@@ -102,7 +106,59 @@ private:
     bool destroying_ = false;
     std::int32_t routine_count_ = 0;
     std::int32_t dispatch_slot_[3] = {-1, -1, -1};
+    // The number of this component's own type (detail::component_type_id),
+    // set when it is added to an object; 0 before.
+    std::uint32_t type_id_ = 0;
+
+    template <class T>
+    friend T* as_component(Component* c);
 };
+
+namespace detail {
+// A small number (from 1) for each component type, the same for one type
+// wherever its type_info lives (a module loaded at run time brings its own
+// copy): lookups by type then compare numbers, where a failing dynamic_cast
+// walks the class tree and compares type names with strcmp.
+std::uint32_t component_type_id(const std::type_info& type);
+
+template <class T>
+std::uint32_t type_id_of() {
+    static const std::uint32_t id = component_type_id(typeid(T));
+    return id;
+}
+
+// Whether the type numbered `id` (that of `c`) is a T, worked out by one cast
+// per type and kept: a type's bases never change.
+inline constexpr std::uint32_t kKeptCastTypes = 1024;
+template <class T>
+bool is_a(const Component* c, std::uint32_t id) {
+    // 0: not known yet, 1: a T, 2: not a T. Relaxed: every thread works out
+    // the same answer.
+    static std::array<std::atomic<std::uint8_t>, kKeptCastTypes> kept{};
+    if (id >= kKeptCastTypes) return dynamic_cast<const T*>(c) != nullptr;
+    std::uint8_t k = kept[id].load(std::memory_order_relaxed);
+    if (k == 0) {
+        k = dynamic_cast<const T*>(c) ? 1 : 2;
+        kept[id].store(k, std::memory_order_relaxed);
+    }
+    return k == 1;
+}
+}  // namespace detail
+
+// `c` as a T, or nullptr. The type number decides: equal is the type itself,
+// and for a type that others derive from the kept answer of one cast per
+// type says whether to cast.
+template <class T>
+T* as_component(Component* c) {
+    const std::uint32_t id = c->type_id_;
+    if (id == 0) return dynamic_cast<T*>(c);  // not on an object yet
+    if (id == detail::type_id_of<T>()) return static_cast<T*>(c);
+    if constexpr (std::is_final_v<T>) {
+        return nullptr;
+    } else {
+        return detail::is_a<T>(c, id) ? dynamic_cast<T*>(c) : nullptr;
+    }
+}
 
 namespace detail {
 template <class T>

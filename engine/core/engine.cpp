@@ -82,8 +82,46 @@ const std::string* Engine::intern_type_name(std::string_view name) {
     return type_names_.back().get();
 }
 
+void Engine::forget_type_lookups() {
+    for (TypeLookup* l : current_lookups_)
+        l->current = false;
+    current_lookups_.clear();
+}
+
+void Engine::forget_lookups_holding(const Component& c) {
+    auto& held = const_cast<Component&>(c);
+    for (std::size_t i = 0; i < current_lookups_.size();) {
+        if (current_lookups_[i]->holds(held)) {
+            current_lookups_[i]->current = false;
+            current_lookups_[i] = current_lookups_.back();
+            current_lookups_.pop_back();
+        } else {
+            ++i;
+        }
+    }
+}
+
+void Engine::structure_changed(const Component& c) {
+    ++structure_revision_;
+    forget_lookups_holding(c);
+}
+
+void Engine::structure_changed(const GameObject& subtree) {
+    ++structure_revision_;
+    // Depth first by hand: this runs on every (de)activation.
+    std::vector<const GameObject*> stack{&subtree};
+    while (!stack.empty() && !current_lookups_.empty()) {
+        const GameObject* o = stack.back();
+        stack.pop_back();
+        for (const auto& c : o->components())
+            forget_lookups_holding(*c);
+        for (const auto& ch : o->children())
+            stack.push_back(ch.get());
+    }
+}
+
 void Engine::component_enabled(Component& c) {
-    structure_changed();
+    structure_changed_untyped();
     if (!c.started_) {
         if (!c.start_queued_) {
             c.start_queued_ = true;
@@ -97,7 +135,7 @@ void Engine::component_enabled(Component& c) {
 }
 
 void Engine::component_disabled(Component& c) {
-    structure_changed();
+    structure_changed_untyped();
     updates_.remove(c);
     fixed_updates_.remove(c);
     late_updates_.remove(c);
@@ -187,14 +225,14 @@ void Engine::destroy(GameObject& object, float delay) {
     // changes nothing they see until destroy_now carries it out.
     if (delay <= 0.0f) {
         object.destroy_requested_ = true;
-        structure_changed();
+        structure_changed(object);
     }
     destroys_.push_back({Ref<GameObject>(&object), {}, time_.time + std::max(0.0f, delay)});
 }
 
 void Engine::destroy(Component& component) {
     component.destroying_ = true;
-    structure_changed();
+    structure_changed(component);
     destroys_.push_back({{}, Ref<Component>(&component), time_.time});
 }
 
@@ -229,7 +267,7 @@ void run_destroy_callbacks(GameObject& o, RoutineScheduler& routines) {
 
 void Engine::destroy_now(GameObject& object) {
     object.destroy_requested_ = true;
-    structure_changed();
+    structure_changed(object);
     Ref<GameObject> self(&object);
     if (object.active_in_hierarchy()) object.activate_tree(false);
     if (!self) return;
@@ -259,10 +297,10 @@ void Engine::destroy_component_now(Component& c) {
     if (c.created_) c.on_destroy();
     routines_.stop_owner(c);
     routines_.cancel_invoke(c, "");
+    structure_changed(c);
     auto& list = o.components_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
     if (it != list.end()) list.erase(it);
-    structure_changed();
 }
 
 // --- Scenes ------------------------------------------------------------------------
@@ -359,7 +397,7 @@ GameObject& Engine::clone_tree(const GameObject& src, Scene& scene, GameObject* 
         dst = owned.get();
         dst->parent_ = parent;
         parent->children_.push_back(std::move(owned));
-        structure_changed();
+        structure_changed_untyped();
     } else {
         dst = &scene.create_object(src.name);
     }
@@ -429,7 +467,7 @@ GameObject& Engine::instantiate_impl(const GameObject& original, Transform* pare
     if (position) copy.transform().set_position(*position);
     if (rotation) copy.transform().set_rotation(*rotation);
     copy.active_self_ = original.active_self();
-    structure_changed();
+    structure_changed(copy);
     if (copy.active_in_hierarchy()) copy.activate_tree(true);
     return copy;
 }

@@ -171,7 +171,20 @@ public:
     void component_enabled(Component& c);
     void component_disabled(Component& c);
     const std::string* intern_type_name(std::string_view name);
-    void structure_changed() { ++structure_revision_; }
+    // A change of the structure that may change what any lookup by type finds.
+    void structure_changed() {
+        ++structure_revision_;
+        forget_type_lookups();
+    }
+    // A change that can change what a lookup by type finds only for the
+    // types of `c`, or of the components at and below `subtree` (an object
+    // (de)activated, moved or destroyed): the lookups of other types stay.
+    void structure_changed(const Component& c);
+    void structure_changed(const GameObject& subtree);
+    // A change no lookup by type can see (a component enabled or disabled:
+    // they find disabled ones too; an object made with no components yet):
+    // only the revision moves.
+    void structure_changed_untyped() { ++structure_revision_; }
 
 private:
     void advance_time();
@@ -219,14 +232,21 @@ private:
     std::vector<std::unique_ptr<std::string>> type_names_;
     bool quit_requested_ = false;
     std::uint64_t structure_revision_ = 0;
-    // What a walk found of each type looked up by type, and the structure
-    // revision it was made at: games look their managers up by type every
-    // frame, and a walk visits every object.
+    // What a walk found of each type looked up by type. It stays current
+    // until a change that may concern that type (the structure revision
+    // moves on for every change, most of which concern a few types: a light
+    // switched on, a button shown): games look their managers up by type
+    // every frame, and a walk visits every object.
     struct TypeLookup {
-        StructureStamp stamp;
+        bool current = false;
+        bool (*holds)(Component&) = nullptr;  // whether a component is of this type
         std::vector<Component*> found;
     };
     mutable std::unordered_map<std::type_index, TypeLookup> type_lookups_;
+    // Type lookups still current, for the typed changes to check.
+    mutable std::vector<TypeLookup*> current_lookups_;
+    void forget_type_lookups();
+    void forget_lookups_holding(const Component& c);
     template <class T>
     const std::vector<Component*>& objects_of_type() const;
 };
@@ -245,14 +265,16 @@ T& GameObject::add_component() {
 template <class T>
 const std::vector<Component*>& Engine::objects_of_type() const {
     TypeLookup& lookup = type_lookups_[std::type_index(typeid(T))];
-    if (!lookup.stamp.current(structure_revision_)) {
+    if (!lookup.current) {
+        lookup.holds = [](Component& c) { return as_component<T>(&c) != nullptr; };
         lookup.found.clear();
         for_each_active_object([&](GameObject& o) {
             for (T* t : o.get_components<T>())
                 lookup.found.push_back(t);
             return true;
         });
-        lookup.stamp.mark(structure_revision_);
+        lookup.current = true;
+        current_lookups_.push_back(&lookup);
     }
     return lookup.found;
 }

@@ -240,7 +240,7 @@ void GameObject::set_active(bool active) {
     if (active_self_ == active) return;
     const bool was = active_in_hierarchy();
     active_self_ = active;
-    engine_.structure_changed();
+    engine_.structure_changed(*this);
     const bool now = active_in_hierarchy();
     if (was != now) activate_tree(now);
 }
@@ -255,10 +255,11 @@ Component& GameObject::add_component(std::unique_ptr<Component> component,
     static const std::string unnamed;
     Component& c = *component;
     c.object_ = this;
+    c.type_id_ = detail::component_type_id(typeid(c));
     c.type_name_ = type_name ? type_name : &unnamed;
     c.callbacks_ = callbacks;
     components_.push_back(std::move(component));
-    engine_.structure_changed();
+    engine_.structure_changed(c);
     if (active_in_hierarchy() && !destroy_requested_) {
         c.created_ = true;
         c.on_create();
@@ -325,7 +326,7 @@ std::unique_ptr<GameObject> GameObject::detach_from_owner() {
     auto it = std::find_if(list.begin(), list.end(), [this](auto& p) { return p.get() == this; });
     std::unique_ptr<GameObject> self = std::move(*it);
     list.erase(it);
-    engine_.structure_changed();
+    engine_.structure_changed(*self);
     return self;
 }
 

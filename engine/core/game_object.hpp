@@ -189,25 +189,11 @@ T* Component::get_component() const {
     return object_->get_component<T>();
 }
 
-// `c` as a T, or nullptr. Nothing derives from a final type, so its exact
-// type decides, which is much cheaper than a cast searching the class tree
-// (layout and the renderer look for canvases and scroll views on every
-// object every frame).
-namespace detail {
-template <class T>
-T* as_component(Component* c) {
-    if constexpr (std::is_final_v<T>)
-        return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
-    else
-        return dynamic_cast<T*>(c);
-}
-}  // namespace detail
-
 template <class T>
 T* GameObject::get_component() const {
     for (auto& c : components_) {
         if (c->destroying_) continue;
-        if (auto* t = detail::as_component<T>(c.get())) return t;
+        if (auto* t = as_component<T>(c.get())) return t;
     }
     return nullptr;
 }
@@ -217,7 +203,7 @@ std::vector<T*> GameObject::get_components() const {
     std::vector<T*> out;
     for (auto& c : components_) {
         if (c->destroying_) continue;
-        if (auto* t = detail::as_component<T>(c.get())) out.push_back(t);
+        if (auto* t = as_component<T>(c.get())) out.push_back(t);
     }
     return out;
 }

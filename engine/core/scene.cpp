@@ -12,7 +12,7 @@ Scene::~Scene() = default;
 
 GameObject& Scene::create_object(std::string name) {
     roots_.push_back(std::make_unique<GameObject>(engine_, *this, std::move(name)));
-    engine_.structure_changed();
+    engine_.structure_changed_untyped();
     return *roots_.back();
 }
 

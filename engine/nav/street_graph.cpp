@@ -140,15 +140,30 @@ std::vector<Vec3> StreetGraph::shortest(Vec3 p, Vec3 q, float to_from_end, float
     // Dijkstra over the nodes, seeded with both ends of the start's street and
     // without that street itself: once off it at one end, coming back along it
     // would be a turn round at that junction that no cost was paid for.
+    // The neighbours of node k are next[first[k] .. first[k + 1]), in edge
+    // order: one flat list, not a list per node, since a driver asks every
+    // frame.
     const std::size_t n = nodes.size();
-    std::vector<std::vector<std::pair<std::size_t, float>>> next(n);
+    const auto skipped = [&](std::size_t i) {
+        return !usable(edges[i]) || static_cast<std::int32_t>(i) == from->edge;
+    };
+    std::vector<std::size_t> first(n + 1, 0);
     for (std::size_t i = 0; i < edges.size(); ++i) {
-        const StreetEdge& e = edges[i];
-        if (!usable(e) || static_cast<std::int32_t>(i) == from->edge) continue;
-        const auto a = static_cast<std::size_t>(e.from), b = static_cast<std::size_t>(e.to);
+        if (skipped(i)) continue;
+        ++first[static_cast<std::size_t>(edges[i].from) + 1];
+        ++first[static_cast<std::size_t>(edges[i].to) + 1];
+    }
+    for (std::size_t k = 0; k < n; ++k)
+        first[k + 1] += first[k];
+    std::vector<std::pair<std::size_t, float>> next(first[n]);
+    std::vector<std::size_t> fill(first.begin(), first.end() - 1);
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        if (skipped(i)) continue;
+        const auto a = static_cast<std::size_t>(edges[i].from);
+        const auto b = static_cast<std::size_t>(edges[i].to);
         const float len = glm::length(nodes[b] - nodes[a]);
-        next[a].emplace_back(b, len);
-        next[b].emplace_back(a, len);
+        next[fill[a]++] = {b, len};
+        next[fill[b]++] = {a, len};
     }
     constexpr float kFar = std::numeric_limits<float>::infinity();
     constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
@@ -171,7 +186,8 @@ std::vector<Vec3> StreetGraph::shortest(Vec3 p, Vec3 q, float to_from_end, float
         const auto [c, k] = open.top();
         open.pop();
         if (c > cost[k]) continue;
-        for (const auto& [m, len] : next[k]) {
+        for (std::size_t j = first[k]; j < first[k + 1]; ++j) {
+            const auto [m, len] = next[j];
             if (c + len < cost[m]) {
                 cost[m] = c + len;
                 came[m] = k;

@@ -95,14 +95,15 @@ std::optional<Vec2> UiSystem::sprite_size(std::string_view sprite) const {
 
 namespace {
 
-void collect_canvases(GameObject& object, std::vector<Canvas*>& out) {
-    if (!object.active_self() || object.destroy_requested()) return;
-    if (auto* canvas = object.get_component<Canvas>(); canvas && canvas->enabled()) {
-        out.push_back(canvas);
-        return;
+// An enabled canvas with no enabled canvas on an object above it (the first
+// canvas of each object counts, as the layout reads it).
+bool outermost(const Canvas& canvas) {
+    const GameObject& object = canvas.game_object();
+    if (!canvas.enabled() || object.get_component<Canvas>() != &canvas) return false;
+    for (const GameObject* o = object.parent(); o; o = o->parent()) {
+        if (const auto* above = o->get_component<Canvas>(); above && above->enabled()) return false;
     }
-    for (auto& child : object.children())
-        collect_canvases(*child, out);
+    return true;
 }
 
 }  // namespace
@@ -169,11 +170,11 @@ void UiSystem::visit(GameObject& object, Canvas& canvas, const Frame& parent, in
 void UiSystem::lay_out(std::vector<UiElement>& out, bool take_moves) {
     out.clear();
     if (!canvases_stamp_.current(engine_.structure_revision())) {
+        // From the engine's kept lookup: a canvas switched on or off moves
+        // the revision but leaves the canvases where they were.
         canvases_.clear();
-        for (Scene* scene : engine_.loaded_scenes()) {
-            if (!scene) continue;
-            for (auto& root : scene->roots())
-                collect_canvases(*root, canvases_);
+        for (Canvas* canvas : engine_.find_objects_of_type<Canvas>()) {
+            if (outermost(*canvas)) canvases_.push_back(canvas);
         }
         canvases_stamp_.mark(engine_.structure_revision());
     }

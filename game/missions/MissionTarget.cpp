@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/kept_children.hpp"
 #include "engine/physics/collider.hpp"
 #include "game/level/FreeModeHandler.hpp"
 #include "game/level/Gameplay_Script_Handler.hpp"
@@ -64,14 +65,70 @@ struct Gate {
     bool passed = false;
 };
 
-// An arch whose gate is gone (a passed one removes itself) counts as passed.
-Gate checkpoint_gate(engine::GameObject* checkpoint) {
-    if (!checkpoint) return {nullptr, true};
-    if (auto* h = checkpoint->get_component_in_children<CheckPointHandler>(true))
-        return {&h->game_object(), h->passed};
-    if (auto* c = checkpoint->get_component_in_children<CheckPoints>(true))
-        return {&c->game_object(), c->passed};
-    return {nullptr, true};
+// What the level's targets are read from, found by walks that are kept until
+// the engine's structure changes: the queries run several times a frame
+// (goal line, beacon, minimap, a driver's plan) and the level holds hundreds
+// of objects. Only what the triggers say (reached, passed, tags, poses) is
+// read on each query.
+class KeptTriggers {
+public:
+    const std::vector<PickDropTrigger*>& stops(const engine::GameObject& level) {
+        return stops_.of(level, true);
+    }
+    const std::vector<CheckPoints*>& markers(const engine::GameObject& level) {
+        return markers_.of(level, true);
+    }
+    const std::vector<CheckPoints*>& free_roam_markers(const engine::GameObject& group) {
+        return free_roam_.of(group);
+    }
+    // An arch whose gate is gone (a passed one removes itself) counts as passed.
+    Gate gate(engine::GameObject* checkpoint) {
+        if (!checkpoint) return {nullptr, true};
+        const Arch& a = arch(*checkpoint);
+        if (const CheckPointHandler* h = a.handler.get()) return {&h->game_object(), h->passed};
+        if (const CheckPoints* m = a.marker.get()) return {&m->game_object(), m->passed};
+        return {nullptr, true};
+    }
+
+private:
+    // Refs, not pointers: an entry left from an engine since destroyed
+    // matches nothing.
+    struct Arch {
+        engine::Ref<const engine::GameObject> checkpoint;
+        engine::Ref<CheckPointHandler> handler;
+        engine::Ref<CheckPoints> marker;
+    };
+    // The gate components under one arch, found again after any change of
+    // the structure.
+    const Arch& arch(engine::GameObject& checkpoint) {
+        const std::uint64_t revision = checkpoint.engine().structure_revision();
+        if (!arches_stamp_.current(revision)) {
+            arches_.clear();
+            arches_stamp_.mark(revision);
+        }
+        for (const Arch& a : arches_) {
+            if (a.checkpoint.get() == &checkpoint) return a;
+        }
+        Arch a;
+        a.checkpoint.reset(&checkpoint);
+        a.handler.reset(checkpoint.get_component_in_children<CheckPointHandler>(true));
+        if (!a.handler) a.marker.reset(checkpoint.get_component_in_children<CheckPoints>(true));
+        arches_.push_back(a);
+        return arches_.back();
+    }
+
+    engine::KeptChildComponents<PickDropTrigger> stops_;
+    engine::KeptChildComponents<CheckPoints> markers_;
+    engine::KeptChildComponents<CheckPoints> free_roam_;
+    std::vector<Arch> arches_;
+    engine::StructureStamp arches_stamp_;
+};
+
+// The game runs one engine at a time (tests make one after another); every
+// kept walk checks that its root is the one asked about and still alive.
+KeptTriggers& kept_triggers() {
+    static KeptTriggers kept;
+    return kept;
 }
 
 bool is_finish(const engine::GameObject& o) {
@@ -92,11 +149,17 @@ std::vector<engine::GameObject*> authored_checkpoints(const LevelHandler& level)
     return out;
 }
 
-void add_checkpoints(const engine::Engine& e, const LevelHandler& level,
-                     std::vector<MissionTarget>& out) {
+// A target before its place and position are worked out: most queries want
+// only the first.
+struct Pending {
+    engine::GameObject* object = nullptr;
+    TargetKind kind = TargetKind::PickUp;
+};
+
+void add_checkpoints(const LevelHandler& level, std::vector<Pending>& out) {
     std::vector<engine::GameObject*> ahead;
     for (engine::GameObject* c : authored_checkpoints(level)) {
-        const Gate gate = checkpoint_gate(c);
+        const Gate gate = kept_triggers().gate(c);
         if (gate.object && is_finish(*gate.object)) continue;
         if (gate.passed) {
             ahead.clear();  // a later arch passed: the ones before it are behind the car
@@ -105,7 +168,36 @@ void add_checkpoints(const engine::Engine& e, const LevelHandler& level,
         if (gate.object->active_in_hierarchy()) ahead.push_back(gate.object);
     }
     for (engine::GameObject* g : ahead)
-        out.push_back(make_target(e, *g, TargetKind::Checkpoint));
+        out.push_back({g, TargetKind::Checkpoint});
+}
+
+// The playing level's targets in order, the current one first.
+std::vector<Pending> level_targets(const LevelHandler& level) {
+    std::vector<Pending> out;
+    const engine::GameObject& root = level.game_object();
+    // Stops: the pick-up while the passenger is not in, the others at the end.
+    std::vector<Pending> last;
+    for (PickDropTrigger* stop : kept_triggers().stops(root)) {
+        engine::GameObject& o = stop->game_object();
+        if (level.isParking) {
+            last.push_back({&o, TargetKind::Parking});
+        } else if (stop->type == PickDropTrigger::Type::PickUp) {
+            if (!stop->enter) out.push_back({&o, TargetKind::PickUp});
+        } else {
+            last.push_back({&o, TargetKind::DropOff});
+        }
+    }
+    add_checkpoints(level, out);
+    // Finish lines and parking finishes (the dusk chapters).
+    for (CheckPoints* c : kept_triggers().markers(root)) {
+        engine::GameObject& o = c->game_object();
+        if (o.compare_tag("finish"))
+            last.push_back({&o, TargetKind::Finish});
+        else if (o.compare_tag("ParkingParticle"))
+            last.push_back({&o, TargetKind::Parking});
+    }
+    out.insert(out.end(), last.begin(), last.end());
+    return out;
 }
 
 // Free roam before a mission opens: the markers on show, nearest first. None
@@ -117,7 +209,7 @@ std::vector<MissionTarget> free_roam_markers(const engine::Engine& e) {
     engine::GameObject* group = free_mode ? free_mode->Checkpoint.get() : nullptr;
     if (!group || free_mode->fly || !group->active_in_hierarchy()) return {};
     std::vector<MissionTarget> out;
-    for (CheckPoints* c : group->get_components_in_children<CheckPoints>()) {
+    for (CheckPoints* c : kept_triggers().free_roam_markers(*group)) {
         engine::GameObject& o = c->game_object();
         if (o.compare_tag("ridemode"))
             out.push_back(make_target(e, o, TargetKind::RideMarker));
@@ -142,35 +234,18 @@ std::vector<MissionTarget> remaining_mission_targets(const engine::Engine& e) {
     const LevelHandler* level = playing_level();
     if (!level) return free_roam_markers(e);
     std::vector<MissionTarget> out;
-    engine::GameObject& root = level->game_object();
-
-    // Stops: the pick-up while the passenger is not in, the others at the end.
-    std::vector<MissionTarget> last;
-    for (PickDropTrigger* stop : root.get_components_in_children<PickDropTrigger>(true)) {
-        engine::GameObject& o = stop->game_object();
-        if (level->isParking) {
-            last.push_back(make_target(e, o, TargetKind::Parking));
-        } else if (stop->type == PickDropTrigger::Type::PickUp) {
-            if (!stop->enter) out.push_back(make_target(e, o, TargetKind::PickUp));
-        } else {
-            last.push_back(make_target(e, o, TargetKind::DropOff));
-        }
-    }
-    add_checkpoints(e, *level, out);
-    // Finish lines and parking finishes (the dusk chapters).
-    for (CheckPoints* c : root.get_components_in_children<CheckPoints>(true)) {
-        engine::GameObject& o = c->game_object();
-        if (o.compare_tag("finish"))
-            last.push_back(make_target(e, o, TargetKind::Finish));
-        else if (o.compare_tag("ParkingParticle"))
-            last.push_back(make_target(e, o, TargetKind::Parking));
-    }
-    out.insert(out.end(), last.begin(), last.end());
+    for (const Pending& p : level_targets(*level))
+        out.push_back(make_target(e, *p.object, p.kind));
     return out;
 }
 
 std::optional<MissionTarget> current_mission_target(const engine::Engine& e) {
-    std::vector<MissionTarget> all = remaining_mission_targets(e);
+    if (const LevelHandler* level = playing_level()) {
+        const std::vector<Pending> all = level_targets(*level);
+        if (all.empty()) return std::nullopt;
+        return make_target(e, *all.front().object, all.front().kind);
+    }
+    std::vector<MissionTarget> all = free_roam_markers(e);
     if (all.empty()) return std::nullopt;
     return all.front();
 }

@@ -71,10 +71,14 @@ engine::Routine TrafficAI::WaitForTraffic() {
 
 void TrafficAI::on_fixed_update() {
     if (isInTrigger) return;
+    // The same turn every step: made once, not from Euler angles per wheel.
+    static const engine::Quat spin = engine::euler({kDegreesPerStep, 0.0f, 0.0f});
     const std::size_t spun = std::min<std::size_t>(wheels.size(), 4);
     for (std::size_t i = 0; i < spun; ++i)
-        if (engine::GameObject* w = wheels[i].get())
-            w->transform().rotate({kDegreesPerStep, 0.0f, 0.0f});
+        if (engine::GameObject* w = wheels[i].get()) {
+            engine::Transform& t = w->transform();
+            t.set_local_rotation(t.local_rotation() * spin);
+        }
 }
 
 std::vector<TrafficAI*> TrafficAI::cars_inside() {

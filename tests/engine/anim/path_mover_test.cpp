@@ -225,6 +225,35 @@ TEST(PathMover, ChildrenOfAPathObjectAreTheWaypoints) {
     expect_near(o.transform().position(), {10, 0, 55}, kPathTol);
 }
 
+// A listed waypoint destroyed on the way drops out of the list: the mover
+// heads for the next one still there, read where it stands now.
+TEST(PathMover, AListedWaypointDestroyedOnTheWayIsSkipped) {
+    EngineFixture f;
+    f.dt = 0.02;
+    std::vector<engine::GameObject*> marks;
+    for (Vec3 p : kL) {
+        marks.push_back(&f.eng.create_object("W"));
+        marks.back()->transform().set_position(p);
+    }
+    auto& o = f.eng.create_object("Cart");
+    o.set_active(false);
+    auto& m = o.add_component<PathMover>();
+    for (engine::GameObject* w : marks)
+        m.waypoints.emplace_back(w);
+    m.speed = 5.0f;
+    o.set_active(true);
+    f.step(1);
+    f.run_for(0.98);  // 50 frames of 0.1 m: half way to the corner
+    expect_near(o.transform().position(), {5, 0, 0}, kPathTol);
+    f.eng.destroy(*marks[1]);
+    marks[2]->transform().set_position({5.1f, 0, 20});
+    f.step(1);  // still towards the corner: the destroy takes effect at the frame's end
+    expect_near(o.transform().position(), {5.1f, 0, 0}, kPathTol);
+    f.run_for(1.0);  // then straight on to the last one
+    expect_near(o.transform().position(), {5.1f, 0, 5}, kPathTol);
+    EXPECT_EQ(m.world_points().size(), 2u);
+}
+
 TEST(PathMover, WithoutStartAtFirstTravelsToTheFirstWaypoint) {
     EngineFixture f;
     f.dt = 0.02;

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "tests/engine/ui/ui_fixture.hpp"
 
@@ -204,6 +207,53 @@ TEST(Layout, OnlyActiveObjectsOnEnabledCanvasesAreLaidOut) {
     panel.game_object().set_active(true);
     canvas.set_enabled(false);
     EXPECT_FALSE(f.ui.screen_rect(panel.game_object()));
+}
+
+// The canvases laid out are kept between changes of the structure: after each
+// change below, made after a layout, the next layout must start from the
+// outermost enabled canvases as they are then.
+TEST(Layout, TheOutermostEnabledCanvasesFollowEachChange) {
+    UiFixture f;
+    auto& outer = f.canvas("Outer");
+    auto& panel = f.element(outer.game_object(), "Panel", {200, 100});
+    auto& inner = panel.game_object().add_component<engine::Canvas>();
+    const auto roots = [&f] {
+        std::vector<std::string> names;
+        for (const auto& e : f.ui.layout()) {
+            if (e.depth == 0) names.push_back(e.object->name);
+        }
+        return names;
+    };
+    struct Step {
+        const char* change;
+        std::function<void()> make;
+        std::vector<std::string> roots;
+    };
+    engine::GameObject* other = nullptr;
+    const Step steps[] = {
+        {"as made", [] {}, {"Outer"}},
+        {"outer switched off", [&] { outer.set_enabled(false); }, {"Panel"}},
+        {"inner switched off too", [&] { inner.set_enabled(false); }, {}},
+        {"both on again",
+         [&] {
+             inner.set_enabled(true);
+             outer.set_enabled(true);
+         },
+         {"Outer"}},
+        {"inner moved out to the top",
+         [&] { panel.game_object().transform().set_parent(nullptr); },
+         {"Outer", "Panel"}},
+        {"a new canvas",
+         [&] { other = &f.canvas("Other").game_object(); },
+         {"Outer", "Panel", "Other"}},
+        {"it is hidden", [&] { other->set_active(false); }, {"Outer", "Panel"}},
+        {"the outer one is destroyed", [&] { f.eng.destroy(outer); }, {"Panel"}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.change);
+        s.make();
+        EXPECT_EQ(roots(), s.roots);
+    }
 }
 
 TEST(Layout, DrawOrderIsSortOrderThenHierarchy) {

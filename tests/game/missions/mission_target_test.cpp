@@ -1,6 +1,7 @@
 // What the active level asks the player to reach next, read from its triggers
 // as a car really goes through them: the pick-up, the checkpoints still ahead
 // in authored order, then the drop-off, finish or bay; nothing once it ended.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,99 @@ TEST_F(Ride, NothingOnceTheLevelEndedOrOutsideALevel) {
     game::Gameplay_Script_Handler::_instance.reset();
     EXPECT_FALSE(game::current_mission_target(eng).has_value());
 }
+
+// The triggers behind the targets are found once and kept while the engine's
+// structure stands; every change below happens within one frame (no step
+// between the two reads) and must show in the very next answer, whether it
+// moves the structure or only a trigger's state.
+struct Change {
+    const char* what;
+    void (*make)(Ride& r);
+    std::vector<std::string> after;
+};
+
+void PrintTo(const Change& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class RideChanges : public Ride, public ::testing::WithParamInterface<Change> {};
+
+TEST_P(RideChanges, TheNextAnswerFollowsAtOnce) {
+    ASSERT_EQ(remaining(), (std::vector<std::string>{"PickUp", "Gate1", "Gate2", "Gate3", "Drop"}));
+    ASSERT_EQ(game::current_mission_target(eng)->object, &pickup);
+    GetParam().make(*this);
+    EXPECT_EQ(remaining(), GetParam().after);
+    const auto first = game::current_mission_target(eng);
+    if (GetParam().after.empty()) {
+        EXPECT_FALSE(first.has_value());
+    } else {
+        ASSERT_TRUE(first.has_value());
+        EXPECT_EQ(first->object->name, GetParam().after.front());
+    }
+}
+
+const Change kChanges[] = {
+    {"the passenger is in (state only)",
+     [](Ride& r) { r.pickup.get_component<game::PickDropTrigger>()->enter = true; },
+     {"Gate1", "Gate2", "Gate3", "Drop"}},
+    {"an arch is passed (state only)",
+     [](Ride& r) { r.gates[1]->get_component<game::CheckPointHandler>()->passed = true; },
+     {"PickUp", "Gate3", "Drop"}},
+    {"a stop is added",
+     [](Ride& r) {
+         GameObject& extra = r.volume("PickUp2", {0, 0, 400}, "Untagged", r.c.level);
+         extra.add_component<game::PickDropTrigger>().type = game::PickDropTrigger::Type::PickUp;
+     },
+     {"PickUp", "PickUp2", "Gate1", "Gate2", "Gate3", "Drop"}},
+    {"a stop's trigger is destroyed",
+     [](Ride& r) { r.eng.destroy(*r.pickup.get_component<game::PickDropTrigger>()); },
+     {"Gate1", "Gate2", "Gate3", "Drop"}},
+    {"a stop moves out of the level",
+     [](Ride& r) { r.pickup.transform().set_parent(nullptr); },
+     {"Gate1", "Gate2", "Gate3", "Drop"}},
+    {"a stop moves into the level",
+     [](Ride& r) {
+         GameObject& outside = r.volume("PickUp2", {0, 0, 400});
+         outside.add_component<game::PickDropTrigger>().type = game::PickDropTrigger::Type::PickUp;
+         r.remaining();  // read while it is still outside
+         outside.transform().set_parent(&r.c.level->transform());
+     },
+     {"PickUp", "PickUp2", "Gate1", "Gate2", "Gate3", "Drop"}},
+    {"a gate is hidden",
+     [](Ride& r) { r.gates[0]->set_active(false); },
+     {"PickUp", "Gate2", "Gate3", "Drop"}},
+    {"an arch's gate is replaced by a passed one",
+     [](Ride& r) {
+         r.eng.destroy(*r.gates[0]->get_component<game::CheckPointHandler>());
+         r.gates[0]->add_component<game::CheckPoints>().passed = true;
+     },
+     {"PickUp", "Gate2", "Gate3", "Drop"}},
+    {"a marker in the level becomes the finish (a tag)",
+     [](Ride& r) {
+         GameObject& line = r.volume("FinishLine", {0, 0, 500}, "Untagged", r.c.level);
+         line.add_component<game::CheckPoints>();
+         r.remaining();
+         line.tag = "finish";
+     },
+     {"PickUp", "Gate1", "Gate2", "Gate3", "Drop", "FinishLine"}},
+    {"the level becomes a parking level (a field)",
+     [](Ride& r) { r.c.level_handler->isParking = true; },
+     {"Gate1", "Gate2", "Gate3", "PickUp", "Drop"}},
+    {"another level is played",
+     [](Ride& r) {
+         GameObject& next = r.object("Level2");
+         GameObject& bay = r.volume("Bay", {0, 0, 50}, "Untagged", &next);
+         bay.add_component<game::PickDropTrigger>().type = game::PickDropTrigger::Type::Drop;
+         r.c.gp->levelHandler.reset(&next.add_component<game::LevelHandler>());
+     },
+     {"Bay"}},
+    {"the level is hidden", [](Ride& r) { r.c.level->set_active(false); }, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kept, RideChanges, ::testing::ValuesIn(kChanges),
+                         [](const ::testing::TestParamInfo<Change>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });
 
 TEST_F(MissionScene, AParkingLevelEndsAtItsBay) {
     missions_test::Controller c = controller(0, true);
