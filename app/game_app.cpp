@@ -45,6 +45,8 @@ namespace {
 // a leak checker still sees it (not lost, only not freed). Volatile, so that
 // the optimiser keeps a pointer nothing reads.
 engine::Engine* volatile left_to_exit = nullptr;
+// Its scene loader, which keeps the parse of the last scene file.
+engine::SceneLoader* volatile loader_left_to_exit = nullptr;
 }  // namespace
 
 GameApp::GameApp(GameOptions options) : options_(std::move(options)) {}
@@ -53,7 +55,11 @@ GameApp::~GameApp() {
     if (log_listener_) engine::remove_log_listener(log_listener_);
     if (game::Runtime::engine == engine_.get()) game::Runtime::engine = nullptr;
     console_.reset();
-    loader_.reset();
+    if (leave_scenes_) {
+        loader_left_to_exit = loader_.release();
+    } else {
+        loader_.reset();
+    }
     // Services and systems go before the engine they are registered with.
     video_.reset();
     analytics_gate_.reset();

@@ -120,14 +120,18 @@ bool SceneLoader::build_scene_file(Scene& scene, const std::filesystem::path& pa
                                    std::string& error) {
     json data;
     if (!read_json(path, data, error)) return false;
-    return build_scene_json(scene, data, path.string(), error);
+    const bool built = build_scene_json(scene, data, path.string(), error);
+    keep_until_next_scene(data);
+    return built;
 }
 
 bool SceneLoader::build_scene_text(Scene& scene, std::string_view text, const std::string& file,
                                    std::string& error) {
     json data;
     if (!parse_json_text(text, file, data, error)) return false;
-    return build_scene_json(scene, data, file, error);
+    const bool built = build_scene_json(scene, data, file, error);
+    keep_until_next_scene(data);
+    return built;
 }
 
 bool SceneLoader::build_scene_json(Scene& scene, const json& data, const std::string& file,
@@ -149,6 +153,11 @@ bool SceneLoader::build_scene_json(Scene& scene, const json& data, const std::st
         if (!build_object(b, objects[i], nullptr, file, jp, nullptr, error)) return false;
     }
     return resolve_all(b, error);
+}
+
+void SceneLoader::keep_until_next_scene(json& data) {
+    // The swap leaves the file kept before in DATA, freed on return.
+    last_scene_file_.swap(data);
 }
 
 GameObject* SceneLoader::build_object(Build& b, const json& obj, GameObject* parent,

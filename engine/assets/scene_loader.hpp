@@ -113,8 +113,15 @@ private:
     bool resolve_ref(Build& b, const Pending& p, const nlohmann::json& ref, GameObject*& out,
                      std::string& why);
 
+    // Keeps DATA, a scene file's parse, and frees the one kept before.
+    void keep_until_next_scene(nlohmann::json& data);
+
     Engine& engine_;
     std::filesystem::path root_;
+    // The parse of the last scene file built. Freeing the gameplay scene's
+    // hundred thousand nodes costs about a sixth of a start; done when the
+    // next scene is read (or the loader goes), not before the first frame.
+    nlohmann::json last_scene_file_;
     std::unordered_map<std::string, GameObject*> prototypes_;
     // Parsed template files by name; the fields of built objects point into
     // them until their references are resolved.
