@@ -6,7 +6,6 @@
 #include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <utility>
 
 #include "engine/core/json_text.hpp"
@@ -79,14 +78,26 @@ std::filesystem::path SceneLoader::template_file(const std::string& name) const 
 }
 
 bool SceneLoader::read_json(const std::filesystem::path& path, json& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
+    // Read whole into one string of the file's size: a stream buffer copied
+    // into a string stream and out again costs a tenth of a start on the
+    // gameplay scene (three copies, and the page faults of each).
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         error = path.string() + ": cannot be read";
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse_json_text(ss.str(), path.string(), out, error);
+    const std::streamoff size = in.tellg();
+    std::string text;
+    if (size > 0) {
+        text.resize(static_cast<std::size_t>(size));
+        in.seekg(0);
+        in.read(text.data(), size);
+    }
+    if (size < 0 || !in) {
+        error = path.string() + ": cannot be read";
+        return false;
+    }
+    return parse_json_text(text, path.string(), out, error);
 }
 
 bool SceneLoader::load_build_list(std::string& error) {
