@@ -3,8 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/json_text.hpp"
 
@@ -16,8 +18,11 @@ using nlohmann::json;
 
 class QuickParser {
 public:
-    explicit QuickParser(std::string_view text)
-        : p_(text.data()), end_(text.data() + text.size()) {}
+    explicit QuickParser(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {
+        // Reserved whole, so that a deeper array never moves the lists of
+        // the arrays open around it.
+        scratch_.reserve(max_json_depth);
+    }
 
     bool document(json& out) {
         skip_space();
@@ -104,12 +109,17 @@ private:
         if (depth > max_json_depth) return false;
         ++p_;  // '['
         out = json::array();
-        auto& items = out.get_ref<json::array_t&>();
         skip_space();
         if (p_ != end_ && *p_ == ']') {
             ++p_;
             return true;
         }
+        // The items gather in this depth's scratch list and move into an
+        // array of their exact size: one allocation, where growing the array
+        // item by item takes three for a vector's [x, y, z].
+        if (scratch_.size() < static_cast<std::size_t>(depth)) scratch_.resize(depth);  // no move
+        json::array_t& items = scratch_[depth - 1];
+        items.clear();
         while (true) {
             items.emplace_back();
             if (!value(items.back(), depth)) return false;
@@ -117,6 +127,9 @@ private:
             if (p_ == end_) return false;
             if (*p_ == ']') {
                 ++p_;
+                out.get_ref<json::array_t&>().assign(std::make_move_iterator(items.begin()),
+                                                     std::make_move_iterator(items.end()));
+                items.clear();
                 return true;
             }
             if (*p_ != ',') return false;
@@ -328,6 +341,9 @@ private:
 
     const char* p_;
     const char* end_;
+    // One list of items per depth of open arrays (an array's items may hold
+    // arrays of their own).
+    std::vector<json::array_t> scratch_;
 };
 
 }  // namespace
