@@ -160,10 +160,26 @@ bool SceneLoader::build_scene_json(Scene& scene, const json& data, const std::st
     Build b{scene, {}, {}, 0, file};
     const json& objects = data["objects"];
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        const std::string jp = "objects[" + std::to_string(i) + "]";
+        const JsonPath jp{JsonPath::Kind::object, nullptr, i, {}};
         if (!build_object(b, objects[i], nullptr, file, jp, nullptr, error)) return false;
     }
     return resolve_all(b, error);
+}
+
+const SceneLoader::JsonPath SceneLoader::JsonPath::template_root{Kind::root, nullptr, 0, {}};
+
+std::string SceneLoader::JsonPath::str() const {
+    switch (kind) {
+        case Kind::root:
+            return "(root)";
+        case Kind::object:
+            return "objects[" + std::to_string(index) + "]";
+        case Kind::child:
+            return parent->str() + ".children[" + std::to_string(index) + "]";
+        case Kind::override_of:
+            return parent->str() + ".override[" + std::string(child) + "]";
+    }
+    return {};
 }
 
 void SceneLoader::keep_until_next_scene(json& data) {
@@ -172,15 +188,15 @@ void SceneLoader::keep_until_next_scene(json& data) {
 }
 
 GameObject* SceneLoader::build_object(Build& b, const json& obj, GameObject* parent,
-                                      const std::string& file, const std::string& jp,
+                                      const std::string& file, const JsonPath& jp,
                                       GameObject* file_root, std::string& error) {
     if (!obj.is_object()) {
-        error = file + ": " + jp + ": expected an object";
+        error = file + ": " + jp.str() + ": expected an object";
         return nullptr;
     }
     if (b.depth >= max_object_depth) {
         error = b.top_file + ": objects nested deeper than " + std::to_string(max_object_depth) +
-                " levels (children and templates), at " + file + ": " + jp;
+                " levels (children and templates), at " + file + ": " + jp.str();
         return nullptr;
     }
     ++b.depth;
@@ -190,33 +206,34 @@ GameObject* SceneLoader::build_object(Build& b, const json& obj, GameObject* par
 }
 
 GameObject* SceneLoader::build_object_at_depth(Build& b, const json& obj, GameObject* parent,
-                                               const std::string& file, const std::string& jp,
+                                               const std::string& file, const JsonPath& jp,
                                                GameObject* file_root, std::string& error) {
     GameObject* o = nullptr;
     if (auto t = obj.find("template"); t != obj.end()) {
         if (!t->is_string()) {
-            error = file + ": " + jp + ".template: expected a template name";
+            error = file + ": " + jp.str() + ".template: expected a template name";
             return nullptr;
         }
-        const std::string name = t->get<std::string>();
+        const std::string& name = t->get_ref<const std::string&>();
         if (!plain_name(name)) {
-            error = file + ": " + jp + ".template: " + quoted_key(name) +
+            error = file + ": " + jp.str() + ".template: " + quoted_key(name) +
                     " is not a plain name (letters, digits, _ and -)";
             return nullptr;
         }
         for (auto& open : b.template_stack) {
             if (open == name) {
-                error = file + ": " + jp + ": template " + quoted_key(name) + " contains itself";
+                error =
+                    file + ": " + jp.str() + ": template " + quoted_key(name) + " contains itself";
                 return nullptr;
             }
         }
         const TemplateFile* tf = template_data(name, error);
         if (!tf) {
-            error = file + ": " + jp + ": template " + quoted_key(name) + ": " + error;
+            error = file + ": " + jp.str() + ": template " + quoted_key(name) + ": " + error;
             return nullptr;
         }
         b.template_stack.push_back(name);
-        o = build_object(b, tf->data, parent, tf->file, "(root)", nullptr, error);
+        o = build_object(b, tf->data, parent, tf->file, JsonPath::template_root, nullptr, error);
         b.template_stack.pop_back();
         if (!o) return nullptr;
         if (!apply_common(b, *o, obj, file, jp, file_root ? file_root : o, true, error))
@@ -225,7 +242,7 @@ GameObject* SceneLoader::build_object_at_depth(Build& b, const json& obj, GameOb
     }
     const auto n = obj.find("name");
     if (n == obj.end() || !n->is_string() || n->get<std::string>().empty()) {
-        error = file + ": " + jp + ": an object needs a \"name\"";
+        error = file + ": " + jp.str() + ": an object needs a \"name\"";
         return nullptr;
     }
     o = &b.scene.create_object(n->get<std::string>());
@@ -236,10 +253,10 @@ GameObject* SceneLoader::build_object_at_depth(Build& b, const json& obj, GameOb
 }
 
 bool SceneLoader::apply_common(Build& b, GameObject& o, const json& obj, const std::string& file,
-                               const std::string& jp, GameObject* file_root, bool merge,
+                               const JsonPath& jp, GameObject* file_root, bool merge,
                                std::string& error) {
     auto fail = [&](const std::string& why) {
-        error = file + ": object '" + o.path() + "' (" + jp + "): " + why;
+        error = file + ": object '" + o.path() + "' (" + jp.str() + "): " + why;
         return false;
     };
     // One pass over the keys finds each one the loader knows (and refuses any
@@ -338,8 +355,8 @@ bool SceneLoader::apply_common(Build& b, GameObject& o, const json& obj, const s
     if (const json* it = children) {
         if (!it->is_array()) return fail("children: expected an array");
         for (std::size_t i = 0; i < it->size(); ++i) {
-            if (!build_object(b, (*it)[i], &o, file, jp + ".children[" + std::to_string(i) + "]",
-                              file_root, error)) {
+            const JsonPath child{JsonPath::Kind::child, &jp, i, {}};
+            if (!build_object(b, (*it)[i], &o, file, child, file_root, error)) {
                 return false;
             }
         }
@@ -352,7 +369,8 @@ bool SceneLoader::apply_common(Build& b, GameObject& o, const json& obj, const s
             if (!ov.value().is_object())
                 return fail("override " + quoted_key(ov.key()) + ": expected an object");
             if (!apply_common(b, t->game_object(), ov.value(), file,
-                              jp + ".override[" + ov.key() + "]", file_root, true, error)) {
+                              JsonPath{JsonPath::Kind::override_of, &jp, 0, ov.key()}, file_root,
+                              true, error)) {
                 return false;
             }
         }
@@ -473,7 +491,8 @@ GameObject* SceneLoader::build_prototype(const std::string& name, std::string& e
     if (!t) return nullptr;
     Scene staging(engine_, "Template " + name, -1, true);
     Build b{staging, {}, {name}, 0, t->file};
-    GameObject* root = build_object(b, t->data, nullptr, t->file, "(root)", nullptr, error);
+    GameObject* root =
+        build_object(b, t->data, nullptr, t->file, JsonPath::template_root, nullptr, error);
     if (!root || !resolve_all(b, error)) return nullptr;
     engine_.templates().take_roots_from(staging);
     return root;

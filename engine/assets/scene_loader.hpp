@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -84,6 +85,18 @@ private:
         GameObject* object;  // for messages: "object 'a/b', component 'Button'"
         const std::string* type;
     };
+    // Where an object stands in its file ("objects[3].children[0]", "(root)"
+    // in a template), composed only for a message: the parts live on the
+    // stack of the build_object calls.
+    struct JsonPath {
+        enum class Kind { root, object, child, override_of };
+        Kind kind;
+        const JsonPath* parent;  // child and override_of
+        std::size_t index;       // object and child
+        std::string_view child;  // override_of: the child's path
+        std::string str() const;
+        static const JsonPath template_root;
+    };
     struct TemplateFile {
         std::string file;  // its path, as messages name it
         nlohmann::json data;
@@ -91,23 +104,23 @@ private:
     struct Build {
         Scene& scene;
         std::vector<Pending> pending;
-        std::vector<std::string> template_stack;
-        int depth = 0;         // build_object calls open
-        std::string top_file;  // the file this build started from
+        std::vector<std::string_view> template_stack;  // names in the files' JSON
+        int depth = 0;                                 // build_object calls open
+        std::string top_file;                          // the file this build started from
     };
 
     GameObject* build_object(Build& b, const nlohmann::json& obj, GameObject* parent,
-                             const std::string& file, const std::string& json_path,
+                             const std::string& file, const JsonPath& json_path,
                              GameObject* file_root, std::string& error);
     GameObject* build_object_at_depth(Build& b, const nlohmann::json& obj, GameObject* parent,
-                                      const std::string& file, const std::string& json_path,
+                                      const std::string& file, const JsonPath& json_path,
                                       GameObject* file_root, std::string& error);
     GameObject* build_prototype(const std::string& name, std::string& error);
     // The parsed file of template NAME, read on first use and kept: a scene
     // instances the same templates many times.
     const TemplateFile* template_data(const std::string& name, std::string& error);
     bool apply_common(Build& b, GameObject& o, const nlohmann::json& obj, const std::string& file,
-                      const std::string& json_path, GameObject* file_root, bool merge_components,
+                      const JsonPath& json_path, GameObject* file_root, bool merge_components,
                       std::string& error);
     bool resolve_all(Build& b, std::string& error);
     bool resolve_ref(Build& b, const Pending& p, const nlohmann::json& ref, GameObject*& out,
