@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 #include "engine/core/component.hpp"
 #include "engine/core/game_object.hpp"
@@ -212,7 +213,8 @@ private:
 
     void push(const json* j, std::string_view n) {
         std::string prefix = levels_.empty() ? "" : qualified(n);
-        levels_.push_back({j, prefix, {}});
+        levels_.push_back({j, std::move(prefix), {}});
+        levels_.back().seen.reserve(j->size());  // one allocation, not one per doubling
         element_ = nullptr;
     }
     void pop() {

@@ -179,6 +179,11 @@ TEST_F(SceneFiles, BrokenFilesNameFileObjectAndFieldAndLoadNothing) {
          "objects[0].children[0]: an object needs a \"name\""},
         {R"({"objects": [{"template": "Stop", "override": {"Nowhere": {}}}]})",
          "override: no child 'Nowhere'"},
+        // Where an object stands, however it was reached.
+        {R"({"objects": [{"name": "x"}, {"name": "a", "children": [{"name": "b", "children": [{"name": "c"}, {"tag": "x"}]}]}]})",
+         "Test.json: objects[1].children[0].children[1]: an object needs a \"name\""},
+        {R"({"objects": [{"template": "Stop", "override": {"Shelter/Seat": {"positon": [0, 0, 0]}}}]})",
+         "(objects[0].override[Shelter/Seat]): unknown key 'positon'"},
         {R"({"objectz": []})", "expected an object with an \"objects\" array"},
         {R"({"objects": [], "lights": []})", "Test.json: unknown key 'lights'"},
         // What the JSON library refuses beyond syntax, and what would exhaust the stack.
@@ -221,6 +226,15 @@ TEST_F(SceneFiles, BrokenFilesNameFileObjectAndFieldAndLoadNothing) {
         EXPECT_NE(f.eng.find("before"), nullptr) << error;
         EXPECT_EQ(f.eng.find("a"), nullptr) << error;
     }
+}
+
+TEST_F(SceneFiles, AnErrorInATemplateNamesTheTemplateFileAndItsRoot) {
+    write("templates/Odd.json", R"({"name": "Odd", "colour": 1})");
+    const std::string error =
+        load(R"({"objects": [{"name": "a", "children": [{"template": "Odd"}]}]})");
+    EXPECT_NE(error.find("Odd.json: object 'a/Odd' ((root)): unknown key 'colour'"),
+              std::string::npos)
+        << error;
 }
 
 TEST_F(SceneFiles, TemplateThatContainsItselfIsAnError) {
