@@ -51,6 +51,10 @@ bool huge_pages_offered() {
 TEST(HeapPages, TheHeapsNewRoomIsMarkedAndStillServes) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer's allocator has no heap break";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer's allocator has no heap break";
+#endif
 #endif
     if (!huge_pages_offered()) GTEST_SKIP() << "this system offers no huge pages";
     constexpr std::size_t kRoom = std::size_t{32} << 20;
