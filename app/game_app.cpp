@@ -285,6 +285,9 @@ void GameApp::run_frames(std::int64_t n) {
     for (std::int64_t i = 0; i < n && status_ == 0; ++i) {
         if (manual_clock_) manual_clock_->advance(options_.dt);
         engine_->frame();
+        // The scene file's parse, kept through the start, goes once the scene
+        // has run a second (about 9 ms for the gameplay scene, in one frame).
+        if (loader_) loader_->release_scene_file_after(1.0);
         watch_store();
         if (engine_->load_error() && status_ == 0) {
             // A scene asked for by the game failed to load: the run cannot go on.

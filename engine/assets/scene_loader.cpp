@@ -185,6 +185,12 @@ std::string SceneLoader::JsonPath::str() const {
 void SceneLoader::keep_until_next_scene(json& data) {
     // The swap leaves the file kept before in DATA, freed on return.
     last_scene_file_.swap(data);
+    scene_file_kept_at_ = engine_.time().unscaled_time;
+}
+
+void SceneLoader::release_scene_file_after(double seconds) {
+    if (keeps_scene_file() && engine_.time().unscaled_time - scene_file_kept_at_ >= seconds)
+        last_scene_file_ = nullptr;
 }
 
 GameObject* SceneLoader::build_object(Build& b, const json& obj, GameObject* parent,

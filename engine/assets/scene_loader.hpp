@@ -65,6 +65,12 @@ public:
     bool build_scene_json(Scene& scene, const nlohmann::json& data, const std::string& file,
                           std::string& error);
 
+    // The parse of the last scene file built is kept, so that freeing it is
+    // no part of a start; the next scene file read frees it, or this, once
+    // the engine's real time is SECONDS past that build. Call it each frame.
+    void release_scene_file_after(double seconds);
+    bool keeps_scene_file() const { return !last_scene_file_.is_null(); }
+
     // The prototype of template NAME, loaded on first use into the engine's
     // templates; nullptr with a message when it cannot be loaded.
     GameObject* prototype(const std::string& name, std::string& error);
@@ -133,8 +139,10 @@ private:
     std::filesystem::path root_;
     // The parse of the last scene file built. Freeing the gameplay scene's
     // hundred thousand nodes costs about a sixth of a start; done when the
-    // next scene is read (or the loader goes), not before the first frame.
+    // next scene is read, a second into the scene or when the loader goes,
+    // not before the first frame.
     nlohmann::json last_scene_file_;
+    double scene_file_kept_at_ = 0.0;  // the engine's real time then
     std::unordered_map<std::string, GameObject*> prototypes_;
     // Parsed template files by name; the fields of built objects point into
     // them until their references are resolved.

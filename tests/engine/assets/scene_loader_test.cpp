@@ -228,6 +228,26 @@ TEST_F(SceneFiles, BrokenFilesNameFileObjectAndFieldAndLoadNothing) {
     }
 }
 
+TEST_F(SceneFiles, TheParseOfASceneFileIsKeptUntilTheSceneHasRunOrTheNextOneIsRead) {
+    EXPECT_FALSE(loader->keeps_scene_file());
+    ASSERT_EQ(load(R"({"objects": [{"template": "Stop", "name": "PickUp"}]})"), "");
+    EXPECT_TRUE(loader->keeps_scene_file());
+    f.run_for(0.5);
+    loader->release_scene_file_after(1.0);
+    EXPECT_TRUE(loader->keeps_scene_file());
+    f.run_for(0.6);
+    loader->release_scene_file_after(1.0);
+    EXPECT_FALSE(loader->keeps_scene_file());
+    // What was built from it stands, references resolved.
+    const engine::GameObject* pick = f.eng.find("PickUp");
+    ASSERT_NE(pick, nullptr);
+    EXPECT_EQ(pick->get_component<Stop>()->seat.get(), f.eng.find("PickUp/Shelter/Seat"));
+
+    // A failed load keeps its own parse in place of the last one.
+    EXPECT_NE(load("{\"objects\": [{\"name\": \"a\", \"positon\": [0, 0, 0]}]}"), "");
+    EXPECT_TRUE(loader->keeps_scene_file());
+}
+
 TEST_F(SceneFiles, AnErrorInATemplateNamesTheTemplateFileAndItsRoot) {
     write("templates/Odd.json", R"({"name": "Odd", "colour": 1})");
     const std::string error =
