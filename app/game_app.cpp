@@ -45,6 +45,8 @@ namespace {
 // a leak checker still sees it (not lost, only not freed). Volatile, so that
 // the optimiser keeps a pointer nothing reads.
 engine::Engine* volatile left_to_exit = nullptr;
+// Its scene loader, which keeps the parse of the last scene file.
+engine::SceneLoader* volatile loader_left_to_exit = nullptr;
 }  // namespace
 
 GameApp::GameApp(GameOptions options) : options_(std::move(options)) {}
@@ -53,7 +55,11 @@ GameApp::~GameApp() {
     if (log_listener_) engine::remove_log_listener(log_listener_);
     if (game::Runtime::engine == engine_.get()) game::Runtime::engine = nullptr;
     console_.reset();
-    loader_.reset();
+    if (leave_scenes_) {
+        loader_left_to_exit = loader_.release();
+    } else {
+        loader_.reset();
+    }
     // Services and systems go before the engine they are registered with.
     video_.reset();
     analytics_gate_.reset();
@@ -279,6 +285,9 @@ void GameApp::run_frames(std::int64_t n) {
     for (std::int64_t i = 0; i < n && status_ == 0; ++i) {
         if (manual_clock_) manual_clock_->advance(options_.dt);
         engine_->frame();
+        // The scene file's parse, kept through the start, goes once the scene
+        // has run a second (about 9 ms for the gameplay scene, in one frame).
+        if (loader_) loader_->release_scene_file_after(1.0);
         watch_store();
         if (engine_->load_error() && status_ == 0) {
             // A scene asked for by the game failed to load: the run cannot go on.

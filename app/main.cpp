@@ -1,5 +1,6 @@
 // roadwing: the game. With --headless it runs without a window or sound card,
 // driven by a script, writing an event log: the same game, for QA and tests.
+#include <cstddef>
 #include <cstdint>
 #include <iostream>
 #include <limits>
@@ -9,6 +10,7 @@
 
 #include "app/flags.hpp"
 #include "app/game_app.hpp"
+#include "app/heap_pages.hpp"
 #include "app/timeline.hpp"
 #include "app/window_module.hpp"
 #include "engine/assets/scene_loader.hpp"
@@ -133,6 +135,8 @@ int main(int argc, char** argv) {
     }
     o.data_dir = data_dir;
     o.assets = assets.empty() ? app::GameApp::find_assets(argv[0]) : std::filesystem::path(assets);
+    // A game is about to start: its scenes' heap in huge pages where there are any.
+    app::reserve_heap_in_huge_pages(std::size_t{32} << 20);
 
     if (!dump_scene.empty()) {
         o.headless = true;

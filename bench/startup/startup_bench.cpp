@@ -1,7 +1,8 @@
 // Loading the shipped gameplay scene (Level1, chapter 1) headless, in one
 // process, in three parts: a whole start of the game (services, store, the
 // scene, one frame, then the teardown), loading the scene again in a started
-// game (parse, build, references, activation), and parsing its file alone. The
+// game (parse, build, references, activation), and parsing its file alone (as
+// the loader does, and through the JSON library's parser for comparison). The
 // start-up of the binary as a whole process (the dynamic loader included) is
 // measured from outside: docs/performance.md says how.
 //
@@ -10,7 +11,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -91,6 +94,23 @@ void BM_ParseGameplaySceneFile(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(file)));
 }
 BENCHMARK(BM_ParseGameplaySceneFile)->Unit(benchmark::kMillisecond);
+
+// The same file through the JSON library's own parser, which the loader falls
+// back on for a file the quick reader declines (and for the message of a
+// broken one): what the quick reader saves.
+void BM_ParseGameplaySceneFileLibrary(benchmark::State& state) {
+    const fs::path file = assets() / "scenes" / "Level1.json";
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string bytes = text.str();
+    for (auto _ : state) {
+        nlohmann::json data = nlohmann::json::parse(bytes);
+        benchmark::DoNotOptimize(data);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_ParseGameplaySceneFileLibrary)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <utility>
 
 #include "engine/core/json_text.hpp"
@@ -79,14 +78,26 @@ std::filesystem::path SceneLoader::template_file(const std::string& name) const 
 }
 
 bool SceneLoader::read_json(const std::filesystem::path& path, json& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
+    // Read whole into one string of the file's size: a stream buffer copied
+    // into a string stream and out again costs a tenth of a start on the
+    // gameplay scene (three copies, and the page faults of each).
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         error = path.string() + ": cannot be read";
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse_json_text(ss.str(), path.string(), out, error);
+    const std::streamoff size = in.tellg();
+    std::string text;
+    if (size > 0) {
+        text.resize(static_cast<std::size_t>(size));
+        in.seekg(0);
+        in.read(text.data(), size);
+    }
+    if (size < 0 || !in) {
+        error = path.string() + ": cannot be read";
+        return false;
+    }
+    return parse_json_text(text, path.string(), out, error);
 }
 
 bool SceneLoader::load_build_list(std::string& error) {
@@ -120,14 +131,18 @@ bool SceneLoader::build_scene_file(Scene& scene, const std::filesystem::path& pa
                                    std::string& error) {
     json data;
     if (!read_json(path, data, error)) return false;
-    return build_scene_json(scene, data, path.string(), error);
+    const bool built = build_scene_json(scene, data, path.string(), error);
+    keep_until_next_scene(data);
+    return built;
 }
 
 bool SceneLoader::build_scene_text(Scene& scene, std::string_view text, const std::string& file,
                                    std::string& error) {
     json data;
     if (!parse_json_text(text, file, data, error)) return false;
-    return build_scene_json(scene, data, file, error);
+    const bool built = build_scene_json(scene, data, file, error);
+    keep_until_next_scene(data);
+    return built;
 }
 
 bool SceneLoader::build_scene_json(Scene& scene, const json& data, const std::string& file,
@@ -145,22 +160,49 @@ bool SceneLoader::build_scene_json(Scene& scene, const json& data, const std::st
     Build b{scene, {}, {}, 0, file};
     const json& objects = data["objects"];
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        const std::string jp = "objects[" + std::to_string(i) + "]";
+        const JsonPath jp{JsonPath::Kind::object, nullptr, i, {}};
         if (!build_object(b, objects[i], nullptr, file, jp, nullptr, error)) return false;
     }
     return resolve_all(b, error);
 }
 
+const SceneLoader::JsonPath SceneLoader::JsonPath::template_root{Kind::root, nullptr, 0, {}};
+
+std::string SceneLoader::JsonPath::str() const {
+    switch (kind) {
+        case Kind::root:
+            return "(root)";
+        case Kind::object:
+            return "objects[" + std::to_string(index) + "]";
+        case Kind::child:
+            return parent->str() + ".children[" + std::to_string(index) + "]";
+        case Kind::override_of:
+            return parent->str() + ".override[" + std::string(child) + "]";
+    }
+    return {};
+}
+
+void SceneLoader::keep_until_next_scene(json& data) {
+    // The swap leaves the file kept before in DATA, freed on return.
+    last_scene_file_.swap(data);
+    scene_file_kept_at_ = engine_.time().unscaled_time;
+}
+
+void SceneLoader::release_scene_file_after(double seconds) {
+    if (keeps_scene_file() && engine_.time().unscaled_time - scene_file_kept_at_ >= seconds)
+        last_scene_file_ = nullptr;
+}
+
 GameObject* SceneLoader::build_object(Build& b, const json& obj, GameObject* parent,
-                                      const std::string& file, const std::string& jp,
+                                      const std::string& file, const JsonPath& jp,
                                       GameObject* file_root, std::string& error) {
     if (!obj.is_object()) {
-        error = file + ": " + jp + ": expected an object";
+        error = file + ": " + jp.str() + ": expected an object";
         return nullptr;
     }
     if (b.depth >= max_object_depth) {
         error = b.top_file + ": objects nested deeper than " + std::to_string(max_object_depth) +
-                " levels (children and templates), at " + file + ": " + jp;
+                " levels (children and templates), at " + file + ": " + jp.str();
         return nullptr;
     }
     ++b.depth;
@@ -170,33 +212,34 @@ GameObject* SceneLoader::build_object(Build& b, const json& obj, GameObject* par
 }
 
 GameObject* SceneLoader::build_object_at_depth(Build& b, const json& obj, GameObject* parent,
-                                               const std::string& file, const std::string& jp,
+                                               const std::string& file, const JsonPath& jp,
                                                GameObject* file_root, std::string& error) {
     GameObject* o = nullptr;
     if (auto t = obj.find("template"); t != obj.end()) {
         if (!t->is_string()) {
-            error = file + ": " + jp + ".template: expected a template name";
+            error = file + ": " + jp.str() + ".template: expected a template name";
             return nullptr;
         }
-        const std::string name = t->get<std::string>();
+        const std::string& name = t->get_ref<const std::string&>();
         if (!plain_name(name)) {
-            error = file + ": " + jp + ".template: " + quoted_key(name) +
+            error = file + ": " + jp.str() + ".template: " + quoted_key(name) +
                     " is not a plain name (letters, digits, _ and -)";
             return nullptr;
         }
         for (auto& open : b.template_stack) {
             if (open == name) {
-                error = file + ": " + jp + ": template " + quoted_key(name) + " contains itself";
+                error =
+                    file + ": " + jp.str() + ": template " + quoted_key(name) + " contains itself";
                 return nullptr;
             }
         }
         const TemplateFile* tf = template_data(name, error);
         if (!tf) {
-            error = file + ": " + jp + ": template " + quoted_key(name) + ": " + error;
+            error = file + ": " + jp.str() + ": template " + quoted_key(name) + ": " + error;
             return nullptr;
         }
         b.template_stack.push_back(name);
-        o = build_object(b, tf->data, parent, tf->file, "(root)", nullptr, error);
+        o = build_object(b, tf->data, parent, tf->file, JsonPath::template_root, nullptr, error);
         b.template_stack.pop_back();
         if (!o) return nullptr;
         if (!apply_common(b, *o, obj, file, jp, file_root ? file_root : o, true, error))
@@ -205,7 +248,7 @@ GameObject* SceneLoader::build_object_at_depth(Build& b, const json& obj, GameOb
     }
     const auto n = obj.find("name");
     if (n == obj.end() || !n->is_string() || n->get<std::string>().empty()) {
-        error = file + ": " + jp + ": an object needs a \"name\"";
+        error = file + ": " + jp.str() + ": an object needs a \"name\"";
         return nullptr;
     }
     o = &b.scene.create_object(n->get<std::string>());
@@ -216,10 +259,10 @@ GameObject* SceneLoader::build_object_at_depth(Build& b, const json& obj, GameOb
 }
 
 bool SceneLoader::apply_common(Build& b, GameObject& o, const json& obj, const std::string& file,
-                               const std::string& jp, GameObject* file_root, bool merge,
+                               const JsonPath& jp, GameObject* file_root, bool merge,
                                std::string& error) {
     auto fail = [&](const std::string& why) {
-        error = file + ": object '" + o.path() + "' (" + jp + "): " + why;
+        error = file + ": object '" + o.path() + "' (" + jp.str() + "): " + why;
         return false;
     };
     // One pass over the keys finds each one the loader knows (and refuses any
@@ -318,8 +361,8 @@ bool SceneLoader::apply_common(Build& b, GameObject& o, const json& obj, const s
     if (const json* it = children) {
         if (!it->is_array()) return fail("children: expected an array");
         for (std::size_t i = 0; i < it->size(); ++i) {
-            if (!build_object(b, (*it)[i], &o, file, jp + ".children[" + std::to_string(i) + "]",
-                              file_root, error)) {
+            const JsonPath child{JsonPath::Kind::child, &jp, i, {}};
+            if (!build_object(b, (*it)[i], &o, file, child, file_root, error)) {
                 return false;
             }
         }
@@ -332,7 +375,8 @@ bool SceneLoader::apply_common(Build& b, GameObject& o, const json& obj, const s
             if (!ov.value().is_object())
                 return fail("override " + quoted_key(ov.key()) + ": expected an object");
             if (!apply_common(b, t->game_object(), ov.value(), file,
-                              jp + ".override[" + ov.key() + "]", file_root, true, error)) {
+                              JsonPath{JsonPath::Kind::override_of, &jp, 0, ov.key()}, file_root,
+                              true, error)) {
                 return false;
             }
         }
@@ -453,7 +497,8 @@ GameObject* SceneLoader::build_prototype(const std::string& name, std::string& e
     if (!t) return nullptr;
     Scene staging(engine_, "Template " + name, -1, true);
     Build b{staging, {}, {name}, 0, t->file};
-    GameObject* root = build_object(b, t->data, nullptr, t->file, "(root)", nullptr, error);
+    GameObject* root =
+        build_object(b, t->data, nullptr, t->file, JsonPath::template_root, nullptr, error);
     if (!root || !resolve_all(b, error)) return nullptr;
     engine_.templates().take_roots_from(staging);
     return root;

@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -64,6 +65,12 @@ public:
     bool build_scene_json(Scene& scene, const nlohmann::json& data, const std::string& file,
                           std::string& error);
 
+    // The parse of the last scene file built is kept, so that freeing it is
+    // no part of a start; the next scene file read frees it, or this, once
+    // the engine's real time is SECONDS past that build. Call it each frame.
+    void release_scene_file_after(double seconds);
+    bool keeps_scene_file() const { return !last_scene_file_.is_null(); }
+
     // The prototype of template NAME, loaded on first use into the engine's
     // templates; nullptr with a message when it cannot be loaded.
     GameObject* prototype(const std::string& name, std::string& error);
@@ -84,6 +91,18 @@ private:
         GameObject* object;  // for messages: "object 'a/b', component 'Button'"
         const std::string* type;
     };
+    // Where an object stands in its file ("objects[3].children[0]", "(root)"
+    // in a template), composed only for a message: the parts live on the
+    // stack of the build_object calls.
+    struct JsonPath {
+        enum class Kind { root, object, child, override_of };
+        Kind kind;
+        const JsonPath* parent;  // child and override_of
+        std::size_t index;       // object and child
+        std::string_view child;  // override_of: the child's path
+        std::string str() const;
+        static const JsonPath template_root;
+    };
     struct TemplateFile {
         std::string file;  // its path, as messages name it
         nlohmann::json data;
@@ -91,30 +110,39 @@ private:
     struct Build {
         Scene& scene;
         std::vector<Pending> pending;
-        std::vector<std::string> template_stack;
-        int depth = 0;         // build_object calls open
-        std::string top_file;  // the file this build started from
+        std::vector<std::string_view> template_stack;  // names in the files' JSON
+        int depth = 0;                                 // build_object calls open
+        std::string top_file;                          // the file this build started from
     };
 
     GameObject* build_object(Build& b, const nlohmann::json& obj, GameObject* parent,
-                             const std::string& file, const std::string& json_path,
+                             const std::string& file, const JsonPath& json_path,
                              GameObject* file_root, std::string& error);
     GameObject* build_object_at_depth(Build& b, const nlohmann::json& obj, GameObject* parent,
-                                      const std::string& file, const std::string& json_path,
+                                      const std::string& file, const JsonPath& json_path,
                                       GameObject* file_root, std::string& error);
     GameObject* build_prototype(const std::string& name, std::string& error);
     // The parsed file of template NAME, read on first use and kept: a scene
     // instances the same templates many times.
     const TemplateFile* template_data(const std::string& name, std::string& error);
     bool apply_common(Build& b, GameObject& o, const nlohmann::json& obj, const std::string& file,
-                      const std::string& json_path, GameObject* file_root, bool merge_components,
+                      const JsonPath& json_path, GameObject* file_root, bool merge_components,
                       std::string& error);
     bool resolve_all(Build& b, std::string& error);
     bool resolve_ref(Build& b, const Pending& p, const nlohmann::json& ref, GameObject*& out,
                      std::string& why);
 
+    // Keeps DATA, a scene file's parse, and frees the one kept before.
+    void keep_until_next_scene(nlohmann::json& data);
+
     Engine& engine_;
     std::filesystem::path root_;
+    // The parse of the last scene file built. Freeing the gameplay scene's
+    // hundred thousand nodes costs about a sixth of a start; done when the
+    // next scene is read, a second into the scene or when the loader goes,
+    // not before the first frame.
+    nlohmann::json last_scene_file_;
+    double scene_file_kept_at_ = 0.0;  // the engine's real time then
     std::unordered_map<std::string, GameObject*> prototypes_;
     // Parsed template files by name; the fields of built objects point into
     // them until their references are resolved.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/json_quick_parse.hpp"
 #include "engine/core/log.hpp"
 
 namespace engine {
@@ -67,6 +68,9 @@ int json_nesting_depth(std::string_view text, int limit, std::size_t& at) {
 
 bool parse_json_text(std::string_view text, std::string_view source, nlohmann::json& out,
                      std::string& error) {
+    // Well-formed text takes the quick reader; anything else is read again
+    // by the library, which names what is wrong and where.
+    if (parse_json_quick(text, out)) return true;
     std::size_t at = 0;
     if (json_nesting_depth(text, max_json_depth, at) > max_json_depth) {
         error = std::string(source) + ":" + line_and_column(text, at) + ": nested deeper than " +

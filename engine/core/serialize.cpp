@@ -1,9 +1,11 @@
 #include "engine/core/serialize.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <set>
+#include <string_view>
+#include <utility>
 
 #include "engine/core/component.hpp"
 #include "engine/core/game_object.hpp"
@@ -170,34 +172,49 @@ public:
             fail(n, "expected an array");
             j = nullptr;
         }
-        arrays_.push_back({j, qualified(n)});
+        // The array's name is composed only for a message; an array in an
+        // array element takes the element's name now, while it is current.
+        arrays_.push_back({j, n, levels_.size() - 1, n.empty() ? qualified(n) : std::string(), 0});
         return j ? j->size() : size;
     }
     void begin_element(std::size_t i) override {
         auto& a = arrays_.back();
         element_ = a.data ? &(*a.data)[i] : nullptr;
-        element_name_ = a.name + "[" + std::to_string(i) + "]";
-        if (element_ && element_->is_object()) {
-            // Struct elements: the visitor calls begin_struct("") next.
-        }
+        a.index = i;
+        in_element_ = true;
+        // Struct elements: the visitor calls begin_struct("") next.
     }
-    void end_element() override { element_ = nullptr; }
+    void end_element() override {
+        element_ = nullptr;
+        in_element_ = false;
+    }
     void end_array() override { arrays_.pop_back(); }
 
 private:
     struct Level {
         const json* data;
         std::string prefix;
-        std::set<std::string> seen;
+        // The values of the keys the component has read, to find a key it
+        // has not: a handful each, so a list.
+        std::vector<const json*> seen;
     };
     struct ArrayLevel {
         const json* data;
-        std::string name;
+        std::string_view field;   // empty for an array in an array element
+        std::size_t level;        // index of the level holding the field
+        std::string nested_name;  // the array's name when FIELD is empty
+        std::size_t index;        // the element being visited
     };
+    std::string array_name(const ArrayLevel& a) const {
+        if (a.field.empty()) return a.nested_name;
+        const std::string& p = levels_[a.level].prefix;
+        return p.empty() ? std::string(a.field) : p + "." + std::string(a.field);
+    }
 
     void push(const json* j, std::string_view n) {
         std::string prefix = levels_.empty() ? "" : qualified(n);
-        levels_.push_back({j, prefix, {}});
+        levels_.push_back({j, std::move(prefix), {}});
+        levels_.back().seen.reserve(j->size());  // one allocation, not one per doubling
         element_ = nullptr;
     }
     void pop() {
@@ -207,15 +224,21 @@ private:
     void check_unknown() {
         if (levels_.empty() || !error_.empty()) return;
         Level& l = levels_.back();
+        std::sort(l.seen.begin(), l.seen.end());
+        l.seen.erase(std::unique(l.seen.begin(), l.seen.end()), l.seen.end());
+        if (l.seen.size() == l.data->size()) return;  // every key read
         for (auto it = l.data->begin(); it != l.data->end(); ++it) {
-            if (!l.seen.contains(it.key())) {
+            if (!std::binary_search(l.seen.begin(), l.seen.end(), &it.value())) {
                 error_ = (l.prefix.empty() ? "" : l.prefix + ".") + it.key() + ": no such field";
                 return;
             }
         }
     }
     std::string qualified(std::string_view n) const {
-        if (n.empty() && !element_name_.empty()) return element_name_;
+        if (n.empty() && in_element_) {
+            const ArrayLevel& a = arrays_.back();
+            return array_name(a) + "[" + std::to_string(a.index) + "]";
+        }
         const std::string& p = levels_.back().prefix;
         return p.empty() ? std::string(n) : p + "." + std::string(n);
     }
@@ -227,10 +250,11 @@ private:
             return e;
         }
         Level& l = levels_.back();
-        auto it = l.data->find(std::string(n));
-        if (it == l.data->end()) return nullptr;
-        if (mark) l.seen.insert(std::string(n));
-        return &*it;
+        const auto& members = l.data->get_ref<const json::object_t&>();
+        const auto it = members.find(n);
+        if (it == members.end()) return nullptr;
+        if (mark) l.seen.push_back(&it->second);
+        return &it->second;
     }
     void fail(std::string_view n, const std::string& why) {
         if (!error_.empty()) return;
@@ -287,18 +311,20 @@ private:
     }
     void vec(std::string_view n, float* v, int count) {
         if (const json* j = get(n)) {
-            const std::string want = "expected an array of " + std::to_string(count) + " numbers";
+            auto want = [count] {
+                return "expected an array of " + std::to_string(count) + " numbers";
+            };
             if (!j->is_array() || static_cast<int>(j->size()) != count) {
-                fail(n, want);
+                fail(n, want());
                 return;
             }
             for (int i = 0; i < count; ++i) {
                 if (!(*j)[i].is_number()) {
-                    fail(n, want);
+                    fail(n, want());
                     return;
                 }
                 if (!fits((*j)[i], static_cast<double>(std::numeric_limits<float>::max()))) {
-                    fail(n, want + " within a float's range");
+                    fail(n, want() + " within a float's range");
                     return;
                 }
             }
@@ -311,7 +337,7 @@ private:
     std::vector<Level> levels_;
     std::vector<ArrayLevel> arrays_;
     const json* element_ = nullptr;
-    std::string element_name_;
+    bool in_element_ = false;  // between begin_element and end_element
     std::string error_;
 };
 

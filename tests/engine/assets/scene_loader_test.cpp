@@ -179,6 +179,11 @@ TEST_F(SceneFiles, BrokenFilesNameFileObjectAndFieldAndLoadNothing) {
          "objects[0].children[0]: an object needs a \"name\""},
         {R"({"objects": [{"template": "Stop", "override": {"Nowhere": {}}}]})",
          "override: no child 'Nowhere'"},
+        // Where an object stands, however it was reached.
+        {R"({"objects": [{"name": "x"}, {"name": "a", "children": [{"name": "b", "children": [{"name": "c"}, {"tag": "x"}]}]}]})",
+         "Test.json: objects[1].children[0].children[1]: an object needs a \"name\""},
+        {R"({"objects": [{"template": "Stop", "override": {"Shelter/Seat": {"positon": [0, 0, 0]}}}]})",
+         "(objects[0].override[Shelter/Seat]): unknown key 'positon'"},
         {R"({"objectz": []})", "expected an object with an \"objects\" array"},
         {R"({"objects": [], "lights": []})", "Test.json: unknown key 'lights'"},
         // What the JSON library refuses beyond syntax, and what would exhaust the stack.
@@ -221,6 +226,35 @@ TEST_F(SceneFiles, BrokenFilesNameFileObjectAndFieldAndLoadNothing) {
         EXPECT_NE(f.eng.find("before"), nullptr) << error;
         EXPECT_EQ(f.eng.find("a"), nullptr) << error;
     }
+}
+
+TEST_F(SceneFiles, TheParseOfASceneFileIsKeptUntilTheSceneHasRunOrTheNextOneIsRead) {
+    EXPECT_FALSE(loader->keeps_scene_file());
+    ASSERT_EQ(load(R"({"objects": [{"template": "Stop", "name": "PickUp"}]})"), "");
+    EXPECT_TRUE(loader->keeps_scene_file());
+    f.run_for(0.5);
+    loader->release_scene_file_after(1.0);
+    EXPECT_TRUE(loader->keeps_scene_file());
+    f.run_for(0.6);
+    loader->release_scene_file_after(1.0);
+    EXPECT_FALSE(loader->keeps_scene_file());
+    // What was built from it stands, references resolved.
+    const engine::GameObject* pick = f.eng.find("PickUp");
+    ASSERT_NE(pick, nullptr);
+    EXPECT_EQ(pick->get_component<Stop>()->seat.get(), f.eng.find("PickUp/Shelter/Seat"));
+
+    // A failed load keeps its own parse in place of the last one.
+    EXPECT_NE(load("{\"objects\": [{\"name\": \"a\", \"positon\": [0, 0, 0]}]}"), "");
+    EXPECT_TRUE(loader->keeps_scene_file());
+}
+
+TEST_F(SceneFiles, AnErrorInATemplateNamesTheTemplateFileAndItsRoot) {
+    write("templates/Odd.json", R"({"name": "Odd", "colour": 1})");
+    const std::string error =
+        load(R"({"objects": [{"name": "a", "children": [{"template": "Odd"}]}]})");
+    EXPECT_NE(error.find("Odd.json: object 'a/Odd' ((root)): unknown key 'colour'"),
+              std::string::npos)
+        << error;
 }
 
 TEST_F(SceneFiles, TemplateThatContainsItselfIsAnError) {

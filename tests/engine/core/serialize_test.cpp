@@ -121,6 +121,13 @@ TEST_F(SerializeTest, ErrorsNameTheField) {
         {{{"levels", {json::object(), {{"typo", 1}}}}}, "levels[1].typo: no such field"},
         {{{"levels", {{{"stops", {1, "two"}}}}}}, "levels[0].stops[1]: expected a whole number"},
         {{{"levels", 5}}, "levels: expected an array"},
+        // An unknown key beside keys that were read, one of them read twice (turn).
+        {{{"speed", 1}, {"turn", {0, 0, 0}}, {"spede", 1}}, "spede: no such field"},
+        // Names after an element's own array has ended.
+        {{{"levels", {{{"stops", {1}}, {"typo", 1}}}}}, "levels[0].typo: no such field"},
+        {{{"levels", {json::object(), {{"stops", {1}}, {"PlayerPos", {1, "x", 2}}}}}},
+         "levels[1].PlayerPos: expected an array of 3 numbers"},
+        {{{"flags", {true, 3}}}, "flags[1]: expected true or false"},
         {{{"call", 5}}, "call: expected the name of a clip"},
         // Numbers beyond the field's type are refused, not wrapped or made infinite.
         {{{"minimapHeight", 4294967296LL}},
