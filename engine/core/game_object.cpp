@@ -160,7 +160,7 @@ Transform& Transform::root() const {
 std::uint64_t Transform::revision() const {
     std::uint64_t r = revision_;
     for (const Transform* p = parent(); p; p = p->parent())
-        r += p->revision_;
+        r = std::max(r, p->revision_);
     return r;
 }
 

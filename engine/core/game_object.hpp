@@ -73,8 +73,12 @@ public:
     bool is_child_of(const Transform& other) const;
     Transform& root() const;
 
-    // Bumped whenever this transform or one above it is set from outside the
-    // physics sync, so bodies know to follow.
+    // Changes whenever this transform or one above it is set from outside the
+    // physics sync, or it is moved under another parent, so bodies know to
+    // follow. Every change takes a new stamp from one counter of all transforms
+    // and this is the newest stamp up the chain: it only ever grows, so a value
+    // once seen never comes back (a sum of per-transform counts could, after a
+    // re-parent to a chain with fewer changes).
     std::uint64_t revision() const;
 
     // Watching: a holder that must follow this transform if it (or one above
@@ -90,9 +94,11 @@ public:
 private:
     friend class GameObject;
     void touch() {
-        ++revision_;
+        revision_ = ++stamps_;
         if (watchers_ != 0) ++watched_moves_;
     }
+    // The newest change stamp handed out (transforms are used from one thread).
+    static inline std::uint64_t stamps_ = 0;
     // Watchers at or below this transform (kept on every transform above them).
     std::int64_t watchers_ = 0;
     static inline std::uint64_t watched_moves_ = 0;

@@ -1,6 +1,9 @@
 // The world convention and the transform tree.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "tests/support/engine_fixture.hpp"
 
 namespace {
@@ -174,4 +177,36 @@ TEST(Transform, KeptWorldMatrixFollowsChangesAboveIt) {
         EXPECT_EQ(leaf.transform().local_to_world(), chain_matrix(leaf.transform()));
         EXPECT_EQ(mid.transform().local_to_world(), chain_matrix(mid.transform()));
     }
+}
+
+// A transform's revision tells holders (bodies, colliders) to follow: each
+// change must give a value never seen before, also when the change is a move
+// under a parent with fewer changes of its own (a sum of counts came back to an
+// earlier value there, and a collider re-parented within a body stood still).
+TEST(Transform, RevisionNeverComesBackToAnEarlierValue) {
+    EngineFixture f;
+    auto& busy = f.eng.create_object("busy");
+    auto& quiet = f.eng.create_object("quiet");
+    auto& leaf = f.eng.create_object("leaf");
+    leaf.transform().set_parent(&busy.transform(), false);
+    std::vector<std::uint64_t> seen{leaf.transform().revision()};
+    const auto changed = [&](const char* what) {
+        const std::uint64_t r = leaf.transform().revision();
+        for (std::uint64_t s : seen)
+            EXPECT_NE(r, s) << what;
+        seen.push_back(r);
+    };
+    busy.transform().set_position({1, 0, 0});
+    changed("the parent moved");
+    busy.transform().set_position({2, 0, 0});
+    changed("the parent moved again");
+    leaf.transform().set_parent(&quiet.transform(), false);
+    changed("moved under a parent that never changed");
+    leaf.transform().set_parent(&busy.transform(), false);
+    changed("moved back");
+    leaf.transform().set_local_position({0, 1, 0});
+    changed("moved itself");
+    const std::uint64_t still = leaf.transform().revision();
+    quiet.transform().set_position({5, 0, 0});
+    EXPECT_EQ(leaf.transform().revision(), still) << "a transform not above it moved";
 }
