@@ -104,24 +104,56 @@ std::optional<StreetPoint> StreetGraph::nearest(Vec3 p) const {
     return best;
 }
 
+std::vector<Vec3> StreetRoute::points() const {
+    std::vector<Vec3> out;
+    out.reserve(junctions.size() + 2);
+    const auto add = [&out](Vec3 v) {
+        if (out.empty() || glm::length(out.back() - v) > 1e-4f) out.push_back(v);
+    };
+    add(from.position);
+    if (direct) {
+        out.push_back(to.position);
+        return out;
+    }
+    for (const Vec3& j : junctions)
+        add(j);
+    add(to.position);
+    if (out.size() == 1) out.push_back(to.position);
+    return out;
+}
+
 std::vector<Vec3> StreetGraph::route(Vec3 p, Vec3 q) const {
-    return shortest(p, q, 0.0f, 0.0f);
+    const std::optional<StreetPoint> from = nearest(p);
+    const std::optional<StreetPoint> to = nearest(q);
+    if (!from || !to) return {};
+    const std::optional<StreetRoute> r = shortest(*from, *to, 0.0f, 0.0f);
+    return r ? r->points() : std::vector<Vec3>{};
 }
 
 std::vector<Vec3> StreetGraph::route(Vec3 p, Vec3 q, Vec3 heading, float turn_cost) const {
     const std::optional<StreetPoint> from = nearest(p);
-    const Vec3 facing(heading.x, 0.0f, heading.z);
-    if (!from || glm::length(facing) < 1e-4f) return shortest(p, q, 0.0f, 0.0f);
-    const float cost = std::max(turn_cost, 0.0f);
-    // Facing along the street (from -> to): going back to its `from` end turns round.
-    const bool towards_to = glm::dot(facing, from->direction) >= 0.0f;
-    return shortest(p, q, towards_to ? cost : 0.0f, towards_to ? 0.0f : cost);
-}
-
-std::vector<Vec3> StreetGraph::shortest(Vec3 p, Vec3 q, float to_from_end, float to_to_end) const {
-    const std::optional<StreetPoint> from = nearest(p);
     const std::optional<StreetPoint> to = nearest(q);
     if (!from || !to) return {};
+    const std::optional<StreetRoute> r = plan(*from, *to, heading, turn_cost);
+    return r ? r->points() : std::vector<Vec3>{};
+}
+
+std::optional<StreetRoute> StreetGraph::plan(const StreetPoint& from, const StreetPoint& to,
+                                             Vec3 heading, float turn_cost) const {
+    const Vec3 facing(heading.x, 0.0f, heading.z);
+    if (glm::length(facing) < 1e-4f) return shortest(from, to, 0.0f, 0.0f);
+    const float cost = std::max(turn_cost, 0.0f);
+    // Facing along the street (from -> to): going back to its `from` end turns round.
+    const bool towards_to = glm::dot(facing, from.direction) >= 0.0f;
+    return shortest(from, to, towards_to ? cost : 0.0f, towards_to ? 0.0f : cost);
+}
+
+std::optional<StreetRoute> StreetGraph::shortest(const StreetPoint& from_point,
+                                                 const StreetPoint& to_point, float to_from_end,
+                                                 float to_to_end) const {
+    const StreetPoint* from = &from_point;
+    const StreetPoint* to = &to_point;
+    StreetRoute direct_route{*from, *to, {}, true};
     const StreetEdge& start = edges[static_cast<std::size_t>(from->edge)];
     const StreetEdge& goal = edges[static_cast<std::size_t>(to->edge)];
     // On one street: straight there, unless that turns round; then the way
@@ -132,7 +164,7 @@ std::vector<Vec3> StreetGraph::shortest(Vec3 p, Vec3 q, float to_from_end, float
     if (from->edge == to->edge) {
         const bool ahead_is_to = to->t >= from->t;
         const float extra = ahead_is_to ? to_to_end : to_from_end;
-        if (extra <= 0.0f) return {from->position, to->position};
+        if (extra <= 0.0f) return direct_route;
         direct = glm::length(to->position - from->position) + extra;
         round_the_block = true;
     }
@@ -208,23 +240,13 @@ std::vector<Vec3> StreetGraph::shortest(Vec3 p, Vec3 q, float to_from_end, float
             last = k;
         }
     }
-    if (direct <= total && std::isfinite(direct)) return {from->position, to->position};
-    if (last == kNone) return {};
+    if (direct <= total && std::isfinite(direct)) return direct_route;
+    if (last == kNone) return std::nullopt;
 
-    std::vector<Vec3> nodes_back;
+    StreetRoute out{*from, *to, {}, false};
     for (std::size_t k = last; k != kNone; k = came[k])
-        nodes_back.push_back(nodes[k]);
-    std::vector<Vec3> out;
-    out.reserve(nodes_back.size() + 2);
-    const auto add = [&out](Vec3 v) {
-        // A query point right on a junction adds that junction once.
-        if (out.empty() || glm::length(out.back() - v) > 1e-4f) out.push_back(v);
-    };
-    add(from->position);
-    for (auto it = nodes_back.rbegin(); it != nodes_back.rend(); ++it)
-        add(*it);
-    add(to->position);
-    if (out.size() == 1) out.push_back(to->position);
+        out.junctions.push_back(nodes[k]);
+    std::reverse(out.junctions.begin(), out.junctions.end());
     return out;
 }
 
