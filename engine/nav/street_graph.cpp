@@ -81,18 +81,32 @@ void StreetGraph::on_create() {
 
 std::optional<StreetPoint> StreetGraph::nearest(Vec3 p) const {
     std::optional<StreetPoint> best;
+    // A driver asks every frame: a street clearly farther than the best so far
+    // is passed over on squared distances, before the exact checks (usable(),
+    // hypot), which decide every street that could be the nearest. The margin
+    // is far above the rounding of either form.
+    float best_d2 = std::numeric_limits<float>::infinity();
+    const auto n = static_cast<std::int32_t>(nodes.size());
     for (std::size_t i = 0; i < edges.size(); ++i) {
         const StreetEdge& e = edges[i];
-        if (!usable(e)) continue;
+        if (e.from < 0 || e.from >= n || e.to < 0 || e.to >= n) continue;
         const Vec3 a = nodes[static_cast<std::size_t>(e.from)];
         const Vec3 b = nodes[static_cast<std::size_t>(e.to)];
         const float dx = b.x - a.x, dz = b.z - a.z;
         const float len2 = dx * dx + dz * dz;
+        if (len2 > 4.0f * kShortestStreet * kShortestStreet && std::isfinite(len2)) {
+            float t = ((p.x - a.x) * dx + (p.z - a.z) * dz) / len2;
+            t = std::clamp(t, 0.0f, 1.0f);
+            const float ox = a.x + dx * t - p.x, oz = a.z + dz * t - p.z;
+            if (ox * ox + oz * oz > best_d2 * 1.001f + 1e-6f) continue;
+        }
+        if (!usable(e)) continue;
         float t = ((p.x - a.x) * dx + (p.z - a.z) * dz) / len2;
         t = std::clamp(t, 0.0f, 1.0f);
         const Vec3 on = a + (b - a) * t;
         const float d = std::hypot(p.x - on.x, p.z - on.z);
         if (best && d >= best->distance) continue;
+        best_d2 = d * d;
         StreetPoint s;
         s.edge = static_cast<std::int32_t>(i);
         s.t = t;
