@@ -29,6 +29,7 @@ constexpr float kApproach = 18.0f;   // metres before a target to move over to i
 constexpr float kStuckAfter = 4.0f;  // seconds without a metre of progress
 constexpr float kReverseFor = 2.0f;  // seconds of backing up per try
 constexpr float kTurnCost = 150.0f;  // metres a turn round is worth (as the minimap guide has it)
+constexpr double kReplanSeconds = 0.5;  // game seconds a kept route is trusted at most
 constexpr int kTriesBeforeReset = 3;
 constexpr float kUpsideDownFor = 2.5f;  // seconds on its side before the reset key
 constexpr float kPi = 3.14159265f;
@@ -170,12 +171,47 @@ void Autopilot::learn_brakes(float speed, float dt) {
     if (measured > 0.5f && measured < 30.0f) decel_ = 0.9f * decel_ + 0.1f * measured;
 }
 
+std::vector<Vec3> Autopilot::centre_route(const engine::StreetGraph& streets, Vec3 position,
+                                          Vec3 forward, Vec3 target) {
+    const std::optional<engine::StreetPoint> from = streets.nearest(position);
+    if (!from) {
+        routed_ = false;
+        return {};
+    }
+    const Vec3 facing(forward.x, 0.0f, forward.z);
+    const int side = glm::length(facing) < 1e-4f                 ? 0
+                     : glm::dot(facing, from->direction) >= 0.0f ? 1
+                                                                 : -1;
+    const double now = engine_.time().time;
+    const bool kept =
+        routed_ && routed_on_ == &streets && routed_target_ == target &&
+        now - routed_at_ < kReplanSeconds && now >= routed_at_ &&
+        (!route_ ||
+         (route_->from.edge == from->edge && routed_facing_ == side &&
+          (route_->to.edge != from->edge || routed_ahead_ == (route_->to.t >= from->t))));
+    if (kept) {
+        if (!route_) return {};
+        route_->from = *from;
+        return route_->points();
+    }
+    routed_ = true;
+    routed_on_ = &streets;
+    routed_target_ = target;
+    routed_at_ = now;
+    routed_facing_ = side;
+    const std::optional<engine::StreetPoint> to = streets.nearest(target);
+    route_ = to ? streets.plan(*from, *to, forward, kTurnCost) : std::nullopt;
+    if (!route_) return {};
+    routed_ahead_ = route_->to.t >= from->t;
+    return route_->points();
+}
+
 void Autopilot::plan(Vec3 position, Vec3 forward, Vec3 target, float end_speed) {
     std::vector<Vec3> centre;
     // The way the minimap's route shows a player: on ahead unless turning round
     // saves more than a turn is worth.
     if (const engine::StreetGraph* streets = engine::StreetGraph::find(engine_))
-        centre = streets->route(position, target, forward, kTurnCost);
+        centre = centre_route(*streets, position, forward, target);
     // Points closer than half a metre make no heading of their own.
     std::vector<Vec3> pts;
     for (const Vec3& p : centre) {

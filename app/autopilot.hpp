@@ -25,6 +25,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/input/input.hpp"
 #include "engine/math/math.hpp"
+#include "engine/nav/street_graph.hpp"
 
 namespace app {
 
@@ -52,6 +53,11 @@ private:
 
     void drive(engine::Vec3 position, engine::Vec3 forward, float speed, float dt);
     void plan(engine::Vec3 position, engine::Vec3 forward, engine::Vec3 target, float end_speed);
+    // The centre line from the car's street point to the target's, searched
+    // again only when what decides it changed (see route_).
+    std::vector<engine::Vec3> centre_route(const engine::StreetGraph& streets,
+                                           engine::Vec3 position, engine::Vec3 forward,
+                                           engine::Vec3 target);
     void learn_brakes(float speed, float dt);
     // The speed (m/s) that stops it short of traffic or people ahead; very large when clear.
     float give_way(engine::Vec3 position, engine::Vec3 forward, float speed, float decel, float dt);
@@ -60,6 +66,17 @@ private:
 
     engine::Engine& engine_;
     engine::Input& input_;
+    // The last searched route and what it was searched for. While the car stays
+    // on the same street, facing the same way along it, with the same target
+    // (and on the target's street, on the same side of it), the search gives the
+    // same junctions; it is made again at least every kReplanSeconds.
+    std::optional<engine::StreetRoute> route_;
+    bool routed_ = false;  // route_ holds a search (an empty one: not connected)
+    const engine::StreetGraph* routed_on_ = nullptr;
+    engine::Vec3 routed_target_{0.0f};
+    int routed_facing_ = 0;  // -1 against the street's from -> to, 1 along, 0 no heading
+    bool routed_ahead_ = false;
+    double routed_at_ = 0.0;
     std::vector<engine::Vec3> path_;   // lane path from the car's street point to the target
     std::vector<float> corner_speed_;  // m/s allowed at path_[i] (last: the end speed)
     float remaining_ = 0.0f;

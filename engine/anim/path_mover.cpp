@@ -139,6 +139,24 @@ void PathMover::arrive_at_end(const Vec3& last) {
     reached_end.raise(*this);
 }
 
+void PathMover::place(Transform& tr, Vec3 world) {
+    const Transform* p = tr.parent();
+    if (!p) {
+        tr.set_position(world);
+        return;
+    }
+    // What set_position works out, with the parent's inverse kept while its
+    // world matrix stays the same: a mover's parent (the traffic's group, a
+    // rig) seldom moves, and a 4 x 4 inverse a frame was most of a mover's cost.
+    const Mat4 m = p->local_to_world();
+    if (!inverse_kept_ || m != kept_parent_world_) {
+        kept_parent_world_ = m;
+        kept_parent_inverse_ = glm::inverse(m);
+        inverse_kept_ = true;
+    }
+    tr.set_local_position(Vec3(kept_parent_inverse_ * Vec4(world, 1.0f)));
+}
+
 void PathMover::on_update() {
     if (!moving_ || paused_) return;
     const std::size_t count = point_count();
@@ -173,7 +191,7 @@ void PathMover::on_update() {
         } else if (loop) {
             next_ = 0;
         } else {
-            tr.set_position(pos);
+            place(tr, pos);
             if (face_direction && glm::length(heading) > 1e-6f) {
                 Vec3 h = heading;
                 if (keep_level) h.y = 0.0f;
@@ -183,7 +201,7 @@ void PathMover::on_update() {
             return;
         }
     }
-    tr.set_position(pos);
+    place(tr, pos);
     if (face_direction) {
         if (keep_level) heading.y = 0.0f;
         if (glm::length(heading) > 1e-6f) tr.set_rotation(look_rotation(heading));

@@ -79,9 +79,14 @@ private:
     Vec3 point(std::size_t i, bool local) const;
     bool report_problems();  // false (and logged) when check() finds a problem
     void arrive_at_end(const Vec3& last);
+    // tr.set_position(world), the same numbers, with the parent's inverse kept.
+    void place(Transform& tr, Vec3 world);
 
     Vec3 origin_position_{0.0f};
     Quat origin_rotation_ = identity_rotation();
+    Mat4 kept_parent_world_{1.0f};
+    Mat4 kept_parent_inverse_{1.0f};
+    bool inverse_kept_ = false;
     std::size_t next_ = 0;
     bool moving_ = false;
     bool paused_ = false;

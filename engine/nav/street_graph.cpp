@@ -81,18 +81,32 @@ void StreetGraph::on_create() {
 
 std::optional<StreetPoint> StreetGraph::nearest(Vec3 p) const {
     std::optional<StreetPoint> best;
+    // A driver asks every frame: a street clearly farther than the best so far
+    // is passed over on squared distances, before the exact checks (usable(),
+    // hypot), which decide every street that could be the nearest. The margin
+    // is far above the rounding of either form.
+    float best_d2 = std::numeric_limits<float>::infinity();
+    const auto n = static_cast<std::int32_t>(nodes.size());
     for (std::size_t i = 0; i < edges.size(); ++i) {
         const StreetEdge& e = edges[i];
-        if (!usable(e)) continue;
+        if (e.from < 0 || e.from >= n || e.to < 0 || e.to >= n) continue;
         const Vec3 a = nodes[static_cast<std::size_t>(e.from)];
         const Vec3 b = nodes[static_cast<std::size_t>(e.to)];
         const float dx = b.x - a.x, dz = b.z - a.z;
         const float len2 = dx * dx + dz * dz;
+        if (len2 > 4.0f * kShortestStreet * kShortestStreet && std::isfinite(len2)) {
+            float t = ((p.x - a.x) * dx + (p.z - a.z) * dz) / len2;
+            t = std::clamp(t, 0.0f, 1.0f);
+            const float ox = a.x + dx * t - p.x, oz = a.z + dz * t - p.z;
+            if (ox * ox + oz * oz > best_d2 * 1.001f + 1e-6f) continue;
+        }
+        if (!usable(e)) continue;
         float t = ((p.x - a.x) * dx + (p.z - a.z) * dz) / len2;
         t = std::clamp(t, 0.0f, 1.0f);
         const Vec3 on = a + (b - a) * t;
         const float d = std::hypot(p.x - on.x, p.z - on.z);
         if (best && d >= best->distance) continue;
+        best_d2 = d * d;
         StreetPoint s;
         s.edge = static_cast<std::int32_t>(i);
         s.t = t;
@@ -104,24 +118,56 @@ std::optional<StreetPoint> StreetGraph::nearest(Vec3 p) const {
     return best;
 }
 
+std::vector<Vec3> StreetRoute::points() const {
+    std::vector<Vec3> out;
+    out.reserve(junctions.size() + 2);
+    const auto add = [&out](Vec3 v) {
+        if (out.empty() || glm::length(out.back() - v) > 1e-4f) out.push_back(v);
+    };
+    add(from.position);
+    if (direct) {
+        out.push_back(to.position);
+        return out;
+    }
+    for (const Vec3& j : junctions)
+        add(j);
+    add(to.position);
+    if (out.size() == 1) out.push_back(to.position);
+    return out;
+}
+
 std::vector<Vec3> StreetGraph::route(Vec3 p, Vec3 q) const {
-    return shortest(p, q, 0.0f, 0.0f);
+    const std::optional<StreetPoint> from = nearest(p);
+    const std::optional<StreetPoint> to = nearest(q);
+    if (!from || !to) return {};
+    const std::optional<StreetRoute> r = shortest(*from, *to, 0.0f, 0.0f);
+    return r ? r->points() : std::vector<Vec3>{};
 }
 
 std::vector<Vec3> StreetGraph::route(Vec3 p, Vec3 q, Vec3 heading, float turn_cost) const {
     const std::optional<StreetPoint> from = nearest(p);
-    const Vec3 facing(heading.x, 0.0f, heading.z);
-    if (!from || glm::length(facing) < 1e-4f) return shortest(p, q, 0.0f, 0.0f);
-    const float cost = std::max(turn_cost, 0.0f);
-    // Facing along the street (from -> to): going back to its `from` end turns round.
-    const bool towards_to = glm::dot(facing, from->direction) >= 0.0f;
-    return shortest(p, q, towards_to ? cost : 0.0f, towards_to ? 0.0f : cost);
-}
-
-std::vector<Vec3> StreetGraph::shortest(Vec3 p, Vec3 q, float to_from_end, float to_to_end) const {
-    const std::optional<StreetPoint> from = nearest(p);
     const std::optional<StreetPoint> to = nearest(q);
     if (!from || !to) return {};
+    const std::optional<StreetRoute> r = plan(*from, *to, heading, turn_cost);
+    return r ? r->points() : std::vector<Vec3>{};
+}
+
+std::optional<StreetRoute> StreetGraph::plan(const StreetPoint& from, const StreetPoint& to,
+                                             Vec3 heading, float turn_cost) const {
+    const Vec3 facing(heading.x, 0.0f, heading.z);
+    if (glm::length(facing) < 1e-4f) return shortest(from, to, 0.0f, 0.0f);
+    const float cost = std::max(turn_cost, 0.0f);
+    // Facing along the street (from -> to): going back to its `from` end turns round.
+    const bool towards_to = glm::dot(facing, from.direction) >= 0.0f;
+    return shortest(from, to, towards_to ? cost : 0.0f, towards_to ? 0.0f : cost);
+}
+
+std::optional<StreetRoute> StreetGraph::shortest(const StreetPoint& from_point,
+                                                 const StreetPoint& to_point, float to_from_end,
+                                                 float to_to_end) const {
+    const StreetPoint* from = &from_point;
+    const StreetPoint* to = &to_point;
+    StreetRoute direct_route{*from, *to, {}, true};
     const StreetEdge& start = edges[static_cast<std::size_t>(from->edge)];
     const StreetEdge& goal = edges[static_cast<std::size_t>(to->edge)];
     // On one street: straight there, unless that turns round; then the way
@@ -132,7 +178,7 @@ std::vector<Vec3> StreetGraph::shortest(Vec3 p, Vec3 q, float to_from_end, float
     if (from->edge == to->edge) {
         const bool ahead_is_to = to->t >= from->t;
         const float extra = ahead_is_to ? to_to_end : to_from_end;
-        if (extra <= 0.0f) return {from->position, to->position};
+        if (extra <= 0.0f) return direct_route;
         direct = glm::length(to->position - from->position) + extra;
         round_the_block = true;
     }
@@ -208,23 +254,13 @@ std::vector<Vec3> StreetGraph::shortest(Vec3 p, Vec3 q, float to_from_end, float
             last = k;
         }
     }
-    if (direct <= total && std::isfinite(direct)) return {from->position, to->position};
-    if (last == kNone) return {};
+    if (direct <= total && std::isfinite(direct)) return direct_route;
+    if (last == kNone) return std::nullopt;
 
-    std::vector<Vec3> nodes_back;
+    StreetRoute out{*from, *to, {}, false};
     for (std::size_t k = last; k != kNone; k = came[k])
-        nodes_back.push_back(nodes[k]);
-    std::vector<Vec3> out;
-    out.reserve(nodes_back.size() + 2);
-    const auto add = [&out](Vec3 v) {
-        // A query point right on a junction adds that junction once.
-        if (out.empty() || glm::length(out.back() - v) > 1e-4f) out.push_back(v);
-    };
-    add(from->position);
-    for (auto it = nodes_back.rbegin(); it != nodes_back.rend(); ++it)
-        add(*it);
-    add(to->position);
-    if (out.size() == 1) out.push_back(to->position);
+        out.junctions.push_back(nodes[k]);
+    std::reverse(out.junctions.begin(), out.junctions.end());
     return out;
 }
 

@@ -33,6 +33,18 @@ struct StreetPoint {                   // the nearest point of the street networ
     float distance = 0.0f;             // horizontal metres from the query to `position`
 };
 
+// A route in its parts: where it joins the network at each end and the
+// junctions between, in driving order. A driver that keeps one while it stays
+// on the same street replaces `from` as it moves instead of searching again.
+struct StreetRoute {
+    StreetPoint from, to;
+    std::vector<Vec3> junctions;
+    bool direct = false;  // along the one street from `from` to `to`, no junction
+    // [from.position, junctions..., to.position], points closer than 0.1 mm
+    // merged (a query point right on a junction adds that junction once).
+    std::vector<Vec3> points() const;
+};
+
 class StreetGraph final : public Component {
 public:
     std::vector<Vec3> nodes;  // junction centres, metres
@@ -49,6 +61,10 @@ public:
     // the route goes on ahead unless going back is that much shorter (a driver
     // expects "on ahead, then round the block", not "turn round" at every step).
     std::vector<Vec3> route(Vec3 p, Vec3 q, Vec3 heading, float turn_cost) const;
+    // That route in its parts, from the street points already found for p
+    // (nearest(p)) and q (nearest(q)); none when they are not connected.
+    std::optional<StreetRoute> plan(const StreetPoint& from, const StreetPoint& to, Vec3 heading,
+                                    float turn_cost) const;
     // The first active one, or null.
     static const StreetGraph* find(const Engine& e);
     // The first authoring problem ("edges[3].to = 70: no such node (64 nodes)"), or "".
@@ -61,7 +77,8 @@ public:
 private:
     bool usable(const StreetEdge& e) const;
     // Metres added to setting off towards the start street's `from` and `to` ends.
-    std::vector<Vec3> shortest(Vec3 p, Vec3 q, float to_from_end, float to_to_end) const;
+    std::optional<StreetRoute> shortest(const StreetPoint& from, const StreetPoint& to,
+                                        float to_from_end, float to_to_end) const;
 };
 
 // Registers StreetGraph as "StreetGraph".

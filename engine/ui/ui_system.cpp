@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <utility>
 
 #include "engine/core/log.hpp"
@@ -43,18 +44,17 @@ bool takes_raycasts(const GameObject& o) {
 }
 
 // True when `object` is the visible area of an enabled scroll view, whose
-// contents are then clipped to it.
-bool is_viewport(const GameObject& object) {
-    if (auto* own = object.get_component<ScrollView>(); own && own->enabled() && !own->viewport)
-        return true;
-    const RectTransform* rect = object.get_component<RectTransform>();
+// contents are then clipped to it. `own` and `above` are the scroll views on the
+// object and on its parent (a viewport is usually a child of its scroll view),
+// in component order.
+bool is_viewport(const RectTransform* rect, std::span<ScrollView* const> own,
+                 std::span<ScrollView* const> above) {
+    if (!own.empty() && own.front()->enabled() && !own.front()->viewport) return true;
     if (!rect) return false;
-    // A viewport is usually a child of its scroll view; look there and on the object.
-    for (const GameObject* o = &object; o; o = o->parent()) {
-        for (auto* view : o->get_components<ScrollView>()) {
+    for (const std::span<ScrollView* const> views : {own, above}) {
+        for (const ScrollView* view : views) {
             if (view->enabled() && view->viewport.get() == rect) return true;
         }
-        if (o != &object) break;
     }
     return false;
 }
@@ -144,6 +144,10 @@ void UiSystem::visit(GameObject& object, Canvas& canvas, const Frame& parent, in
         f.alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
         f.raycasts = f.raycasts && group->blocks_raycasts;
     }
+    f.views_begin = scroll_views_.size();
+    for (ScrollView* view : object.get_components<ScrollView>())
+        scroll_views_.push_back(view);
+    f.views_end = scroll_views_.size();
     UiElement e;
     e.object = &object;
     e.canvas = &canvas;
@@ -159,7 +163,8 @@ void UiSystem::visit(GameObject& object, Canvas& canvas, const Frame& parent, in
     e.alpha = f.alpha;
     e.raycasts = f.raycasts;
     out.push_back(e);
-    if (is_viewport(object)) {
+    // Spans taken after the push above: it can move the list.
+    if (is_viewport(rect, views_of(f), views_of(parent))) {
         f.clip = f.clipped ? intersect(f.clip, e.screen) : e.screen;
         f.clipped = true;
     }
@@ -167,8 +172,13 @@ void UiSystem::visit(GameObject& object, Canvas& canvas, const Frame& parent, in
         visit(*child, canvas, f, depth + 1, world, take_moves, out);
 }
 
+std::span<ScrollView* const> UiSystem::views_of(const Frame& f) const {
+    return {scroll_views_.data() + f.views_begin, f.views_end - f.views_begin};
+}
+
 void UiSystem::lay_out(std::vector<UiElement>& out, bool take_moves) {
     out.clear();
+    scroll_views_.clear();
     if (!canvases_stamp_.current(engine_.structure_revision())) {
         // From the engine's kept lookup: a canvas switched on or off moves
         // the revision but leaves the canvases where they were.
@@ -202,6 +212,10 @@ void UiSystem::lay_out(std::vector<UiElement>& out, bool take_moves) {
             f.local = UiRect{Vec2(0.0f), screen_ / scale};
             f.origin = f.local.center();
         }
+        f.views_begin = scroll_views_.size();
+        for (ScrollView* view : object.get_components<ScrollView>())
+            scroll_views_.push_back(view);
+        f.views_end = scroll_views_.size();
         UiElement e;
         e.object = &object;
         e.canvas = canvas;
@@ -301,28 +315,31 @@ bool UiSystem::apply_scroll(ScrollView& view, const std::vector<UiElement>& elem
 
 std::vector<UiElement> UiSystem::layout() {
     std::vector<UiElement> elements;
+    layout_into(elements);
+    return elements;
+}
+
+void UiSystem::layout_into(std::vector<UiElement>& elements) {
     lay_out(elements, true);
     bool moved = false;
-    for (const auto& e : elements) {
-        for (auto* view : e.object->get_components<ScrollView>()) {
-            if (view->enabled() && apply_scroll(*view, elements)) moved = true;
-        }
+    // In draw order, as the elements that hold them.
+    for (ScrollView* view : scroll_views_) {
+        if (view->enabled() && apply_scroll(*view, elements)) moved = true;
     }
     if (moved) lay_out(elements, false);
     write_transforms(elements);
-    return elements;
 }
 
 std::optional<UiElement> UiSystem::frame_element(const GameObject& object) {
     const std::int64_t frame = engine_.time().frame;
     if (frame_layout_frame_ != frame || frame_layout_screen_ != screen_) {
-        frame_layout_ = layout();
+        layout_into(frame_layout_);
         frame_layout_frame_ = frame;
         frame_layout_screen_ = screen_;
     }
     if (const UiElement* e = find_element(frame_layout_, &object)) return *e;
     // Not laid out when the frame's layout was made (made or shown since).
-    frame_layout_ = layout();
+    layout_into(frame_layout_);
     if (const UiElement* e = find_element(frame_layout_, &object)) return *e;
     return std::nullopt;
 }
@@ -572,32 +589,30 @@ void UiSystem::animate() {
     // Transforms follow the layout every frame, so game code reading an element's
     // world position sees where it is drawn. The layout also finds the scroll
     // views (UI elements like any other) without a walk over every object.
-    const std::vector<UiElement> elements = layout();
+    // Into storage kept from frame to frame: the layout is made every frame.
+    layout_into(animate_layout_);
     // Elastic scroll views pulled past an end spring back, on real time so they
     // settle while the game is paused; the layout is made again after a move.
     const float dt = engine_.time().unscaled_delta;
     bool moved = false;
-    for (const UiElement& e : elements) {
-        if (!e.object) continue;
-        for (ScrollView* view : e.object->get_components<ScrollView>()) {
-            if (view->elasticity <= 0.0f || !view->enabled()) continue;
-            bool held = false;
-            for (auto& [finger, g] : gestures_) {
-                if (g.scroll.get() == view && g.scrolling) held = true;
-            }
-            if (held) continue;
-            float* pos[2] = {&view->horizontal_normalized_position,
-                             &view->vertical_normalized_position};
-            for (float* p : pos) {
-                const float end = std::clamp(*p, 0.0f, 1.0f);
-                if (*p == end) continue;
-                *p = end + (*p - end) * std::exp(-12.0f * dt);
-                if (std::abs(*p - end) < 1e-3f) *p = end;
-                moved = true;
-            }
+    for (ScrollView* view : scroll_views_) {
+        if (view->elasticity <= 0.0f || !view->enabled()) continue;
+        bool held = false;
+        for (auto& [finger, g] : gestures_) {
+            if (g.scroll.get() == view && g.scrolling) held = true;
+        }
+        if (held) continue;
+        float* pos[2] = {&view->horizontal_normalized_position,
+                         &view->vertical_normalized_position};
+        for (float* p : pos) {
+            const float end = std::clamp(*p, 0.0f, 1.0f);
+            if (*p == end) continue;
+            *p = end + (*p - end) * std::exp(-12.0f * dt);
+            if (std::abs(*p - end) < 1e-3f) *p = end;
+            moved = true;
         }
     }
-    if (moved) layout();
+    if (moved) layout_into(animate_layout_);
 }
 
 }  // namespace engine

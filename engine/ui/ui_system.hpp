@@ -26,6 +26,7 @@
 // (projecting them needs the renderer's camera).
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -145,7 +146,12 @@ private:
         bool clipped = false;
         float alpha = 1.0f;
         bool raycasts = true;
+        // Its scroll views: scroll_views_[views_begin, views_end).
+        std::size_t views_begin = 0, views_end = 0;
     };
+    // layout() into `elements`, reusing its storage.
+    void layout_into(std::vector<UiElement>& elements);
+    std::span<ScrollView* const> views_of(const Frame& f) const;
     void lay_out(std::vector<UiElement>& out, bool take_moves);
     void visit(GameObject& object, Canvas& canvas, const Frame& parent, int depth, bool world,
                bool take_moves, std::vector<UiElement>& out);
@@ -165,7 +171,11 @@ private:
     // revision they were found at: finding them walks every object.
     std::vector<Canvas*> canvases_;
     StructureStamp canvases_stamp_;
-    std::vector<UiElement> frame_layout_;  // made this frame, see frame_element()
+    // Every laid-out element's scroll views, in draw order, as the last
+    // layout found them (each element's in component order).
+    std::vector<ScrollView*> scroll_views_;
+    std::vector<UiElement> animate_layout_;  // the layout animate() made
+    std::vector<UiElement> frame_layout_;    // made this frame, see frame_element()
     std::int64_t frame_layout_frame_ = -1;
     Vec2 frame_layout_screen_{0.0f};
     Input* input_;

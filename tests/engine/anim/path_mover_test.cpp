@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/anim/path_mover.hpp"
+#include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "tests/support/engine_fixture.hpp"
 #include "tests/support/expect_vec.hpp"
@@ -252,6 +253,29 @@ TEST(PathMover, AListedWaypointDestroyedOnTheWayIsSkipped) {
     f.run_for(1.0);  // then straight on to the last one
     expect_near(o.transform().position(), {5.1f, 0, 5}, kPathTol);
     EXPECT_EQ(m.world_points().size(), 2u);
+}
+
+// A mover under a turned and moved parent (the traffic's group) goes along the
+// path in world space; when the parent moves under it, it carries on from
+// where that put it, straight for the next waypoint.
+TEST(PathMover, UnderAParentThatMovesItKeepsToThePathInTheWorld) {
+    EngineFixture f;
+    f.dt = 0.02;
+    auto& group = f.eng.create_object("Traffic");
+    group.transform().set_position({5, 0, 5});
+    group.transform().set_rotation(engine::euler({0, 90, 0}));
+    PathMover& m = make_mover(f, {{0, 0, 0}, {100, 0, 0}}, 10.0f, false);
+    m.face_direction = false;
+    m.transform().set_parent(&group.transform(), true);
+    f.step(50);  // 0.2 m a frame, the first frame's included
+    expect_near(m.transform().position(), {10, 0, 0}, kPathTol);
+
+    group.transform().set_position({5, 0, 35});
+    const Vec3 from(10, 0, 30);
+    expect_near(m.transform().position(), from, kPathTol);
+    f.step(50);
+    expect_near(m.transform().position(), from + glm::normalize(Vec3(100, 0, 0) - from) * 10.0f,
+                kPathTol);
 }
 
 TEST(PathMover, WithoutStartAtFirstTravelsToTheFirstWaypoint) {

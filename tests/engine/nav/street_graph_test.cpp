@@ -7,6 +7,7 @@
 //   z=100  3      4 ---- 5
 //          |      |      |
 //   z=0    0 ---- 1 ---- 2          island: 9 ---- 10 at z = 1000
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,37 @@ TEST_F(City, RouteFromAJunctionListsItOnce) {
     for (std::size_t i = 1; i < line.size(); ++i)
         EXPECT_GT(glm::length(line[i] - line[i - 1]), 0.5f) << "point " << i << " repeats";
     EXPECT_NEAR(length(line), 150.0f, kTol);
+}
+
+// A driver keeps a route's junctions while it moves along its street and only
+// puts in where it now joins the network: that must be the route it would
+// search for from there, and a route ending on its own street has none.
+TEST_F(City, ARoutesPartsKeptWhileMovingAlongTheStreetGiveTheRouteFromThere) {
+    const Vec3 heading(1, 0, 0);
+    const Vec3 target(200, 0, 150);  // on 5-8
+    std::optional<engine::StreetRoute> kept =
+        g.plan(*g.nearest({20, 0, 2}), *g.nearest(target), heading, 150.0f);
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(kept->direct);
+    ASSERT_EQ(kept->junctions.size(), 3u);  // 1 -> 2 -> 5 -> on to the target
+    EXPECT_NEAR(glm::length(kept->junctions[0] - Vec3(100, 0, 0)), 0.0f, kTol);
+    EXPECT_NEAR(glm::length(kept->junctions[2] - Vec3(200, 0, 100)), 0.0f, kTol);
+    for (const Vec3 at : {Vec3(45, 0, -1), Vec3(99.99995f, 0, 0), Vec3(100, 0, 0)}) {
+        kept->from = *g.nearest(at);
+        const std::vector<Vec3> fresh = g.route(at, target, heading, 150.0f);
+        const std::vector<Vec3> moved = kept->points();
+        ASSERT_EQ(moved.size(), fresh.size()) << "from x = " << at.x;
+        for (std::size_t i = 0; i < fresh.size(); ++i)
+            EXPECT_NEAR(glm::length(moved[i] - fresh[i]), 0.0f, kTol) << "point " << i;
+    }
+
+    const std::optional<engine::StreetRoute> same =
+        g.plan(*g.nearest({20, 0, 2}), *g.nearest({70, 0, -2}), heading, 150.0f);
+    ASSERT_TRUE(same);
+    EXPECT_TRUE(same->direct);
+    EXPECT_TRUE(same->junctions.empty());
+    EXPECT_EQ(same->points().size(), 2u);
+    EXPECT_FALSE(g.plan(*g.nearest({50, 0, 0}), *g.nearest({50, 0, 1000}), heading, 150.0f));
 }
 
 TEST_F(City, NoRouteToAStreetNotJoinedToTheGrid) {
