@@ -10,29 +10,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/json_quick_parse.hpp"
+#include "tests/support/json_identical.hpp"
 
 namespace {
 
 using nlohmann::json;
-
-bool same(const json& a, const json& b) {
-    if (a.type() != b.type()) return false;
-    if (a.is_object()) {
-        if (a.size() != b.size()) return false;
-        for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib) {
-            if (ia.key() != ib.key() || !same(ia.value(), ib.value())) return false;
-        }
-        return true;
-    }
-    if (a.is_array()) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            if (!same(a[i], b[i])) return false;
-        }
-        return true;
-    }
-    return a == b;
-}
+using testing_support::json_identical;
 
 }  // namespace
 
@@ -47,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "the quick reader took what the library refuses: %s\n", e.what());
         std::abort();
     }
-    if (!same(quick, library)) {
+    if (!json_identical(quick, library)) {
         std::fprintf(stderr, "the quick reader read another value than the library\n");
         std::abort();
     }

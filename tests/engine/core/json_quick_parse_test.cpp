@@ -10,31 +10,12 @@
 
 #include "engine/core/json_quick_parse.hpp"
 #include "engine/core/json_text.hpp"
+#include "tests/support/json_identical.hpp"
 
 namespace {
 
 using nlohmann::json;
-
-// Same value and, all the way down, the same kinds of number: the loader
-// tells 3 from 3.0 and -0 from 0 when it reads whole-number fields.
-bool same(const json& a, const json& b) {
-    if (a.type() != b.type()) return false;
-    if (a.is_object()) {
-        if (a.size() != b.size()) return false;
-        for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib) {
-            if (ia.key() != ib.key() || !same(ia.value(), ib.value())) return false;
-        }
-        return true;
-    }
-    if (a.is_array()) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            if (!same(a[i], b[i])) return false;
-        }
-        return true;
-    }
-    return a == b;
-}
+using testing_support::json_identical;
 
 TEST(JsonQuickParse, ReadsWellFormedTextAsTheLibraryDoes) {
     const std::string deepest = std::string(100, '[') + std::string(100, ']');
@@ -55,7 +36,7 @@ TEST(JsonQuickParse, ReadsWellFormedTextAsTheLibraryDoes) {
         SCOPED_TRACE(text);
         json quick;
         ASSERT_TRUE(engine::parse_json_quick(text, quick));
-        EXPECT_TRUE(same(quick, json::parse(text))) << quick.dump();
+        EXPECT_TRUE(json_identical(quick, json::parse(text))) << quick.dump();
     }
 }
 
@@ -117,7 +98,7 @@ TEST(JsonQuickParse, DeclinesWhatItDoesNotTakeAndTheLibraryStillDecides) {
             library_ok = false;
         EXPECT_EQ(ok, library_ok) << error;
         if (ok) {
-            EXPECT_TRUE(same(through, library));
+            EXPECT_TRUE(json_identical(through, library));
         } else {
             EXPECT_TRUE(error.starts_with("t.json:")) << error;
         }
@@ -134,7 +115,7 @@ TEST(JsonQuickParse, ReadsTheShippedScenesAsTheLibraryDoes) {
         text << in.rdbuf();
         json quick;
         ASSERT_TRUE(engine::parse_json_quick(text.str(), quick));
-        EXPECT_TRUE(same(quick, json::parse(text.str())));
+        EXPECT_TRUE(json_identical(quick, json::parse(text.str())));
     }
 }
 
