@@ -58,43 +58,6 @@ Vec3 flat_unit(Vec3 v) {
     return l > 1e-6f ? Vec3(v.x / l, 0.0f, v.z / l) : Vec3(0.0f, 0.0f, 1.0f);
 }
 
-// Right of a heading on the ground (Y up, Z forward, X right).
-Vec3 right_of(Vec3 d) {
-    return {d.z, 0.0f, -d.x};
-}
-
-const char* kind_name(game::TargetKind k) {
-    switch (k) {
-        case game::TargetKind::PickUp:
-            return "pick-up";
-        case game::TargetKind::DropOff:
-            return "drop-off";
-        case game::TargetKind::Checkpoint:
-            return "checkpoint";
-        case game::TargetKind::Finish:
-            return "finish";
-        case game::TargetKind::Parking:
-            return "parking bay";
-        case game::TargetKind::RideMarker:
-            return "taxi marker";
-        case game::TargetKind::FlyMarker:
-            return "helicopter marker";
-    }
-    return "target";
-}
-
-std::string xyz(Vec3 v) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "(%.1f, %.1f, %.1f)", static_cast<double>(v.x),
-                  static_cast<double>(v.y), static_cast<double>(v.z));
-    return buf;
-}
-
-engine::GameObject* player_car() {
-    const game::Gameplay_Script_Handler* gp = game::Gameplay_Script_Handler::_instance.get();
-    return gp ? gp->carObject.get() : nullptr;
-}
-
 }  // namespace
 
 Autopilot::Autopilot(engine::Engine& engine, engine::Input& input)
@@ -118,11 +81,9 @@ void Autopilot::release() {
 }
 
 void Autopilot::step() {
-    const double now = engine_.time().time;
-    const float dt = last_time_ < 0.0 ? 0.0f : static_cast<float>(now - last_time_);
-    last_time_ = now;
+    const float dt = steps_.next(engine_.time().time);
 
-    engine::GameObject* car = player_car();
+    engine::GameObject* car = player_vehicle();
     auto* cc = car ? car->get_component<engine::CarController>() : nullptr;
     auto* body = car ? car->get_component<engine::Rigidbody>() : nullptr;
     const std::optional<game::MissionTarget> target = game::current_mission_target(engine_);
@@ -229,10 +190,10 @@ void Autopilot::plan(Vec3 position, Vec3 forward, Vec3 target, float end_speed) 
         std::vector<Vec3> dir(n - 1);
         for (std::size_t i = 0; i + 1 < n; ++i)
             dir[i] = flat_unit(pts[i + 1] - pts[i]);
-        path_.push_back(pts[0] + right_of(dir[0]) * kLane);
+        path_.push_back(pts[0] + right_on_ground(dir[0]) * kLane);
         corner_speed_.push_back(kCruise);
         for (std::size_t i = 1; i + 1 < n; ++i) {
-            const Vec3 a = right_of(dir[i - 1]), b = right_of(dir[i]);
+            const Vec3 a = right_on_ground(dir[i - 1]), b = right_on_ground(dir[i]);
             const float c = glm::dot(a, b);
             const float turn = std::acos(std::clamp(glm::dot(dir[i - 1], dir[i]), -1.0f, 1.0f));
             const float pace =
@@ -253,7 +214,7 @@ void Autopilot::plan(Vec3 position, Vec3 forward, Vec3 target, float end_speed) 
         const Vec3 d = dir[n - 2];
         const float last_len = flat_length(pts[n - 1] - pts[n - 2]);
         const float lead = std::min(kApproach, 0.8f * last_len);
-        const Vec3 before = pts[n - 1] - d * lead + right_of(d) * kLane;
+        const Vec3 before = pts[n - 1] - d * lead + right_on_ground(d) * kLane;
         if (flat_length(before - path_.back()) > 0.5f &&
             glm::dot(before - path_.back(), d) > 0.0f) {
             path_.push_back(before);
@@ -300,7 +261,7 @@ void Autopilot::drive(Vec3 position, Vec3 forward, float speed, float dt) {
     }
     const Vec3 f = flat_unit(forward);
     const Vec3 to = aim - here;
-    const float alpha = std::atan2(glm::dot(to, right_of(f)), glm::dot(to, f));  // + right
+    const float alpha = std::atan2(glm::dot(to, right_on_ground(f)), glm::dot(to, f));  // + right
 
     // The speed plan: no faster than lets it brake down to each corner's pace
     // and to the end's, with a margin on the deceleration it has measured.
@@ -347,7 +308,7 @@ void Autopilot::drive(Vec3 position, Vec3 forward, float speed, float dt) {
 
 float Autopilot::give_way(Vec3 position, Vec3 f, float speed, float a, float dt) {
     const Vec3 here = flat(position);
-    const Vec3 r = right_of(f);
+    const Vec3 r = right_on_ground(f);
     const float reach = speed * speed / (2.0f * a) + kWatchMargin + kCarGap;
     float allowed = 1e9f;
     bool held_by_car = false;
@@ -421,13 +382,14 @@ std::string Autopilot::report() const {
     const std::optional<game::MissionTarget> target = game::current_mission_target(engine_);
     if (target) {
         out += ", target " + (target->object ? target->object->path() : std::string("?")) + " (" +
-               kind_name(target->kind) + (target->place.empty() ? "" : " by " + target->place) +
-               ") at " + xyz(target->position);
+               target_word(target->kind, false) +
+               (target->place.empty() ? "" : " by " + target->place) + ") at " +
+               where_text(target->position);
     } else {
         out += ", no target";
     }
-    if (const engine::GameObject* car = player_car()) {
-        out += ", car at " + xyz(car->transform().position());
+    if (const engine::GameObject* car = player_vehicle()) {
+        out += ", car at " + where_text(car->transform().position());
         if (const auto* cc = car->get_component<engine::CarController>()) {
             char buf[64];
             std::snprintf(buf, sizeof buf, " %.1f km/h", static_cast<double>(cc->speed_kmh()));

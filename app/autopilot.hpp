@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/pilot_support.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/input.hpp"
 #include "engine/math/math.hpp"
@@ -93,7 +94,7 @@ private:
     float last_vertical_ = 0.0f;
     float reverse_steer_ = 0.0f;
     float last_alpha_ = 0.0f;  // heading error to the look-ahead point, radians, + right
-    double last_time_ = -1.0;
+    StepSeconds steps_;
     std::string target_name_;
 };
 

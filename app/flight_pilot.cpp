@@ -48,45 +48,12 @@ float ground_length(Vec3 v) {
     return std::hypot(v.x, v.z);
 }
 
-// Right of a heading on the ground (Y up, Z forward, X right).
-Vec3 right_on_ground(Vec3 d) {
-    return {d.z, 0.0f, -d.x};
-}
-
-std::string where_text(Vec3 v) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "(%.1f, %.1f, %.1f)", static_cast<double>(v.x),
-                  static_cast<double>(v.y), static_cast<double>(v.z));
-    return buf;
-}
-
-const char* target_word(game::TargetKind k) {
-    switch (k) {
-        case game::TargetKind::PickUp:
-            return "pick-up";
-        case game::TargetKind::DropOff:
-            return "drop-off";
-        case game::TargetKind::Checkpoint:
-            return "ring";
-        case game::TargetKind::Finish:
-            return "finish";
-        case game::TargetKind::Parking:
-            return "parking pad";
-        case game::TargetKind::RideMarker:
-            return "taxi marker";
-        case game::TargetKind::FlyMarker:
-            return "helicopter marker";
-    }
-    return "target";
-}
-
 game::Gameplay_Script_Handler* level_controller_now() {
     return game::Gameplay_Script_Handler::_instance.get();
 }
 
 engine::GameObject* player_heli() {
-    const game::Gameplay_Script_Handler* gp = level_controller_now();
-    engine::GameObject* o = gp ? gp->carObject.get() : nullptr;
+    engine::GameObject* o = player_vehicle();
     return o && o->get_component<game::HelicopterController>() ? o : nullptr;
 }
 
@@ -123,9 +90,7 @@ void FlightPilot::release() {
 }
 
 void FlightPilot::step() {
-    const double now = engine_.time().time;
-    const float dt = last_time_ < 0.0 ? 0.0f : static_cast<float>(now - last_time_);
-    last_time_ = now;
+    const float dt = steps_.next(engine_.time().time);
 
     engine::GameObject* heli = player_heli();
     auto* flight = heli ? heli->get_component<game::HelicopterController>() : nullptr;
@@ -342,8 +307,9 @@ std::string FlightPilot::report() const {
     const std::optional<game::MissionTarget> target = game::current_mission_target(engine_);
     if (target) {
         out += ", target " + (target->object ? target->object->path() : std::string("?")) + " (" +
-               target_word(target->kind) + (target->place.empty() ? "" : " by " + target->place) +
-               ") at " + where_text(target->position);
+               target_word(target->kind, true) +
+               (target->place.empty() ? "" : " by " + target->place) + ") at " +
+               where_text(target->position);
     } else {
         out += ", no target";
     }

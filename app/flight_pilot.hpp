@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/pilot_support.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/input.hpp"
 #include "engine/math/math.hpp"
@@ -73,7 +74,7 @@ private:
     std::vector<Obstacle> solids_;     // as surveyed for this target
     bool turning_ = false;             // turning on the spot towards the target
     bool throttle_up_ = false;
-    double last_time_ = -1.0;
+    StepSeconds steps_;
 };
 
 }  // namespace app
