@@ -22,18 +22,7 @@ wait 2.1
 press Play
 expect active Canvas/ModeSelection
 expect active Canvas/ModeSelection/Mode2
-press SelectMode 2
-expect active Canvas/LevelSelection/Chapter2Levels
-expect active Canvas/LevelSelection/Chapter2Levels/Content/Level02/Lock
-press PlayLevel 0
-expect active Canvas/Garage
-expect active GarageDisplay/Chapter2Vehicles/Vehicle0
-wait 3.6
-press GameStart
-wait 3
-frames 2
-expect scene Level1
-)",
+)" + play_first_level(2),
                        "menu to chapter 2 level 1"));
     EXPECT_EQ(controller().chapterIndex, 2);
     ASSERT_TRUE(
@@ -48,22 +37,8 @@ expect scene Level1
                        "the first flight"));
     // The next button plays level 2; paused, its home button brings the player
     // to chapter 2's level panel.
-    ASSERT_TRUE(script(R"(press next_button_pressed
-frames 2
-expect scene Level1
-wait 1.1
-press Ok_dailoug_pressed
-wait 2.5
-press pause_game_play
-press home
-wait 3
-frames 2
-expect scene Menu
-wait 2.1
-expect active Canvas/LevelSelection/Chapter2Levels
-expect inactive Canvas/LevelSelection/Chapter2Levels/Content/Level02/Lock
-expect active Canvas/LevelSelection/Chapter2Levels/Content/Level03/Lock
-)",
+    ASSERT_TRUE(script("press next_button_pressed\nframes 2\nexpect scene Level1\n" +
+                           home_to_levels_from_level_two(2),
                        "back to chapter 2's levels"));
 }
 

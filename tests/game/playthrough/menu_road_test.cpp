@@ -23,45 +23,22 @@ expect active Canvas/MainMenu
 expect text Canvas/CoinsBar/Amount 0
 press Play
 expect active Canvas/ModeSelection
-press SelectMode 1
-expect active Canvas/LevelSelection/Chapter1Levels
-expect active Canvas/LevelSelection/Chapter1Levels/Content/Level02/Lock
-press PlayLevel 0
-expect active Canvas/Garage
-expect active GarageDisplay/Chapter1Vehicles/Vehicle0
-wait 3.6
-press GameStart
-wait 3
-frames 2
-expect scene Level1
-)",
+)" + play_first_level(1),
                        "menu to level 1"));
     complete_level(1, 0);
     ASSERT_EQ(coins(), 600) << "the level's reward and its two checkpoints";
 
     // The result panel's next button plays level 2 and notes the return; its
     // home button then brings the player to chapter 1's level panel.
-    ASSERT_TRUE(script(R"(expect store unlockLevel1 2
+    ASSERT_TRUE(
+        script(R"(expect store unlockLevel1 2
 press next_button_pressed
 frames 2
 expect scene Level1
 expect store Coming_From_GP Yes
-wait 1.1
-press Ok_dailoug_pressed
-wait 2.5
-press pause_game_play
-press home
-wait 3
-frames 2
-expect scene Menu
-wait 2.1
-expect active Canvas/LevelSelection/Chapter1Levels
-expect inactive Canvas/LevelSelection/Chapter1Levels/Content/Level02/Lock
-expect active Canvas/LevelSelection/Chapter1Levels/Content/Level03/Lock
-expect text Canvas/CoinsBar/Amount 600
-expect inactive Canvas/MainMenu
-)",
-                       "back to the level panel"));
+)" + home_to_levels_from_level_two(1) +
+                   "expect text Canvas/CoinsBar/Amount 600\nexpect inactive Canvas/MainMenu\n",
+               "back to the level panel"));
 
     // Coins from a tester's store-set buy vehicle 1 (1500), which level 2 then spawns.
     ASSERT_TRUE(script(R"(store-set XPCoins int 2000

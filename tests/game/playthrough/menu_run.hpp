@@ -36,6 +36,31 @@ protected:
             "wait 2.6\nexpect scene Menu\nwait 2.3\nexpect inactive Canvas/LoadingScreen");
     }
 
+    // Console lines from the open chapter list: chapter `chapter`, its level 1
+    // (level 2 still locked), the garage with the chapter's vehicle 0, start,
+    // until the gameplay scene runs.
+    static std::string play_first_level(int chapter) {
+        const std::string levels =
+            "Canvas/LevelSelection/Chapter" + std::to_string(chapter) + "Levels";
+        return "press SelectMode " + std::to_string(chapter) + "\nexpect active " + levels +
+               "\nexpect active " + levels + "/Content/Level02/Lock\npress PlayLevel 0\n" +
+               "expect active Canvas/Garage\nexpect active GarageDisplay/Chapter" +
+               std::to_string(chapter) + "Vehicles/Vehicle0\n" +
+               "wait 3.6\npress GameStart\nwait 3\nframes 2\nexpect scene Level1\n";
+    }
+
+    // Console lines from the objective dialog of the chapter's level 2: the
+    // dialog read, paused, home, and the menu back on the chapter's level panel
+    // with level 2 open and level 3 still locked.
+    static std::string home_to_levels_from_level_two(int chapter) {
+        const std::string levels =
+            "Canvas/LevelSelection/Chapter" + std::to_string(chapter) + "Levels";
+        return "wait 1.1\npress Ok_dailoug_pressed\nwait 2.5\npress pause_game_play\npress home\n"
+               "wait 3\nframes 2\nexpect scene Menu\nwait 2.1\nexpect active " +
+               levels + "\nexpect inactive " + levels + "/Content/Level02/Lock\nexpect active " +
+               levels + "/Content/Level03/Lock\n";
+    }
+
     game::Menus_Script_Handler& menus() {
         auto* m = game::Menus_Script_Handler::instance.get();
         if (!m) throw std::runtime_error("no menu controller in the running scene");
