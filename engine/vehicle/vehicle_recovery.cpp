@@ -109,6 +109,21 @@ bool VehicleRecovery::spot_is_clear(Vec3 road_point, Vec3 along) const {
     return true;
 }
 
+Vec3 VehicleRecovery::clear_road_point(Vec3 middle, Vec3 along, Vec3 right,
+                                       float half_width) const {
+    // The right-hand side of the road, half way from the centre line to the
+    // kerb; where something stands there (a parked car, the obstacle the car
+    // was stuck on), the inner or the kerb lane, then a little back or on along
+    // the street. Nowhere clear: the first place.
+    for (float back : {0.0f, -7.0f, 7.0f, -14.0f, 14.0f}) {
+        for (float lane : {0.5f, 0.25f, 0.75f}) {
+            const Vec3 spot = middle + along * back + right * (lane * half_width);
+            if (spot_is_clear(spot, along)) return spot;
+        }
+    }
+    return middle + right * (0.5f * half_width);
+}
+
 VehicleRecovery::Pose VehicleRecovery::recovery_pose() const {
     Pose p;
     const Vec3 here = transform().position();
@@ -121,24 +136,7 @@ VehicleRecovery::Pose VehicleRecovery::recovery_pose() const {
             if (on->edge >= 0 && on->edge < static_cast<std::int32_t>(graph->edges.size()))
                 half_width = graph->edges[static_cast<std::size_t>(on->edge)].half_width;
             const Vec3 right = glm::cross(kUp, along);
-            // The right-hand side of the road, half way from the centre line to the
-            // kerb; where something stands there (a parked car, the obstacle the car
-            // was stuck on), the inner or the kerb lane, then a little back or on
-            // along the street. Nowhere clear: the first place.
-            Vec3 chosen = on->position + right * (0.5f * half_width);
-            bool found = false;
-            for (float back : {0.0f, -7.0f, 7.0f, -14.0f, 14.0f}) {
-                for (float lane : {0.5f, 0.25f, 0.75f}) {
-                    const Vec3 spot = on->position + along * back + right * (lane * half_width);
-                    if (spot_is_clear(spot, along)) {
-                        chosen = spot;
-                        found = true;
-                        break;
-                    }
-                }
-                if (found) break;
-            }
-            p.position = chosen;
+            p.position = clear_road_point(on->position, along, right, half_width);
             p.position.y = on->position.y + ride_height() + lift;
             p.forward = along;
             return p;

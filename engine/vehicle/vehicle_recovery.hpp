@@ -69,6 +69,8 @@ private:
     bool standing_well() const;  // upright on all four wheels
     // Nothing of the world but this car stands on the road around `road_point`.
     bool spot_is_clear(Vec3 road_point, Vec3 along) const;
+    // Where on the street through `middle` the car goes (see the top).
+    Vec3 clear_road_point(Vec3 middle, Vec3 along, Vec3 right, float half_width) const;
     float ride_height() const;  // origin above the road at rest, metres
     Vec3 level_forward() const;
     Input* find_input() const;
