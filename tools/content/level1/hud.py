@@ -231,13 +231,14 @@ def hud():
     score["components"].append(comp("TweenManager", isPosition=True, isY=True, startY=60,
                                     endY=120, duration=0.4, ease=EASE_OUT_BACK, isFade=True,
                                     isChild=True, startFadeVal=0, endFadeVal=1))
-    # Shown for a second as a checkpoint is passed: the headline, and the 50 coins it pays
-    # right beside the coin counter they go to (left of it: pause and camera are below).
+    # Shown for a second as a checkpoint is passed: the headline and, on its line, the 50
+    # coins it pays (the headline's word ends about x 850; the goal line above ends at 960,
+    # so the coins clear it whatever it says).
     checkpoint_text = obj("TextCheckPoint", full(), fade_in(0.25), active=False, children=[
         label("CheckPointTitle", "CHECKPOINT", 64, (0, 180), (900, 110),
               color=(1, 0.9, 0.2, 1)),
-        label("CoinsGain", "+50", 48, (-355, -60), (140, 70), (1, 1),
-              color=(1, 0.85, 0.1, 1), align=5)])
+        label("CoinsGain", "+50", 48, (-355, -180), (140, 70), (1, 1),
+              color=(1, 0.85, 0.1, 1), align=3)])
     map_arrow = obj("maparrow", rect((120, 120), (0, -200), (0.5, 1)), image((1, 0.85, 0.2, 1)),
                     active=False)
     # Between the minimap (x 20..320) and the coins (x 1000..1260), above the pause and
