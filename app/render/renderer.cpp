@@ -16,6 +16,7 @@
 #include "app/render/effects.hpp"
 #include "app/render/gl_util.hpp"
 #include "app/render/image_io.hpp"
+#include "app/render/label_fit.hpp"
 #include "app/render/map_marks.hpp"
 #include "app/render/mesh_batch.hpp"
 #include "app/render/meshes.hpp"
@@ -301,7 +302,8 @@ struct Renderer::Impl {
     float render_scale = 0.0f;
     std::unordered_map<std::string, GLuint>
         textures;  // "textures/x" or "sprites/x" -> id (0: failed)
-    std::unordered_map<std::string, TTF_Font*> fonts;  // "name|size"
+    std::unordered_map<std::string, TTF_Font*> fonts;   // "name|size"
+    std::unordered_map<std::string, int> fitted_sizes;  // one-line labels' best fits
     std::unordered_map<std::string, TextEntry> text_cache;
     std::unordered_map<std::string, Vec2> sprite_sizes;  // zero: not loadable
     bool ttf_ready = false;
@@ -1452,27 +1454,61 @@ void Renderer::queue_ui(std::vector<OverlayCommand>& screen, std::vector<WorldCa
             c.text_style.align =
                 static_cast<TextAlign>(std::clamp(static_cast<int>(text->alignment), 0, 8));
             const float scale = e.scale.y > 0.0f ? e.scale.y : 1.0f;
+            c.text_style.wrap = text->wrap;
             int size = text->font_size;
-            if (text->best_fit) {
-                // Largest size within min..max whose lines fit the box's
-                // height, estimated from the line count at the max size.
-                const Vec2 box = e.screen.size() / scale;
-                const float chars = static_cast<float>(text->text.size());
-                int fit = text->max_size;
-                while (fit > text->min_size) {
-                    const float per_line =
-                        std::max(1.0f, box.x / (0.55f * static_cast<float>(fit)));
-                    const float lines = std::ceil(chars / per_line);
-                    if (lines * 1.2f * static_cast<float>(fit) <= box.y) break;
-                    --fit;
-                }
-                size = std::max(fit, text->min_size);
-            }
+            if (text->best_fit) size = fitted_size(*text, e.screen.size(), scale);
             c.text_style.size =
                 std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * scale)));
             out.push_back(std::move(c));
         }
     }
+}
+
+TTF_Font* Renderer::font_at(const std::string& name, int size) {
+    Impl& im = *impl_;
+    if (!im.ttf_ready) return nullptr;
+    const std::string key = fmt::format("{}|{}", name, size);
+    if (auto it = im.fonts.find(key); it != im.fonts.end()) return it->second;
+    TTF_Font* font = nullptr;
+    if (plain_name(name)) {
+        const auto file = options_.assets_dir / "fonts" / (name + ".ttf");
+        if (std::filesystem::exists(file)) font = TTF_OpenFont(file.string().c_str(), size);
+    }
+    if (!font) {
+        if (name != "DejaVuSans")
+            warn_once(
+                "font:" + name,
+                fmt::format("renderer: font \"{}\" is not in fonts/; using DejaVuSans", name));
+        for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                 "/usr/share/fonts/TTF/DejaVuSans.ttf"}) {
+            if ((font = TTF_OpenFont(path, size))) break;
+        }
+        if (!font) warn_once("font:none", "renderer: no DejaVuSans font found; text is off");
+    }
+    return im.fonts.emplace(key, font).first->second;
+}
+
+int Renderer::fitted_size(const engine::Text& text, engine::Vec2 pixels, float scale) {
+    if (text.wrap) return estimated_wrapped_size(text, pixels / scale);
+    // One line: measured with the font at the pixel size it will draw at (small
+    // sizes are hinted wider than their share), each size once per text and box.
+    Impl& im = *impl_;
+    const std::string font = text.font.name.empty() ? "DejaVuSans" : text.font.name;
+    const std::string key = fmt::format("{}|{}|{}|{}x{}|{}|{}", font, text.min_size, text.max_size,
+                                        pixels.x, pixels.y, scale, text.text);
+    if (auto it = im.fitted_sizes.find(key); it != im.fitted_sizes.end()) return it->second;
+    const engine::TextMeasure measure = [&](std::string_view t, int size) {
+        const int drawn = std::clamp(static_cast<int>(std::lround(size * scale)), 1, 512);
+        TTF_Font* f = font_at(font, drawn);
+        int w = 0, h = 0;
+        if (!f || TTF_SizeUTF8(f, std::string(t).c_str(), &w, &h) != 0) return engine::Vec2(0.0f);
+        return engine::Vec2(static_cast<float>(w), static_cast<float>(h));
+    };
+    // Labels change their words now and then (a goal line, a count): a bound on
+    // what is kept, not a cache of every text ever shown.
+    if (im.fitted_sizes.size() > 512) im.fitted_sizes.clear();
+    return im.fitted_sizes.emplace(key, engine::fitted_font_size(text, pixels, measure))
+        .first->second;
 }
 
 void Renderer::draw_command(const OverlayCommand& c) {
@@ -1519,35 +1555,15 @@ void Renderer::draw_command(const OverlayCommand& c) {
     const int size = std::clamp(c.text_style.size, 1, 512);
     const std::string font_name = c.text_style.font.empty() ? "DejaVuSans" : c.text_style.font;
     const std::string font_key = fmt::format("{}|{}", font_name, size);
-    auto fit = im.fonts.find(font_key);
-    if (fit == im.fonts.end()) {
-        TTF_Font* font = nullptr;
-        if (plain_name(font_name)) {
-            const auto file = options_.assets_dir / "fonts" / (font_name + ".ttf");
-            if (std::filesystem::exists(file)) font = TTF_OpenFont(file.string().c_str(), size);
-        }
-        if (!font) {
-            if (font_name != "DejaVuSans")
-                warn_once("font:" + font_name,
-                          fmt::format("renderer: font \"{}\" is not in fonts/; using "
-                                      "DejaVuSans",
-                                      font_name));
-            for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                     "/usr/share/fonts/TTF/DejaVuSans.ttf"}) {
-                if ((font = TTF_OpenFont(path, size))) break;
-            }
-            if (!font) warn_once("font:none", "renderer: no DejaVuSans font found; text is off");
-        }
-        fit = im.fonts.emplace(font_key, font).first;
-    }
-    if (!fit->second) return;
+    TTF_Font* const font = font_at(font_name, size);
+    if (!font) return;
     const PixelRect& box = c.rect;
     const int wrap = c.text_style.wrap ? std::max(1, static_cast<int>(box.max.x - box.min.x)) : 0;
     const std::string key = fmt::format("{}|{}|{}", font_key, wrap, c.text);
     auto tit = im.text_cache.find(key);
     if (tit == im.text_cache.end()) {
         SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(
-            fit->second, c.text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrap));
+            font, c.text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrap));
         if (!s) return;
         SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
         SDL_FreeSurface(s);

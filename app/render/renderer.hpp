@@ -31,9 +31,13 @@
 #include "engine/graphics/material.hpp"
 #include "engine/graphics/quality.hpp"
 
+// SDL_ttf's font handle (declared here so this header needs no SDL).
+struct _TTF_Font;
+
 namespace engine {
 class Minimap;
-}
+class Text;
+}  // namespace engine
 
 namespace render {
 
@@ -233,6 +237,12 @@ private:
                       const std::vector<OverlayCommand>& overlay);
     void queue_ui(std::vector<OverlayCommand>& screen, std::vector<WorldCanvas>& world);
     void draw_command(const OverlayCommand& c);
+    // The font `name` at `size` pixels, opened once (DejaVuSans where it is
+    // missing); null when text is off.
+    _TTF_Font* font_at(const std::string& name, int size);
+    // The size (in canvas units) a best-fit label draws at in a box of
+    // `pixels`, canvas units being `scale` pixels.
+    int fitted_size(const engine::Text& text, engine::Vec2 pixels, float scale);
     unsigned sprite_texture(const std::string& name);
     // The 3D image into `fbo` at the output size.
     void present(unsigned fbo);

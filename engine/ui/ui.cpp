@@ -126,6 +126,7 @@ void Text::fields(Fields& f) {
     f("font_size", font_size);
     f("color", color);
     f("alignment", alignment);
+    f("wrap", wrap);
     f("best_fit", best_fit);
     f("min_size", min_size);
     f("max_size", max_size);

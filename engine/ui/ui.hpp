@@ -201,6 +201,9 @@ public:
     int font_size = 14;
     Vec4 color{0.2f, 0.2f, 0.2f, 1.0f};
     TextAlignment alignment = TextAlignment::UpperLeft;
+    // Off: the text stays on one line, running past its rect's sides where it
+    // is longer (with best_fit it shrinks to the rect's width instead).
+    bool wrap = true;
     // Shrinks or grows the drawn size within min..max so the text fits its rect.
     bool best_fit = false;
     int min_size = 10;

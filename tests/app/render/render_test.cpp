@@ -1062,6 +1062,57 @@ TEST(Renderer, UiCanvasesDrawImagesWithFillAndAlphaAndTextOverTheScene) {
     EXPECT_EQ(yellow_top, 0);
 }
 
+// The rows and columns of the frame where a label's yellow shows.
+struct InkExtent {
+    int x0 = kW, x1 = -1, y0 = kH, y1 = -1;
+    int height() const { return y1 - y0 + 1; }
+};
+InkExtent yellow_extent(const render::RgbaImage& img) {
+    InkExtent e;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const Vec4 c = img.at(x, y);
+            if (c.r > 0.6f && c.g > 0.6f && c.b < 0.3f) {
+                e.x0 = std::min(e.x0, x), e.x1 = std::max(e.x1, x);
+                e.y0 = std::min(e.y0, y), e.y1 = std::max(e.y1, y);
+            }
+        }
+    return e;
+}
+
+TEST(Renderer, ABestFitLabelThatMustNotWrapShrinksOntoOneLineWithinItsBox) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    engine::register_ui_components(s.eng.registry());
+    engine::UiSystem ui(s.eng);
+    auto& root = s.eng.create_object("Hud");
+    root.add_component<engine::Canvas>().reference_resolution = {1280.0f, 720.0f};
+    // A goal line's box: 640 x 64 canvas units, 160 x 16 pixels in the middle.
+    auto& label = ui_element(s.eng, root, "Goal", {640.0f, 64.0f}, {0.0f, 0.0f});
+    auto& text = label.add_component<engine::Text>();
+    text.text = "Drive into a helicopter marker by the railway station to fly";
+    text.color = Vec4(1.0f, 1.0f, 0.0f, 1.0f);
+    text.alignment = engine::TextAlignment::MiddleCenter;
+    text.best_fit = true;
+    text.min_size = 14;
+    text.max_size = 36;
+
+    s.step();
+    const InkExtent wrapped = yellow_extent(s.renderer->read_pixels());
+    text.wrap = false;
+    s.step();
+    const InkExtent one_line = yellow_extent(s.renderer->read_pixels());
+
+    ASSERT_GE(wrapped.y1, 0) << "the label shows";
+    ASSERT_GE(one_line.y1, 0) << "the label shows";
+    // Wrapping, the words take two lines at a larger size; kept on one line they
+    // are smaller, so the ink is far less tall, and they stay inside the box.
+    EXPECT_GT(wrapped.height(), one_line.height() * 3 / 2);
+    EXPECT_GE(one_line.x0, 80 - 1);
+    EXPECT_LE(one_line.x1, 240 + 1);
+    EXPECT_GT(one_line.x1 - one_line.x0, 160 * 3 / 4) << "it uses the box's width";
+}
+
 TEST(Renderer, TexturesAndSpritesComeFromTheAssetsFoldersAndMissingOnesAreNamed) {
     const auto assets =
         std::filesystem::temp_directory_path() / ("roadwing_assets_" + std::to_string(::getpid()));

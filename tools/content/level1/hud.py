@@ -251,7 +251,7 @@ def hud():
                children=[obj("Panel", rect((640, 72), (0, -56), (0.5, 1)),
                              image((0.02, 0.04, 0.08, 0.72)), active=False,
                              children=[obj("Text", rect((616, 64)),
-                                           comp("Text", text="", font_size=36, best_fit=True,
+                                           comp("Text", text="", font_size=36, wrap=False, best_fit=True,
                                                 min_size=22, max_size=36,
                                                 color=[1, 1, 1, 1], alignment=4))])])
 
