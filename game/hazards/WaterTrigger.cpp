@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/audio/audio_source.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/log.hpp"
 #include "engine/math/math.hpp"
@@ -26,7 +27,8 @@ bool WaterTrigger::is_vehicle(const engine::Collider& other) {
 }
 
 void WaterTrigger::on_trigger_enter(engine::Collider& other) {
-    if (!is_vehicle(other) || respawning_) return;
+    if (!is_vehicle(other) || respawning_ || failing_) return;
+    splash();
     if (isFailureAllowed) {
         fail();
         return;
@@ -45,6 +47,10 @@ void WaterTrigger::on_trigger_enter(engine::Collider& other) {
 void WaterTrigger::on_trigger_stay(engine::Collider& other) {
     // Released and still in the water: nothing else would ever catch it.
     if (isFailureAllowed && !respawning_ && is_vehicle(other)) fail();
+}
+
+void WaterTrigger::splash() {
+    if (auto* sound = game_object().get_component<engine::AudioSource>()) sound->play();
 }
 
 void WaterTrigger::fail() {

@@ -13,7 +13,8 @@
 //   over this water) would sink with no new entry to catch it: that counts as
 //   the second fall.
 // The car is put down at rest (no velocity carried from the fall), and the
-// HUD's note line says the next fall fails. Without a
+// HUD's note line says the next fall fails. Each fall plays the volume's own
+// audio source (a splash), when it has one. Without a
 // respawn point the fall is logged and the vehicle's own recovery, when it has
 // one, puts it back on the nearest street instead.
 #include "engine/core/component.hpp"
@@ -45,6 +46,7 @@ public:
 private:
     static bool is_vehicle(const engine::Collider& other);
     void respawn(engine::GameObject& vehicle);
+    void splash();
     void fail();
 
     bool respawning_ = false;

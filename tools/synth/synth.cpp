@@ -676,6 +676,38 @@ engine::AudioClip earthquake() {
     return clip(b);
 }
 
+// A car going into deep water: the plunge (a low thud), the sheet of spray (a
+// broad hiss that falls away) and bubbles rising after it.
+engine::AudioClip splash() {
+    const double length = 1.3;
+    Buffer b = silence(length);
+    double phase = 0.0;
+    add(b, 0, 0.3, [&](double t) {
+        const double hz = 45.0 + 60.0 * std::exp(-t * 14.0);
+        phase += hz / kRate;
+        return 0.8f * pluck_env(t, 0.004, 0.3) * osc(Wave::Sine, phase);
+    });
+    Noise n(73);
+    BandPass spray(1600, 0.6);
+    LowPass soft(5000);
+    add(b, 0.01, 0.9,
+        [&](double t) { return 0.9f * pluck_env(t, 0.008, 0.8) * soft(spray(n.next())) * 3.0f; });
+    for (int k = 0; k < 16; ++k) {
+        const double start = n.uniform(0.15f, 1.05f);
+        const double hz = n.uniform(500.0f, 1100.0f);
+        const float g = n.uniform(0.08f, 0.22f);
+        double bubble = 0.0;
+        add(b, start, 0.06, [&, hz, g](double t) mutable {
+            bubble += hz * (1.0 + t * 14.0) / kRate;  // a bubble's note rises as it opens
+            return g * pluck_env(t, 0.002, 0.06) * osc(Wave::Sine, bubble);
+        });
+    }
+    remove_dc(b);
+    normalize(b, 0.8f);
+    fade_ends(b, 0.002, 0.15);
+    return clip(b);
+}
+
 }  // namespace
 
 const std::vector<Recipe>& catalogue() {
@@ -703,6 +735,7 @@ const std::vector<Recipe>& catalogue() {
         {"cheering", "crowd cheering", false, &cheering},
         {"earthquake", "earthquake rumble", false, &earthquake},
         {"crash", "a car striking something solid", false, &crash},
+        {"splash", "a car going into deep water", false, &splash},
         {"wheel_tick", "prize-wheel tick", false, &wheel_tick},
     };
     return all;

@@ -32,7 +32,8 @@ const std::vector<Expected> kClips = {
     {"helicopter", 1.0, true},     {"checkpoint", 0.6, false},
     {"pickup", 0.75, false},       {"dropoff", 0.9, false},
     {"cheering", 3.0, false},      {"earthquake", 3.0, false},
-    {"crash", 0.9, false},         {"wheel_tick", 0.03, false},
+    {"crash", 0.9, false},         {"splash", 1.3, false},
+    {"wheel_tick", 0.03, false},
 };
 
 std::filesystem::path audio_dir() {

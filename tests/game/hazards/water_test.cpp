@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio_source.hpp"
 #include "game/hazards/SpawnTransform.hpp"
 #include "game/hazards/WaterTrigger.hpp"
 #include "tests/game/hazards/hazard_scene.hpp"
@@ -79,6 +80,17 @@ TEST_F(Water, EitherTaggedColliderAloneIsAFallAndBothTogetherAreOne) {
     move(k.root(), kWaterAt);
     run_real(0.8);
     EXPECT_TRUE(failed());
+}
+
+TEST_F(Water, EachFallSplashesOnceHoweverManyOfTheCarsCollidersGoIn) {
+    add_clip("splash");
+    water.add_component<engine::AudioSource>().clip = engine::ClipName{"splash"};
+    move(k.root(), kWaterAt);  // hull and body collider on one step
+    run_real(1.0);
+    EXPECT_EQ(sounds_of("splash"), 1);
+    move(k.root(), kWaterAt);
+    run_real(1.0);  // sinking and failing: no splash again
+    EXPECT_EQ(sounds_of("splash"), 2);
 }
 
 TEST_F(Water, BodiesWithOtherTagsNeitherFallNorArm) {

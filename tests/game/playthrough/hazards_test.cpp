@@ -111,6 +111,7 @@ TEST_F(Hazards, EveryWaterLevelPutsTheFirstFallBackAndFailsTheSecond) {
         const Vec3 at = c.transform().position(), want = spawn->transform().position();
         EXPECT_LT(glm::length(at - want), 0.05f) << "put back at the respawn point";
         EXPECT_TRUE(body->is_kinematic);
+        EXPECT_EQ(sounds_of("splash"), 1) << "the water says where the car went";
         ASSERT_TRUE(script("frames 1\nexpect text CameraModeNote Saved! The next fall fails", L));
         ASSERT_TRUE(script("axis Vertical 0\nwait 0.5\nexpect inactive level_fail", L));
         EXPECT_FALSE(body->is_kinematic) << "free again 0.4 s after the fall";
@@ -122,6 +123,7 @@ TEST_F(Hazards, EveryWaterLevelPutsTheFirstFallBackAndFailsTheSecond) {
                                    Vec3(0, -1.5f, 0));
         ASSERT_TRUE(
             script("wait 0.6\nexpect inactive level_fail\nwait 0.3\nexpect active level_fail", L));
+        EXPECT_EQ(sounds_of("splash"), 2);
         EXPECT_TRUE(controller().level_complete_or_fail_event);
     }
 }

@@ -89,13 +89,6 @@ protected:
         }
         return n;
     }
-
-    int sounds_of(const std::string& clip) {
-        int n = 0;
-        for (const auto& r : records("sound"))
-            n += r.value("clip", "") == clip;
-        return n;
-    }
 };
 
 }  // namespace playthrough

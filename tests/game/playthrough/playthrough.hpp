@@ -132,6 +132,14 @@ protected:
         return out;
     }
 
+    // How many times `clip` started playing in this launch.
+    int sounds_of(const std::string& clip) {
+        int n = 0;
+        for (const auto& r : records("sound"))
+            n += r.value("clip", "") == clip;
+        return n;
+    }
+
     std::vector<std::string> design_events() {
         std::vector<std::string> names;
         for (const auto& r : records("design_event"))

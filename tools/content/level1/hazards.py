@@ -120,9 +120,9 @@ def water(route, base, key):
     cx, cz = lane_point(node, d, spawn_along, 0)
     return [
         obj("Water", volume(river_x, river_z), volume(harbour_x, harbour_z),
-            comp("WaterTrigger"),
+            comp("WaterTrigger"), comp("AudioSource", clip="splash", volume=1.0),
             comment="The river and the harbour under their surface: the first fall is put "
-                    "back at the respawn point, the second fails the level."),
+                    "back at the respawn point (with a splash), the second fails the level."),
         obj("RespawnCheckpoint", box_collider((ROAD_W, 4, 3), center=(0, 2, 0), trigger=True),
             comp("SpawnTransform"), pos=(cx, 0, cz), rot=(0, YAW[d], 0),
             comment="Passing here moves the respawn point to the car."),
