@@ -280,6 +280,15 @@ def crossing_walk(node, d, along, stretch):
             at(along, -KERB, ROAD_Y), at(along, KERB, ROAD_Y)]
 
 
+def zebra(name, node, d, along):
+    """Zebra stripes across the street where a walker crosses it, so a driver sees the
+    crossing coming: one thin slab on the road's surface (as its centre line: 4 to 4.8 cm
+    above the ground), 3 m deep, whose texture draws seven white bars across the road."""
+    x, z = lane_point(node, d, along, 0)
+    return obj(name, mesh("box", "zebra", shadows=False), pos=(x, 0.044, z), rot=(0, YAW[d], 0),
+               scale=(12.6, 0.008, 3.0))
+
+
 def pavement_walk(node, d, along, stretch, side):
     """Up and down one pavement beside the street (x, y, z points), never on the road."""
     a = lane_point(node, d, along, side * PAVEMENT)
@@ -294,15 +303,18 @@ def level_people(chapter, index, path, route):
     car does to them)."""
     rng = random.Random(f"people {chapter} {index}")
     streets = [(n, d) for n, d in route.path[1:]] or [route.path[0]]
-    people = []
+    people, zebras = [], []
     for k, (node, d) in enumerate(streets[:3]):
         # Mid-street, clear of the checkpoint arches (40 m) and the junctions' corners.
         along = rng.choice([18.0, 48.0])
         people.append(pedestrian(f"Crossing{k}", crossing_walk(node, d, along, 16.0),
                                  SHIRTS[(index + k) % len(SHIRTS)]))
+        zebras += [zebra(f"Zebra{k}a", node, d, along), zebra(f"Zebra{k}b", node, d, along + 16.0)]
     node, d, at = route.pickup
     people.append(pedestrian("Stroller", pavement_walk(node, d, max(10.0, at - 25.0), 30.0, -1),
                              SHIRTS[(index + 4) % len(SHIRTS)], speed=1.1))
     return [obj("People", children=people,
                 comment="Pedestrians on the route: hitting one costs 50 coins in chapter 0; "
-                        "the third fails the level.")]
+                        "the third fails the level."),
+            obj("Crossings", children=zebras,
+                comment="The zebra stripes where the people above cross the route's streets.")]
