@@ -1029,12 +1029,14 @@ void PhysicsWorld::dispatch() {
 namespace {
 
 // Which of the world's objects a query may hit: solid ones (and triggers when
-// asked), never the ignored body's own colliders.
-bool query_may_hit(const btBroadphaseProxy* proxy, bool hit_triggers, const void* ignore) {
+// asked), never the ignored body's own colliders, no body at all when only the
+// static world is asked for.
+bool query_may_hit(const btBroadphaseProxy* proxy, const RaycastOptions& options,
+                   const void* ignore) {
     const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (!hit_triggers && !obj->hasContactResponse()) return false;
-    if (ignore && obj->getUserIndex() == detail::kUserBody && obj->getUserPointer() == ignore)
-        return false;
+    if (!options.hit_triggers && !obj->hasContactResponse()) return false;
+    const bool body = obj->getUserIndex() == detail::kUserBody;
+    if (body && (options.static_only || (ignore && obj->getUserPointer() == ignore))) return false;
     return true;
 }
 
@@ -1104,23 +1106,23 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     const btVector3 to = to_bt(origin + dir * max_distance);
 
     struct Callback : btCollisionWorld::ClosestRayResultCallback {
-        Callback(const btVector3& f, const btVector3& t, bool triggers, const void* skip)
-            : ClosestRayResultCallback(f, t), hit_triggers(triggers), ignore(skip) {}
+        Callback(const btVector3& f, const btVector3& t, const RaycastOptions& o, const void* skip)
+            : ClosestRayResultCallback(f, t), options(o), ignore(skip) {}
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             return ClosestRayResultCallback::needsCollision(proxy) &&
-                   query_may_hit(proxy, hit_triggers, ignore);
+                   query_may_hit(proxy, options, ignore);
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
                                  bool normal_in_world) override {
             child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
             return ClosestRayResultCallback::addSingleResult(r, normal_in_world);
         }
-        bool hit_triggers;
+        const RaycastOptions& options;
         const void* ignore;
         int child = -1;
     };
     const void* skip = options.ignore ? static_cast<const void*>(options.ignore->proxy_) : nullptr;
-    Callback cb(from, to, options.hit_triggers, skip);
+    Callback cb(from, to, options, skip);
     // Bullet's ray tests against convex shapes (sub-simplex or GJK casts) miss
     // long thin boxes (a wall or a rail some hundreds of metres long) now and
     // then, so boxes are met exactly here and the rest goes to Bullet.
@@ -1181,23 +1183,23 @@ std::optional<RaycastHit> PhysicsWorld::sphere_cast(Vec3 origin, float radius, V
     const btTransform to(btQuaternion::getIdentity(), to_bt(origin + dir * max_distance));
 
     struct Callback : btCollisionWorld::ClosestConvexResultCallback {
-        Callback(const btVector3& f, const btVector3& t, bool triggers, const void* skip)
-            : ClosestConvexResultCallback(f, t), hit_triggers(triggers), ignore(skip) {}
+        Callback(const btVector3& f, const btVector3& t, const RaycastOptions& o, const void* skip)
+            : ClosestConvexResultCallback(f, t), options(o), ignore(skip) {}
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             return ClosestConvexResultCallback::needsCollision(proxy) &&
-                   query_may_hit(proxy, hit_triggers, ignore);
+                   query_may_hit(proxy, options, ignore);
         }
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
                                  bool normal_in_world) override {
             child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
             return ClosestConvexResultCallback::addSingleResult(r, normal_in_world);
         }
-        bool hit_triggers;
+        const RaycastOptions& options;
         const void* ignore;
         int child = -1;
     };
     const void* skip = options.ignore ? static_cast<const void*>(options.ignore->proxy_) : nullptr;
-    Callback cb(from.getOrigin(), to.getOrigin(), options.hit_triggers, skip);
+    Callback cb(from.getOrigin(), to.getOrigin(), options, skip);
     btSphereShape sphere(radius);
     bt_->world.convexSweepTest(&sphere, from, to, cb);
     if (!cb.hasHit() || !cb.m_hitCollisionObject) return std::nullopt;

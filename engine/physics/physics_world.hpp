@@ -65,6 +65,9 @@ struct RaycastHit {
 struct RaycastOptions {
     bool hit_triggers = false;
     const Rigidbody* ignore = nullptr;  // skip this body's colliders (a car's own chassis)
+    // Only colliders with no rigid body: what is built, not what moves or can be
+    // knocked over.
+    bool static_only = false;
 };
 
 class PhysicsWorld final : public System {

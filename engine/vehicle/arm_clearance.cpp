@@ -10,6 +10,7 @@ namespace engine {
 float ArmClearance::update(PhysicsWorld& world, const ArmSweep& arm, float dt, bool at_once) {
     RaycastOptions options;
     options.ignore = arm.ignore;
+    options.static_only = arm.static_only;
     float clear = arm.reach;
     if (auto hit = world.sphere_cast(arm.pivot, arm.radius, arm.direction, arm.reach, options))
         clear = std::min(std::max(arm.min_length, hit->distance), arm.reach);

@@ -21,6 +21,9 @@ struct ArmSweep {
     float min_length = 1.0f;            // metres, however close the wall
     float ease_rate = 3.0f;             // 1/s back out once clear
     const Rigidbody* ignore = nullptr;  // the followed vehicle's own body is no wall
+    // Only what is built is a wall: the camera passes through bodies (what moves
+    // or can be knocked over).
+    bool static_only = false;
 };
 
 class ArmClearance {

@@ -94,6 +94,9 @@ Vec3 CarCamera::keep_clear(Vec3 candidate, float dt, bool at_once) {
     sweep.radius = collision_radius;
     sweep.min_length = min_arm;
     sweep.ease_rate = arm_ease_rate;
+    // A lamp post or cone behind the car, or a passing car, would pull the lens
+    // in to the car's roof for a moment at every kerb-side post.
+    sweep.static_only = true;
     if (const GameObject* t = target.get()) sweep.ignore = t->get_component<Rigidbody>();
     const float limit = clearance_.update(*world, sweep, dt, at_once);
     return look + sweep.direction * std::min(length, limit);

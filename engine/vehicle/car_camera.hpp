@@ -8,7 +8,9 @@
 // other than the target's own body is in the way the arm shortens at once to
 // just short of it (never below `min_arm`), so the camera never ends up inside
 // or behind a wall; when the way is clear again the arm eases back out at
-// `arm_ease_rate`. Without a physics world the arm is never shortened.
+// `arm_ease_rate`. Only the built (static) world counts: bodies that move or
+// fall over are passed through. Without a physics world the arm is never
+// shortened.
 //
 // Impact shake: add_shake kicks a short wobble on top of the placement,
 // decaying to nothing over its length in real time (so it also plays in slow

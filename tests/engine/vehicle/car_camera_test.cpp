@@ -81,6 +81,38 @@ TEST(CarCameraWalls, ThingsBesideTheArmAndTheCarItselfDoNotShortenIt) {
     EXPECT_NEAR(fx.arm(), kFullArm, 0.05f);
 }
 
+// What the lens meets right on its arm: a lamp post (a body that falls over when
+// hit) and a kinematic car are passed through; the same post built into the
+// street (no body) pulls the arm in.
+TEST(CarCameraWalls, OnlyTheBuiltWorldOnTheArmShortensIt) {
+    struct Case {
+        const char* what;
+        bool body, kinematic, shortens;
+    };
+    for (const Case c : {Case{"a post built into the street", false, false, true},
+                         Case{"a lamp post that falls over", true, false, false},
+                         Case{"a passing car", true, true, false}}) {
+        SCOPED_TRACE(c.what);
+        CameraFixture fx;
+        engine::GameObject& thing = fx.eng.create_object("Thing");
+        thing.transform().set_position(Vec3(0.0f, 2.0f, -4.0f));  // right under the arm
+        thing.add_component<engine::BoxCollider>().size = Vec3(0.4f, 4.0f, 0.4f);
+        if (c.body) {
+            auto& rb = thing.add_component<engine::Rigidbody>();
+            rb.mass = 60.0f;
+            rb.is_kinematic = c.kinematic;
+            rb.start_asleep = !c.kinematic;
+        }
+        fx.step();
+        fx.camera->snap();
+        fx.run_for(0.5);
+        if (c.shortens)
+            EXPECT_LT(fx.arm(), kFullArm - 1.0f);
+        else
+            EXPECT_NEAR(fx.arm(), kFullArm, 0.05f);
+    }
+}
+
 TEST(CarCameraWalls, TheArmNeverShortensBelowItsMinimum) {
     CameraFixture fx;
     // A low beam just behind the look point, over the car's tail: in the way
