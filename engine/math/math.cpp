@@ -10,10 +10,8 @@ namespace engine {
 namespace {
 float wrap360(float deg) {
     float r = std::fmod(deg, 360.0f);
-    if (r < 0.0f)
-        r += 360.0f;
-    if (r >= 360.0f)
-        r -= 360.0f;
+    if (r < 0.0f) r += 360.0f;
+    if (r >= 360.0f) r -= 360.0f;
     return r;
 }
 }  // namespace
@@ -23,8 +21,30 @@ Quat angle_axis(float degrees, Vec3 axis) {
 }
 
 Quat euler(Vec3 d) {
-    // Applied to a vector: roll first, then pitch, then yaw.
-    return angle_axis(d.y, kUp) * angle_axis(d.x, kRight) * angle_axis(d.z, kForward);
+    // Applied to a vector: roll first, then pitch, then yaw, that is
+    // angle_axis(d.y, kUp) * angle_axis(d.x, kRight) * angle_axis(d.z, kForward)
+    // written out: each factor has two zero parts, so the products keep only
+    // the terms that are not zero (the same sums in the same order, so the
+    // same numbers). An angle of 0 is a factor of exactly 1 and is left out:
+    // animated limbs and wheels mostly turn about one axis.
+    Quat q = identity_rotation();
+    if (d.y != 0.0f) {
+        const float h = glm::radians(d.y) * 0.5f;
+        q = Quat(std::cos(h), 0.0f, std::sin(h), 0.0f);
+    }
+    if (d.x != 0.0f) {
+        const float h = glm::radians(d.x) * 0.5f;
+        const float c = std::cos(h);
+        const float s = std::sin(h);
+        q = Quat(q.w * c - q.x * s, q.x * c + q.w * s, q.y * c + q.z * s, q.z * c - q.y * s);
+    }
+    if (d.z != 0.0f) {
+        const float h = glm::radians(d.z) * 0.5f;
+        const float c = std::cos(h);
+        const float s = std::sin(h);
+        q = Quat(q.w * c - q.z * s, q.x * c + q.y * s, q.y * c - q.x * s, q.w * s + q.z * c);
+    }
+    return q;
 }
 
 Vec3 to_euler(Quat q) {
@@ -48,8 +68,7 @@ Vec3 to_euler(Quat q) {
 }
 
 Quat look_rotation(Vec3 forward, Vec3 up) {
-    if (glm::length(forward) < 1e-6f)
-        return identity_rotation();
+    if (glm::length(forward) < 1e-6f) return identity_rotation();
     const Vec3 z = glm::normalize(forward);
     Vec3 x = glm::cross(up, z);
     if (glm::length(x) < 1e-6f) {
@@ -74,18 +93,15 @@ Quat slerp(Quat a, Quat b, float t) {
 
 float delta_angle(float a, float b) {
     float d = std::fmod(b - a, 360.0f);
-    if (d > 180.0f)
-        d -= 360.0f;
-    if (d <= -180.0f)
-        d += 360.0f;
+    if (d > 180.0f) d -= 360.0f;
+    if (d <= -180.0f) d += 360.0f;
     return d;
 }
 
 Vec3 move_towards(Vec3 current, Vec3 target, float max_step) {
     const Vec3 d = target - current;
     const float len = glm::length(d);
-    if (len <= max_step || len < 1e-9f)
-        return target;
+    if (len <= max_step || len < 1e-9f) return target;
     return current + d / len * max_step;
 }
 

@@ -43,6 +43,22 @@ TEST(WorldConvention, EulerAnglesTurnAxesAsAuthoredDataExpects) {
     EXPECT_LT(engine::angle_between(q, manual), 1e-3f);
 }
 
+// euler() writes the three turns' product out term by term and leaves out a
+// turn of 0: it must give the very numbers the product gives (poses and
+// pictures stay as they were), angles of 0 and of both signs included.
+TEST(WorldConvention, EulerIsExactlyTheProductOfItsThreeTurns) {
+    for (Vec3 e :
+         {Vec3(30, 60, 45), Vec3(0, 0, 0), Vec3(25, 0, 0), Vec3(0, -90, 0), Vec3(0, 0, 170),
+          Vec3(-40, 200, 0), Vec3(0, 33, -71), Vec3(12, 0, 359), Vec3(-0.0f, 0, 0)}) {
+        const engine::Quat product = engine::angle_axis(e.y, engine::kUp) *
+                                     engine::angle_axis(e.x, engine::kRight) *
+                                     engine::angle_axis(e.z, engine::kForward);
+        const engine::Quat q = engine::euler(e);
+        EXPECT_TRUE(q.w == product.w && q.x == product.x && q.y == product.y && q.z == product.z)
+            << e.x << "," << e.y << "," << e.z;
+    }
+}
+
 TEST(WorldConvention, EulerRoundTrips) {
     for (Vec3 e :
          {Vec3(10, 20, 30), Vec3(350, 45, 0), Vec3(0, 270, 15), Vec3(80, 0, 0), Vec3(0, 0, 0)}) {
