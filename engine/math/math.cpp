@@ -68,14 +68,19 @@ Vec3 to_euler(Quat q) {
 }
 
 Quat look_rotation(Vec3 forward, Vec3 up) {
-    if (glm::length(forward) < 1e-6f) return identity_rotation();
-    const Vec3 z = glm::normalize(forward);
+    // Each length serves its test and its normalising (glm::normalize is
+    // v * (1 / length), so the numbers are those of a normalize call).
+    const float forward_length = glm::length(forward);
+    if (forward_length < 1e-6f) return identity_rotation();
+    const Vec3 z = forward * (1.0f / forward_length);
     Vec3 x = glm::cross(up, z);
-    if (glm::length(x) < 1e-6f) {
+    const float x_length = glm::length(x);
+    if (x_length < 1e-6f) {
         // forward is parallel to up: pick any perpendicular right.
-        x = glm::cross(std::abs(z.y) < 0.9f ? kUp : kForward, z);
+        x = glm::normalize(glm::cross(std::abs(z.y) < 0.9f ? kUp : kForward, z));
+    } else {
+        x *= 1.0f / x_length;
     }
-    x = glm::normalize(x);
     const Vec3 y = glm::cross(z, x);
     glm::mat3 m(x, y, z);
     return glm::normalize(glm::quat_cast(m));

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "engine/core/kept_children.hpp"
 #include "engine/physics/collider.hpp"
@@ -31,27 +30,14 @@ const LevelHandler* playing_level() {
     return level;
 }
 
-std::string nearest_place(const engine::Engine& e, engine::Vec3 at) {
-    std::string best;
-    float best_distance = std::numeric_limits<float>::infinity();
-    for (const PlaceName* p : e.find_objects_of_type<PlaceName>()) {
-        const engine::Vec3 where = p->transform().position();
-        const float d = std::hypot(where.x - at.x, where.z - at.z);
-        if (d < best_distance) {
-            best_distance = d;
-            best = p->text;
-        }
-    }
-    return best;
-}
-
 MissionTarget make_target(const engine::Engine& e, engine::GameObject& object, TargetKind kind) {
     MissionTarget t;
     t.object = &object;
     t.kind = kind;
     const auto* volume = object.get_component<engine::Collider>();
     t.position = volume ? volume->world_center() : object.transform().position();
-    t.place = nearest_place(e, t.position);
+    const PlaceName* place = nearest_place(e, t.position);
+    t.place = place ? place->text : std::string();
     const Gameplay_Script_Handler* gp = Gameplay_Script_Handler::_instance.get();
     // Only once a vehicle is out: before it (a ground level's opening) isGroundCar
     // still has its default, and the goal line would speak of pads for a car.

@@ -136,10 +136,17 @@ engine::Mat4 chain_matrix(const engine::Transform& t) {
     return t.parent() ? chain_matrix(*t.parent()) * local : local;
 }
 
+// The world rotation made afresh from the chain of local rotations.
+engine::Quat chain_rotation(const engine::Transform& t) {
+    return t.parent() ? glm::normalize(chain_rotation(*t.parent()) * t.local_rotation())
+                      : t.local_rotation();
+}
+
 }  // namespace
 
-// The kept world matrix follows every change at or above the transform,
-// once it has been asked for (so a stale one would show).
+// The kept world matrix, rotation and revision follow every change at or
+// above the transform, once they have been asked for (so a stale one would
+// show).
 TEST(Transform, KeptWorldMatrixFollowsChangesAboveIt) {
     struct Case {
         const char* name;
@@ -189,9 +196,14 @@ TEST(Transform, KeptWorldMatrixFollowsChangesAboveIt) {
         other.transform().set_local_euler_angles({0, 0, 45});
         leaf.transform().set_local_position({1, 0, 0});
         ASSERT_EQ(leaf.transform().local_to_world(), chain_matrix(leaf.transform()));
+        ASSERT_EQ(leaf.transform().rotation(), chain_rotation(leaf.transform()));
+        const std::uint64_t revision = leaf.transform().revision();
         c.change(top, mid, other, leaf);
         EXPECT_EQ(leaf.transform().local_to_world(), chain_matrix(leaf.transform()));
         EXPECT_EQ(mid.transform().local_to_world(), chain_matrix(mid.transform()));
+        EXPECT_EQ(leaf.transform().rotation(), chain_rotation(leaf.transform()));
+        EXPECT_EQ(mid.transform().rotation(), chain_rotation(mid.transform()));
+        EXPECT_NE(leaf.transform().revision(), revision);
     }
 }
 
