@@ -161,6 +161,11 @@ public:
     T* get_component() const;
     template <class T>
     std::vector<T*> get_components() const;
+    // Calls fn(T&) for each component get_components<T>() lists, in its order,
+    // without making the list (a layout asks each element every frame). fn
+    // must not add or remove components of this object.
+    template <class T, class F>
+    void for_each_component(F&& fn) const;
     // This object first, then its descendants depth first. Inactive ones only
     // with include_inactive.
     template <class T>
@@ -224,6 +229,14 @@ std::vector<T*> GameObject::get_components() const {
         if (auto* t = as_component<T>(c.get())) out.push_back(t);
     }
     return out;
+}
+
+template <class T, class F>
+void GameObject::for_each_component(F&& fn) const {
+    for (auto& c : components_) {
+        if (c->destroying_) continue;
+        if (auto* t = as_component<T>(c.get())) fn(*t);
+    }
 }
 
 template <class T>

@@ -219,8 +219,10 @@ std::vector<MissionTarget> free_roam_markers(const engine::Engine& e) {
 std::vector<MissionTarget> remaining_mission_targets(const engine::Engine& e) {
     const LevelHandler* level = playing_level();
     if (!level) return free_roam_markers(e);
+    const std::vector<Pending> pending = level_targets(*level);
     std::vector<MissionTarget> out;
-    for (const Pending& p : level_targets(*level))
+    out.reserve(pending.size());
+    for (const Pending& p : pending)
         out.push_back(make_target(e, *p.object, p.kind));
     return out;
 }
