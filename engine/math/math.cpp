@@ -67,7 +67,47 @@ Vec3 to_euler(Quat q) {
     return {wrap360(glm::degrees(x)), wrap360(glm::degrees(y)), wrap360(glm::degrees(z))};
 }
 
+namespace {
+
+// look_rotation for a level forward (y 0) and up straight up, as traffic and
+// walkers turn: the general steps below with every part known to be zero
+// left out (the cross products, the matrix, its quaternion and the final
+// normalising written for these columns), so the numbers are the same.
+Quat level_look_rotation(float fx, float fz) {
+    const float length = std::sqrt(fx * fx + fz * fz);
+    if (length < 1e-6f) return identity_rotation();
+    const float k = 1.0f / length;
+    const float zx = fx * k;
+    const float zz = fz * k;
+    // Right = up x forward = (zz, 0, -zx), normalised; up = forward x right.
+    const float x_length = std::sqrt(zz * zz + zx * zx);
+    const float kx = 1.0f / x_length;
+    const float xx = zz * kx;
+    const float xz = -zx * kx;
+    const float yy = zz * xx - xz * zx;
+    // glm::quat_cast of the columns (xx, 0, xz), (0, yy, 0), (zx, 0, zz).
+    const float four[4] = {(xx + yy) + zz, (xx - yy) - zz, (yy - xx) - zz, (zz - xx) - yy};
+    int biggest = 0;
+    for (int i = 1; i < 4; ++i)
+        if (four[i] > four[biggest]) biggest = i;
+    const float big = std::sqrt(four[biggest] + 1.0f) * 0.5f;
+    const float mult = 0.25f / big;
+    switch (biggest) {
+        case 0:
+            return glm::normalize(Quat(big, 0.0f, (zx - xz) * mult, 0.0f));
+        case 1:
+            return glm::normalize(Quat(0.0f, big, 0.0f, (zx + xz) * mult));
+        case 2:
+            return glm::normalize(Quat((zx - xz) * mult, 0.0f, big, 0.0f));
+        default:
+            return glm::normalize(Quat(0.0f, (zx + xz) * mult, 0.0f, big));
+    }
+}
+
+}  // namespace
+
 Quat look_rotation(Vec3 forward, Vec3 up) {
+    if (forward.y == 0.0f && up == kUp) return level_look_rotation(forward.x, forward.z);
     // Each length serves its test and its normalising (glm::normalize is
     // v * (1 / length), so the numbers are those of a normalize call).
     const float forward_length = glm::length(forward);

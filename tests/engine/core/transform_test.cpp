@@ -72,6 +72,15 @@ TEST(WorldConvention, LookRotationPointsForwardAndKeepsUp) {
     const engine::Quat q = engine::look_rotation({1, 0, 1}, engine::kUp);
     expect_near(q * engine::kForward, glm::normalize(Vec3(1, 0, 1)));
     expect_near(q * engine::kUp, {0, 1, 0});
+    // Level headings all round (each branch of the level case: ahead,
+    // sideways, behind, nearly straight behind, tiny ones).
+    for (Vec3 h : {Vec3(0, 0, 1), Vec3(3, 0, 0.5f), Vec3(-1, 0, 0), Vec3(-1, 0, -1), Vec3(0, 0, -2),
+                   Vec3(0.01f, 0, -1), Vec3(-0.01f, 0, -1), Vec3(2e-6f, 0, -1e-6f)}) {
+        const engine::Quat level = engine::look_rotation(h);
+        expect_near(level * engine::kForward, glm::normalize(h));
+        expect_near(level * engine::kUp, {0, 1, 0});
+        EXPECT_NEAR(glm::length(level), 1.0f, 1e-6f);
+    }
     // Looking straight up must not produce NaNs.
     const engine::Quat up = engine::look_rotation({0, 1, 0}, engine::kUp);
     expect_near(up * engine::kForward, {0, 1, 0});
