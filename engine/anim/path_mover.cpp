@@ -139,22 +139,42 @@ void PathMover::arrive_at_end(const Vec3& last) {
     reached_end.raise(*this);
 }
 
-void PathMover::place(Transform& tr, Vec3 world) {
+void PathMover::keep_parent(const Transform& tr) {
     const Transform* p = tr.parent();
     if (!p) {
-        tr.set_position(world);
+        kept_parent_ = nullptr;
         return;
     }
-    // What set_position works out, with the parent's inverse kept while its
-    // world matrix stays the same: a mover's parent (the traffic's group, a
-    // rig) seldom moves, and a 4 x 4 inverse a frame was most of a mover's cost.
-    const Mat4 m = p->local_to_world();
-    if (!inverse_kept_ || m != kept_parent_world_) {
-        kept_parent_world_ = m;
-        kept_parent_inverse_ = glm::inverse(m);
-        inverse_kept_ = true;
+    const std::uint64_t revision = p->revision();
+    if (p == kept_parent_ && revision == kept_parent_revision_) return;
+    kept_parent_ = p;
+    kept_parent_revision_ = revision;
+    kept_parent_world_ = p->local_to_world();
+    kept_parent_inverse_ = glm::inverse(kept_parent_world_);
+    kept_parent_unturn_ = glm::inverse(p->rotation());
+}
+
+Vec3 PathMover::world_position(const Transform& tr) const {
+    if (!kept_parent_) return tr.local_position();
+    return Vec3(kept_parent_world_ * Vec4(tr.local_position(), 1.0f));
+}
+
+void PathMover::place(Transform& tr, Vec3 world) {
+    if (!kept_parent_) {
+        tr.set_local_position(world);
+        return;
     }
     tr.set_local_position(Vec3(kept_parent_inverse_ * Vec4(world, 1.0f)));
+}
+
+void PathMover::turn(Transform& tr, Quat world) {
+    tr.set_local_rotation(kept_parent_ ? kept_parent_unturn_ * world : world);
+}
+
+void PathMover::face(Transform& tr, Vec3 heading) {
+    if (!face_direction) return;
+    if (keep_level) heading.y = 0.0f;
+    if (glm::length(heading) > 1e-6f) turn(tr, look_rotation(heading));
 }
 
 void PathMover::on_update() {
@@ -165,7 +185,8 @@ void PathMover::on_update() {
     const bool local = space == "local";
 
     Transform& tr = transform();
-    Vec3 pos = tr.position();
+    keep_parent(tr);
+    Vec3 pos = world_position(tr);
     Vec3 heading{0.0f};
     float budget = speed * engine().time().delta;
     // Walk as many waypoints as this frame's distance covers. Each pass either
@@ -192,20 +213,13 @@ void PathMover::on_update() {
             next_ = 0;
         } else {
             place(tr, pos);
-            if (face_direction && glm::length(heading) > 1e-6f) {
-                Vec3 h = heading;
-                if (keep_level) h.y = 0.0f;
-                if (glm::length(h) > 1e-6f) tr.set_rotation(look_rotation(h));
-            }
+            face(tr, heading);
             arrive_at_end(pos);
             return;
         }
     }
     place(tr, pos);
-    if (face_direction) {
-        if (keep_level) heading.y = 0.0f;
-        if (glm::length(heading) > 1e-6f) tr.set_rotation(look_rotation(heading));
-    }
+    face(tr, heading);
 }
 
 void PathMover::fields(Fields& f) {

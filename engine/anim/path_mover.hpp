@@ -25,6 +25,7 @@
 // (from the start of the path). Reaching the end is also an "anim" record in
 // the event log (op "path_end"). A mover whose authored values are broken (see
 // check()) logs the problem when played and does not move.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -79,14 +80,26 @@ private:
     Vec3 point(std::size_t i, bool local) const;
     bool report_problems();  // false (and logged) when check() finds a problem
     void arrive_at_end(const Vec3& last);
-    // tr.set_position(world), the same numbers, with the parent's inverse kept.
+    // The parent's pose as the frame's step needs it, made anew only when the
+    // parent or one above it changed (its revision) or the mover moved under
+    // another: a mover's parent (the traffic's group, a rig) seldom moves, and
+    // its inverse matrix and rotation a frame were most of a mover's cost.
+    void keep_parent(const Transform& tr);
+    // tr.position(), tr.set_position(world) and tr.set_rotation(world), the
+    // same numbers, through the kept parent pose.
+    Vec3 world_position(const Transform& tr) const;
     void place(Transform& tr, Vec3 world);
+    void turn(Transform& tr, Quat world);
+    // Turns to look along `heading` (level with keep_level), if it has a length.
+    void face(Transform& tr, Vec3 heading);
 
     Vec3 origin_position_{0.0f};
     Quat origin_rotation_ = identity_rotation();
+    const Transform* kept_parent_ = nullptr;
+    std::uint64_t kept_parent_revision_ = 0;
     Mat4 kept_parent_world_{1.0f};
     Mat4 kept_parent_inverse_{1.0f};
-    bool inverse_kept_ = false;
+    Quat kept_parent_unturn_ = identity_rotation();  // the parent's world rotation, inverted
     std::size_t next_ = 0;
     bool moving_ = false;
     bool paused_ = false;

@@ -33,6 +33,9 @@ std::uint64_t g_world_stamps = 0;
 }  // namespace
 
 const Mat4& Transform::world_matrix() const {
+    // Every transform takes a stamp when made, so stamps_ is never 0 here and
+    // a check at 0 (none yet) never passes.
+    if (world_checked_at_ == stamps_) return world_;
     const Transform* p = parent();
     const Mat4* parent_world = p ? &p->world_matrix() : nullptr;
     const std::uint64_t parent_stamp = p ? p->world_stamp_ : 0;
@@ -45,6 +48,7 @@ const Mat4& Transform::world_matrix() const {
         world_parent_stamp_ = parent_stamp;
         world_stamp_ = ++g_world_stamps;
     }
+    world_checked_at_ = stamps_;
     return world_;
 }
 
@@ -62,8 +66,11 @@ Vec3 Transform::position() const {
 }
 
 Quat Transform::rotation() const {
-    if (Transform* p = parent()) return glm::normalize(p->rotation() * local_rotation_);
-    return local_rotation_;
+    if (rotation_checked_at_ == stamps_) return world_rotation_;
+    const Transform* p = parent();
+    world_rotation_ = p ? glm::normalize(p->rotation() * local_rotation_) : local_rotation_;
+    rotation_checked_at_ = stamps_;
+    return world_rotation_;
 }
 
 Vec3 Transform::lossy_scale() const {
@@ -158,9 +165,12 @@ Transform& Transform::root() const {
 }
 
 std::uint64_t Transform::revision() const {
+    if (revision_checked_at_ == stamps_) return revision_kept_;
     std::uint64_t r = revision_;
     for (const Transform* p = parent(); p; p = p->parent())
         r = std::max(r, p->revision_);
+    revision_kept_ = r;
+    revision_checked_at_ = stamps_;
     return r;
 }
 

@@ -24,7 +24,10 @@ class GameObject;
 // and physics ask for thousands a frame, most of them standing still).
 class Transform {
 public:
-    explicit Transform(GameObject& owner) : owner_(owner) {}
+    // A new transform takes a change stamp of its own, so a chain holding it
+    // never shows a revision seen before (an object made where a destroyed
+    // one stood is not mistaken for it).
+    explicit Transform(GameObject& owner) : owner_(owner) { touch(); }
 
     GameObject& game_object() const { return owner_; }
 
@@ -116,6 +119,15 @@ private:
     mutable std::uint64_t world_revision_ = 0;
     mutable std::uint64_t world_parent_stamp_ = 0;
     mutable const Transform* world_parent_ = nullptr;
+    // The newest change stamp when the kept world matrix, rotation and
+    // revision were last found current. While no transform anywhere has
+    // changed since, they stand as they are, without a walk up the parents:
+    // most frames ask for the same poses many times between two changes.
+    mutable std::uint64_t world_checked_at_ = 0;
+    mutable Quat world_rotation_ = identity_rotation();
+    mutable std::uint64_t rotation_checked_at_ = 0;
+    mutable std::uint64_t revision_kept_ = 0;
+    mutable std::uint64_t revision_checked_at_ = 0;
     const Mat4& world_matrix() const;
 };
 
@@ -149,6 +161,11 @@ public:
     T* get_component() const;
     template <class T>
     std::vector<T*> get_components() const;
+    // Calls fn(T&) for each component get_components<T>() lists, in its order,
+    // without making the list (a layout asks each element every frame). fn
+    // must not add or remove components of this object.
+    template <class T, class F>
+    void for_each_component(F&& fn) const;
     // This object first, then its descendants depth first. Inactive ones only
     // with include_inactive.
     template <class T>
@@ -212,6 +229,14 @@ std::vector<T*> GameObject::get_components() const {
         if (auto* t = as_component<T>(c.get())) out.push_back(t);
     }
     return out;
+}
+
+template <class T, class F>
+void GameObject::for_each_component(F&& fn) const {
+    for (auto& c : components_) {
+        if (c->destroying_) continue;
+        if (auto* t = as_component<T>(c.get())) fn(*t);
+    }
 }
 
 template <class T>

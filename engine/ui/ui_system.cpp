@@ -139,15 +139,12 @@ void UiSystem::visit(GameObject& object, Canvas& canvas, const Frame& parent, in
         f.origin = pivot_point;
         local_position = pivot_point - parent.origin;
     }
-    for (const CanvasGroup* group : object.get_components<CanvasGroup>()) {
-        if (!group->enabled()) continue;
-        f.alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
-        f.raycasts = f.raycasts && group->blocks_raycasts;
-    }
-    f.views_begin = scroll_views_.size();
-    for (ScrollView* view : object.get_components<ScrollView>())
-        scroll_views_.push_back(view);
-    f.views_end = scroll_views_.size();
+    object.for_each_component<CanvasGroup>([&f](const CanvasGroup& group) {
+        if (!group.enabled()) return;
+        f.alpha *= std::clamp(group.alpha, 0.0f, 1.0f);
+        f.raycasts = f.raycasts && group.blocks_raycasts;
+    });
+    list_scroll_views(object, f);
     UiElement e;
     e.object = &object;
     e.canvas = &canvas;
@@ -172,6 +169,13 @@ void UiSystem::visit(GameObject& object, Canvas& canvas, const Frame& parent, in
         visit(*child, canvas, f, depth + 1, world, take_moves, out);
 }
 
+void UiSystem::list_scroll_views(const GameObject& object, Frame& f) {
+    f.views_begin = scroll_views_.size();
+    object.for_each_component<ScrollView>(
+        [this](ScrollView& view) { scroll_views_.push_back(&view); });
+    f.views_end = scroll_views_.size();
+}
+
 std::span<ScrollView* const> UiSystem::views_of(const Frame& f) const {
     return {scroll_views_.data() + f.views_begin, f.views_end - f.views_begin};
 }
@@ -188,13 +192,17 @@ void UiSystem::lay_out(std::vector<UiElement>& out, bool take_moves) {
         }
         canvases_stamp_.mark(engine_.structure_revision());
     }
-    // Sorted each time: the sort order is a plain field.
-    std::vector<Canvas*> canvases = canvases_;
-    std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
+    // Sorted each time (the sort order is a plain field), into kept storage;
+    // a list already in order, as nearly always, is left as a stable sort
+    // would leave it.
+    sorted_canvases_.assign(canvases_.begin(), canvases_.end());
+    const auto by_order = [](const Canvas* a, const Canvas* b) {
         return a->sort_order < b->sort_order;
-    });
+    };
+    if (!std::is_sorted(sorted_canvases_.begin(), sorted_canvases_.end(), by_order))
+        std::stable_sort(sorted_canvases_.begin(), sorted_canvases_.end(), by_order);
 
-    for (Canvas* canvas : canvases) {
+    for (Canvas* canvas : sorted_canvases_) {
         GameObject& object = canvas->game_object();
         const bool world = canvas->render_mode == RenderMode::WorldSpace;
         const float scale = canvas_scale(*canvas, screen_);
@@ -212,10 +220,7 @@ void UiSystem::lay_out(std::vector<UiElement>& out, bool take_moves) {
             f.local = UiRect{Vec2(0.0f), screen_ / scale};
             f.origin = f.local.center();
         }
-        f.views_begin = scroll_views_.size();
-        for (ScrollView* view : object.get_components<ScrollView>())
-            scroll_views_.push_back(view);
-        f.views_end = scroll_views_.size();
+        list_scroll_views(object, f);
         UiElement e;
         e.object = &object;
         e.canvas = canvas;

@@ -152,6 +152,8 @@ private:
     // layout() into `elements`, reusing its storage.
     void layout_into(std::vector<UiElement>& elements);
     std::span<ScrollView* const> views_of(const Frame& f) const;
+    // Appends the scroll views on `object` and records them as f's.
+    void list_scroll_views(const GameObject& object, Frame& f);
     void lay_out(std::vector<UiElement>& out, bool take_moves);
     void visit(GameObject& object, Canvas& canvas, const Frame& parent, int depth, bool world,
                bool take_moves, std::vector<UiElement>& out);
@@ -171,6 +173,7 @@ private:
     // revision they were found at: finding them walks every object.
     std::vector<Canvas*> canvases_;
     StructureStamp canvases_stamp_;
+    std::vector<Canvas*> sorted_canvases_;  // canvases_ by sort order, kept storage
     // Every laid-out element's scroll views, in draw order, as the last
     // layout found them (each element's in component order).
     std::vector<ScrollView*> scroll_views_;

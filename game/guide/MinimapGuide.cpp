@@ -57,7 +57,10 @@ void MinimapGuide::on_late_update() {
     engine::Minimap* map = minimap.get();
     if (!map) return;
     engine::MapMarks& marks = map->marks;
-    marks.clear();
+    // The labels are written over the last frame's (their texts keep their
+    // storage); the rest is made anew.
+    marks.route.clear();
+    marks.marks.clear();
     const Gameplay_Script_Handler* gp = Gameplay_Script_Handler::_instance.get();
     const engine::GameObject* car = gp ? gp->carObject.get() : nullptr;
     const std::vector<MissionTarget> targets = remaining_mission_targets(engine());
@@ -96,19 +99,21 @@ void MinimapGuide::mark_player(engine::MapMarks& marks, const engine::GameObject
 
 void MinimapGuide::label_places(engine::MapMarks& marks,
                                 const std::vector<MissionTarget>& targets) {
-    for (const PlaceName* p : engine().find_objects_of_type<PlaceName>()) {
+    std::size_t count = 0;
+    for (const PlaceName* p : places_of(engine())) {
         if (p->text.empty()) continue;
         bool named = false;
         for (const MissionTarget& t : targets)
             named = named || t.place == p->text;
-        engine::MapLabel l;
+        if (count == marks.labels.size()) marks.labels.emplace_back();
+        engine::MapLabel& l = marks.labels[count++];
         l.position = p->transform().position();
         l.text = p->text;
         l.colour =
             named ? engine::Vec4(1.0f, 0.9f, 0.35f, 1.0f) : engine::Vec4(0.85f, 0.88f, 0.92f, 0.9f);
         l.size = named ? 0.085f : 0.07f;
-        marks.labels.push_back(std::move(l));
     }
+    marks.labels.resize(count);
 }
 
 void MinimapGuide::plan_route(engine::MapMarks& marks, const engine::GameObject* car,

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "engine/core/kept_children.hpp"
 #include "engine/physics/collider.hpp"
@@ -31,27 +30,14 @@ const LevelHandler* playing_level() {
     return level;
 }
 
-std::string nearest_place(const engine::Engine& e, engine::Vec3 at) {
-    std::string best;
-    float best_distance = std::numeric_limits<float>::infinity();
-    for (const PlaceName* p : e.find_objects_of_type<PlaceName>()) {
-        const engine::Vec3 where = p->transform().position();
-        const float d = std::hypot(where.x - at.x, where.z - at.z);
-        if (d < best_distance) {
-            best_distance = d;
-            best = p->text;
-        }
-    }
-    return best;
-}
-
 MissionTarget make_target(const engine::Engine& e, engine::GameObject& object, TargetKind kind) {
     MissionTarget t;
     t.object = &object;
     t.kind = kind;
     const auto* volume = object.get_component<engine::Collider>();
     t.position = volume ? volume->world_center() : object.transform().position();
-    t.place = nearest_place(e, t.position);
+    const PlaceName* place = nearest_place(e, t.position);
+    t.place = place ? place->text : std::string();
     const Gameplay_Script_Handler* gp = Gameplay_Script_Handler::_instance.get();
     // Only once a vehicle is out: before it (a ground level's opening) isGroundCar
     // still has its default, and the goal line would speak of pads for a car.
@@ -136,17 +122,16 @@ bool is_finish(const engine::GameObject& o) {
 }
 
 // The level's checkpoints in authored order: its list, else its group's
-// children. A listed one destroyed since is null.
-std::vector<engine::GameObject*> authored_checkpoints(const LevelHandler& level) {
-    std::vector<engine::GameObject*> out;
-    for (const auto& c : level.checkpoints)
-        out.push_back(c.get());
-    if (!level.checkpoints.empty()) return out;
-    if (engine::GameObject* group = level.checkpointObject.get()) {
-        for (const auto& child : group->children())
-            out.push_back(child.get());
-    }
-    return out;
+// children. A listed one destroyed since is null. Read one at a time.
+std::size_t checkpoint_count(const LevelHandler& level) {
+    if (!level.checkpoints.empty()) return level.checkpoints.size();
+    const engine::GameObject* group = level.checkpointObject.get();
+    return group ? group->children().size() : 0;
+}
+
+engine::GameObject* checkpoint(const LevelHandler& level, std::size_t i) {
+    if (!level.checkpoints.empty()) return level.checkpoints[i].get();
+    return level.checkpointObject->children()[i].get();
 }
 
 // A target before its place and position are worked out: most queries want
@@ -157,46 +142,51 @@ struct Pending {
 };
 
 void add_checkpoints(const LevelHandler& level, std::vector<Pending>& out) {
-    std::vector<engine::GameObject*> ahead;
-    for (engine::GameObject* c : authored_checkpoints(level)) {
-        const Gate gate = kept_triggers().gate(c);
+    const std::size_t ahead = out.size();  // the arches still ahead start here
+    for (std::size_t i = 0; i < checkpoint_count(level); ++i) {
+        const Gate gate = kept_triggers().gate(checkpoint(level, i));
         if (gate.object && is_finish(*gate.object)) continue;
         if (gate.passed) {
-            ahead.clear();  // a later arch passed: the ones before it are behind the car
+            out.resize(ahead);  // a later arch passed: the ones before it are behind the car
             continue;
         }
-        if (gate.object->active_in_hierarchy()) ahead.push_back(gate.object);
+        if (gate.object->active_in_hierarchy())
+            out.push_back({gate.object, TargetKind::Checkpoint});
     }
-    for (engine::GameObject* g : ahead)
-        out.push_back({g, TargetKind::Checkpoint});
 }
 
-// The playing level's targets in order, the current one first.
-std::vector<Pending> level_targets(const LevelHandler& level) {
-    std::vector<Pending> out;
-    const engine::GameObject& root = level.game_object();
-    // Stops: the pick-up while the passenger is not in, the others at the end.
-    std::vector<Pending> last;
-    for (PickDropTrigger* stop : kept_triggers().stops(root)) {
+// The stops: the pick-up while the passenger is not in comes first, the
+// others (drop-offs, parking bays) at the end.
+void add_stops(const LevelHandler& level, bool first, std::vector<Pending>& out) {
+    for (PickDropTrigger* stop : kept_triggers().stops(level.game_object())) {
         engine::GameObject& o = stop->game_object();
-        if (level.isParking) {
-            last.push_back({&o, TargetKind::Parking});
-        } else if (stop->type == PickDropTrigger::Type::PickUp) {
-            if (!stop->enter) out.push_back({&o, TargetKind::PickUp});
-        } else {
-            last.push_back({&o, TargetKind::DropOff});
-        }
+        const bool pick_up = !level.isParking && stop->type == PickDropTrigger::Type::PickUp;
+        if (first && pick_up && !stop->enter) out.push_back({&o, TargetKind::PickUp});
+        if (!first && !pick_up)
+            out.push_back({&o, level.isParking ? TargetKind::Parking : TargetKind::DropOff});
     }
-    add_checkpoints(level, out);
-    // Finish lines and parking finishes (the dusk chapters).
-    for (CheckPoints* c : kept_triggers().markers(root)) {
+}
+
+// Finish lines and parking finishes (the dusk chapters).
+void add_finishes(const LevelHandler& level, std::vector<Pending>& out) {
+    for (CheckPoints* c : kept_triggers().markers(level.game_object())) {
         engine::GameObject& o = c->game_object();
         if (o.compare_tag("finish"))
-            last.push_back({&o, TargetKind::Finish});
+            out.push_back({&o, TargetKind::Finish});
         else if (o.compare_tag("ParkingParticle"))
-            last.push_back({&o, TargetKind::Parking});
+            out.push_back({&o, TargetKind::Parking});
     }
-    out.insert(out.end(), last.begin(), last.end());
+}
+
+// The playing level's targets in order, the current one first. Into storage
+// kept from query to query (several a frame); valid until the next one.
+const std::vector<Pending>& level_targets(const LevelHandler& level) {
+    static std::vector<Pending> out;
+    out.clear();
+    add_stops(level, true, out);
+    add_checkpoints(level, out);
+    add_stops(level, false, out);
+    add_finishes(level, out);
     return out;
 }
 
@@ -233,15 +223,17 @@ std::vector<MissionTarget> free_roam_markers(const engine::Engine& e) {
 std::vector<MissionTarget> remaining_mission_targets(const engine::Engine& e) {
     const LevelHandler* level = playing_level();
     if (!level) return free_roam_markers(e);
+    const std::vector<Pending>& pending = level_targets(*level);
     std::vector<MissionTarget> out;
-    for (const Pending& p : level_targets(*level))
+    out.reserve(pending.size());
+    for (const Pending& p : pending)
         out.push_back(make_target(e, *p.object, p.kind));
     return out;
 }
 
 std::optional<MissionTarget> current_mission_target(const engine::Engine& e) {
     if (const LevelHandler* level = playing_level()) {
-        const std::vector<Pending> all = level_targets(*level);
+        const std::vector<Pending>& all = level_targets(*level);
         if (all.empty()) return std::nullopt;
         return make_target(e, *all.front().object, all.front().kind);
     }

@@ -278,6 +278,29 @@ TEST(PathMover, UnderAParentThatMovesItKeepsToThePathInTheWorld) {
                 kPathTol);
 }
 
+// The mover keeps its parent's pose between frames: a parent turned and moved
+// between two frames carries the mover with it, and the next frame must set
+// off from there, facing straight for the next waypoint in the world (a kept
+// pose gone stale would place and face it by the parent's old pose).
+TEST(PathMover, UnderAParentThatTurnsItStillFacesAndFollowsThePathInTheWorld) {
+    EngineFixture f;
+    f.dt = 0.02;
+    auto& group = f.eng.create_object("Traffic");
+    group.transform().set_rotation(engine::euler({0, 90, 0}));
+    PathMover& m = make_mover(f, kL, 5.0f, false);
+    m.transform().set_parent(&group.transform(), true);
+    f.run_for(1.0);
+    expect_near(m.transform().forward(), {1, 0, 0}, kPathTol);
+
+    group.transform().set_rotation(engine::euler({0, 200, 0}));
+    group.transform().set_position({0, 3, 0});
+    const Vec3 from = m.transform().position();
+    const Vec3 way = glm::normalize(Vec3(10, 0, 0) - from);
+    f.step(1);  // 0.1 m
+    expect_near(m.transform().position(), from + way * 0.1f, kPathTol);
+    expect_near(m.transform().forward(), way, kPathTol);
+}
+
 TEST(PathMover, WithoutStartAtFirstTravelsToTheFirstWaypoint) {
     EngineFixture f;
     f.dt = 0.02;

@@ -43,6 +43,22 @@ TEST(WorldConvention, EulerAnglesTurnAxesAsAuthoredDataExpects) {
     EXPECT_LT(engine::angle_between(q, manual), 1e-3f);
 }
 
+// euler() writes the three turns' product out term by term and leaves out a
+// turn of 0: it must give the very numbers the product gives (poses and
+// pictures stay as they were), angles of 0 and of both signs included.
+TEST(WorldConvention, EulerIsExactlyTheProductOfItsThreeTurns) {
+    for (Vec3 e :
+         {Vec3(30, 60, 45), Vec3(0, 0, 0), Vec3(25, 0, 0), Vec3(0, -90, 0), Vec3(0, 0, 170),
+          Vec3(-40, 200, 0), Vec3(0, 33, -71), Vec3(12, 0, 359), Vec3(-0.0f, 0, 0)}) {
+        const engine::Quat product = engine::angle_axis(e.y, engine::kUp) *
+                                     engine::angle_axis(e.x, engine::kRight) *
+                                     engine::angle_axis(e.z, engine::kForward);
+        const engine::Quat q = engine::euler(e);
+        EXPECT_TRUE(q.w == product.w && q.x == product.x && q.y == product.y && q.z == product.z)
+            << e.x << "," << e.y << "," << e.z;
+    }
+}
+
 TEST(WorldConvention, EulerRoundTrips) {
     for (Vec3 e :
          {Vec3(10, 20, 30), Vec3(350, 45, 0), Vec3(0, 270, 15), Vec3(80, 0, 0), Vec3(0, 0, 0)}) {
@@ -56,6 +72,15 @@ TEST(WorldConvention, LookRotationPointsForwardAndKeepsUp) {
     const engine::Quat q = engine::look_rotation({1, 0, 1}, engine::kUp);
     expect_near(q * engine::kForward, glm::normalize(Vec3(1, 0, 1)));
     expect_near(q * engine::kUp, {0, 1, 0});
+    // Level headings all round (each branch of the level case: ahead,
+    // sideways, behind, nearly straight behind, tiny ones).
+    for (Vec3 h : {Vec3(0, 0, 1), Vec3(3, 0, 0.5f), Vec3(-1, 0, 0), Vec3(-1, 0, -1), Vec3(0, 0, -2),
+                   Vec3(0.01f, 0, -1), Vec3(-0.01f, 0, -1), Vec3(2e-6f, 0, -1e-6f)}) {
+        const engine::Quat level = engine::look_rotation(h);
+        expect_near(level * engine::kForward, glm::normalize(h));
+        expect_near(level * engine::kUp, {0, 1, 0});
+        EXPECT_NEAR(glm::length(level), 1.0f, 1e-6f);
+    }
     // Looking straight up must not produce NaNs.
     const engine::Quat up = engine::look_rotation({0, 1, 0}, engine::kUp);
     expect_near(up * engine::kForward, {0, 1, 0});
@@ -120,10 +145,17 @@ engine::Mat4 chain_matrix(const engine::Transform& t) {
     return t.parent() ? chain_matrix(*t.parent()) * local : local;
 }
 
+// The world rotation made afresh from the chain of local rotations.
+engine::Quat chain_rotation(const engine::Transform& t) {
+    return t.parent() ? glm::normalize(chain_rotation(*t.parent()) * t.local_rotation())
+                      : t.local_rotation();
+}
+
 }  // namespace
 
-// The kept world matrix follows every change at or above the transform,
-// once it has been asked for (so a stale one would show).
+// The kept world matrix, rotation and revision follow every change at or
+// above the transform, once they have been asked for (so a stale one would
+// show).
 TEST(Transform, KeptWorldMatrixFollowsChangesAboveIt) {
     struct Case {
         const char* name;
@@ -173,9 +205,14 @@ TEST(Transform, KeptWorldMatrixFollowsChangesAboveIt) {
         other.transform().set_local_euler_angles({0, 0, 45});
         leaf.transform().set_local_position({1, 0, 0});
         ASSERT_EQ(leaf.transform().local_to_world(), chain_matrix(leaf.transform()));
+        ASSERT_EQ(leaf.transform().rotation(), chain_rotation(leaf.transform()));
+        const std::uint64_t revision = leaf.transform().revision();
         c.change(top, mid, other, leaf);
         EXPECT_EQ(leaf.transform().local_to_world(), chain_matrix(leaf.transform()));
         EXPECT_EQ(mid.transform().local_to_world(), chain_matrix(mid.transform()));
+        EXPECT_EQ(leaf.transform().rotation(), chain_rotation(leaf.transform()));
+        EXPECT_EQ(mid.transform().rotation(), chain_rotation(mid.transform()));
+        EXPECT_NE(leaf.transform().revision(), revision);
     }
 }
 

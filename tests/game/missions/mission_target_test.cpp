@@ -55,11 +55,13 @@ struct Ride : MissionScene {
         place("the market hall", {290, 0, 120});
         step();
     }
-    void place(const std::string& text, Vec3 at) {
+    GameObject& place(const std::string& text, Vec3 at) {
         GameObject& o = object("Place " + text);
         o.transform().set_position(at);
         o.add_component<game::PlaceName>().text = text;
+        return o;
     }
+    GameObject& place_object(const std::string& text) const { return *eng.find("Place " + text); }
     std::vector<std::string> remaining() const {
         return names(game::remaining_mission_targets(eng));
     }
@@ -200,6 +202,70 @@ const Change kChanges[] = {
 
 INSTANTIATE_TEST_SUITE_P(Kept, RideChanges, ::testing::ValuesIn(kChanges),
                          [](const ::testing::TestParamInfo<Change>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });
+
+// Each target names its nearest place, and the answers are kept while the
+// places stand: a place moved (by itself or by its parent), made, hidden,
+// destroyed or renamed must show in the next answer. The pick-up stands at
+// (0, 0, 100), the stadium 14 m from it, the market hall 290 m.
+struct PlaceChange {
+    const char* what;
+    void (*make)(Ride& r);
+    const char* pickup_place;
+};
+
+void PrintTo(const PlaceChange& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class PlaceChanges : public Ride, public ::testing::WithParamInterface<PlaceChange> {};
+
+TEST_P(PlaceChanges, ThePickUpNamesTheNearestPlaceAsItStandsNow) {
+    ASSERT_EQ(game::current_mission_target(eng)->place, "the stadium");
+    GetParam().make(*this);
+    const auto first = game::current_mission_target(eng);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->place, GetParam().pickup_place);
+    EXPECT_EQ(game::remaining_mission_targets(eng).front().place, GetParam().pickup_place);
+}
+
+const PlaceChange kPlaceChanges[] = {
+    {"the market hall moves next to the stop",
+     [](Ride& r) {
+         r.place_object("the market hall").transform().set_position({0, 0, 101});
+     },
+     "the market hall"},
+    {"the stadium's parent takes it away",
+     [](Ride& r) {
+         GameObject& park = r.object("Park");
+         r.place_object("the stadium").transform().set_parent(&park.transform());
+         ASSERT_EQ(game::current_mission_target(r.eng)->place, "the stadium");
+         park.transform().set_position({1000, 0, 0});
+     },
+     "the market hall"},
+    {"a nearer place is made",
+     [](Ride& r) {
+         r.place("the bakery", {0, 0, 99});
+     },
+     "the bakery"},
+    {"the stadium is hidden", [](Ride& r) { r.place_object("the stadium").set_active(false); },
+     "the market hall"},
+    {"the stadium is destroyed",
+     [](Ride& r) {
+         r.eng.destroy(r.place_object("the stadium"));
+         r.step();
+     },
+     "the market hall"},
+    {"the stadium is renamed",
+     [](Ride& r) {
+         r.place_object("the stadium").get_component<game::PlaceName>()->text = "the arena";
+     },
+     "the arena"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kept, PlaceChanges, ::testing::ValuesIn(kPlaceChanges),
+                         [](const ::testing::TestParamInfo<PlaceChange>& info) {
                              return "Case" + std::to_string(info.index);
                          });
 
