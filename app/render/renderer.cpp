@@ -22,6 +22,8 @@
 #include "app/render/occlusion.hpp"
 #include "app/render/shaders.hpp"
 #include "app/render/shadow_view.hpp"
+#include "app/render/static_tracker.hpp"
+#include "app/render/static_world.hpp"
 #include "engine/anim/camera_effects.hpp"
 #include "engine/anim/minimap.hpp"
 #include "engine/anim/particle_effect.hpp"
@@ -251,6 +253,8 @@ struct DrawItem {
     // Reaches past an edge of the view, so the driver may have to clip its
     // triangles (see batch_meshes).
     bool at_edge;
+    // Its vertices are in the static buffer (static_world.hpp), `range` there.
+    bool baked;
 };
 
 }  // namespace
@@ -312,8 +316,17 @@ struct Renderer::Impl {
     OcclusionBuffer occlusion;
     std::vector<std::size_t> occluders;  // indices into opaque
     MeshBatch batch;                     // the current view's meshes, opaque then transparent
-    Mat4 view_proj{1.0f};                // of the last 3D view drawn
-    StepClock clock;                     // this frame's steps, into stats_.steps
+    // The meshes that stand still, placed once (see static_tracker.hpp).
+    StaticTracker static_tracker;
+    StaticWorldData static_world;
+    MeshBatch static_batch;
+    const engine::MaterialLibrary* baked_materials = nullptr;  // their looks came from
+    // Scratch: a run's static ranges; the static shadow casters, closed ones
+    // (drawn with the faces turned from the sun culled) and open ones.
+    StaticRanges static_run, static_casters_closed, static_casters_open;
+    Vec3 view_eye{0.0f};   // of the last 3D view drawn
+    Mat4 view_proj{1.0f};  // of the last 3D view drawn
+    StepClock clock;       // this frame's steps, into stats_.steps
     // The batch's shadow casters (see batch_meshes).
     std::vector<BatchRange> caster_ranges;
     std::string texture_key;
@@ -356,11 +369,22 @@ struct Renderer::Impl {
             glBindTexture(GL_TEXTURE_2D, d.texture);
             bound_texture = d.texture;
         }
+        ++stats.draw_calls;
+        stats.meshes_drawn += static_cast<int>(last - first);
+        if (d.baked) {
+            static_run.clear();
+            for (std::size_t k = first; k < last; ++k) {
+                static_run.add(list[k].range);
+                stats.triangles += static_cast<std::int64_t>(list[k].range.count / 3);
+            }
+            static_batch.bind();
+            static_batch.draw_many(static_run.ranges());
+            batch.bind();
+            return;
+        }
         const BatchRange& end = list[last - 1].range;
         const BatchRange run{d.range.first, end.first + end.count - d.range.first};
         MeshBatch::draw(run);
-        ++stats.draw_calls;
-        stats.meshes_drawn += static_cast<int>(last - first);
         stats.triangles += static_cast<std::int64_t>(run.count / 3);
     }
 
@@ -443,6 +467,7 @@ bool Renderer::init(std::string& error) {
         return false;
     }
     im.batch.init();
+    im.static_batch.init();
     auto keep = [](MeshData data, MeshShape& shape) {
         shape.centre = (data.bounds_min + data.bounds_max) * 0.5f;
         shape.radius = glm::length(data.bounds_max - data.bounds_min) * 0.5f;
@@ -675,9 +700,98 @@ void Renderer::scan_scene() {
         });
         scan.stamp.mark(engine_.structure_revision());
     }
+    update_statics();
     scan.camera = engine::find_active_camera(engine_);
     scan.settings = engine::find_render_settings(engine_);
     scan.light = engine::find_main_light(engine_);
+}
+
+Renderer::MeshLook Renderer::look_of(const engine::MeshRenderer& mr) {
+    Impl& im = *impl_;
+    MeshLook look{mr.color, Vec3(0.0f), 0, Vec2(1.0f), mr.color.a < 0.999f};
+    const std::string* texture = &mr.texture;
+    if (!mr.material.empty()) {
+        const engine::Material* m = materials_ ? materials_->find(mr.material.name) : nullptr;
+        if (!m) {
+            const std::string path = mr.game_object().path();
+            warn_once("mat:" + mr.material.name + ":" + path,
+                      fmt::format("renderer: MeshRenderer on \"{}\": material \"{}\" is "
+                                  "not in the material library",
+                                  path, mr.material.name));
+        } else {
+            look.color *= m->color;
+            look.emissive = m->emissive;
+            look.tiling = m->tiling;
+            look.transparent = look.transparent || m->transparent;
+            if (texture->empty()) texture = &m->texture;
+        }
+    }
+    if (texture->empty()) return look;
+    // One key string reused for every mesh: no allocation per mesh.
+    std::string& key = im.texture_key;
+    key.assign("textures/").append(*texture);
+    auto it = im.textures.find(key);
+    if (it == im.textures.end()) {
+        GLuint id = 0;
+        std::string why;
+        if (!plain_name(*texture)) {
+            why = "must be a plain file name inside textures/";
+        } else {
+            std::filesystem::path file = options_.assets_dir / "textures" / *texture;
+            if (!file.has_extension()) file += ".png";
+            id = load_texture(file, true, why);
+        }
+        if (!id)
+            engine::log_line(fmt::format("renderer: MeshRenderer on \"{}\": texture \"{}\" {}",
+                                         mr.game_object().path(), *texture, why));
+        it = im.textures.emplace(key, id).first;
+    }
+    look.texture = it->second;
+    return look;
+}
+
+void Renderer::update_statics() {
+    Impl& im = *impl_;
+    // Looks are read at baking: another material library bakes anew.
+    if (materials_ != im.baked_materials) {
+        im.static_tracker.clear();
+        im.baked_materials = materials_;
+    }
+    // Opaque flat shapes: round ones change their number of sides with their
+    // size on screen, see-through ones are sorted by distance every frame.
+    auto bakeable = [&](const engine::MeshRenderer& mr) {
+        const auto prim = mr.primitive();
+        return prim && !is_round(*prim) && !look_of(mr).transparent;
+    };
+    if (!im.static_tracker.update(im.scan.meshes, engine_.structure_revision(), bakeable)) return;
+    std::vector<StaticItem> items;
+    items.reserve(im.static_tracker.statics().size());
+    for (const engine::MeshRenderer* mr : im.static_tracker.statics()) {
+        const auto prim = static_cast<std::size_t>(*mr->primitive());
+        const MeshLook look = look_of(*mr);
+        StaticItem it;
+        it.mesh = &im.meshes[prim].data;
+        it.primitive = static_cast<int>(prim);
+        it.model = mr->game_object().transform().local_to_world();
+        it.color = look.color;
+        it.emissive = look.emissive;
+        it.texture = look.texture;
+        it.tiling = look.tiling;
+        it.cast_shadows = mr->cast_shadows;
+        it.closed = is_closed(*mr->primitive());
+        it.decorative = mr->decorative;
+        items.push_back(it);
+    }
+    im.static_world.build(std::move(items));
+    im.static_batch.upload(im.static_world.vertices(), GL_STATIC_DRAW);
+}
+
+std::uint64_t Renderer::static_builds() const {
+    return impl_ ? impl_->static_world.builds() : 0;
+}
+
+std::size_t Renderer::static_mesh_count() const {
+    return impl_ ? impl_->static_world.items().size() : 0;
 }
 
 void Renderer::gather_meshes(const MeshView& v, FrameStats& stats) {
@@ -686,10 +800,30 @@ void Renderer::gather_meshes(const MeshView& v, FrameStats& stats) {
     im.opaque.clear();
     im.transparent.clear();
     im.shadow_only.clear();
+    // Whether a mesh of bounding sphere (centre, radius) is drawn in this
+    // view, and then its distance, its radius on screen in pixels, and
+    // whether it reaches past an edge of the view.
+    struct Placed {
+        bool shown;
+        float distance, on_screen;
+        bool at_edge;
+    };
+    auto place = [&](Vec3 centre, float radius) {
+        const float distance = glm::length(centre - v.camera_pos);
+        const InView in_view = sphere_in_view(planes, centre, radius);
+        // Culled meshes cast no shadow either: a building just out of view
+        // loses its shadow, which is cheaper than a second pass over the scene.
+        if (distance - radius > v.draw_distance || in_view == InView::No)
+            return Placed{false, distance, 0.0f, false};
+        const float on_screen =
+            v.orthographic ? radius * v.pixels_per_unit : radius * v.pixels_per_unit / distance;
+        // Too small to show.
+        return Placed{on_screen >= v.min_on_screen, distance, on_screen, in_view == InView::AtEdge};
+    };
     // The loop is bound by fetching the meshes and their transforms, which
     // lie scattered in memory: asking for those a few steps ahead lets the
     // fetches overlap instead of waiting for one after another.
-    const std::vector<engine::MeshRenderer*>& meshes = im.scan.meshes;
+    const std::vector<engine::MeshRenderer*>& meshes = im.static_tracker.moving();
     for (std::size_t i = 0; i < meshes.size(); ++i) {
         if (i + kFetchAhead < meshes.size()) prefetch(*meshes[i + kFetchAhead]);
         if (i + kFetchAhead / 2 < meshes.size())
@@ -706,83 +840,35 @@ void Renderer::gather_meshes(const MeshView& v, FrameStats& stats) {
             continue;
         }
         const MeshShape* mesh_ptr = &im.meshes[static_cast<std::size_t>(*prim)];
-        const MeshShape& mesh = *mesh_ptr;
         const Mat4 model = o.transform().local_to_world();
-        const Vec3 centre = Vec3(model * Vec4(mesh.centre, 1.0f));
+        const Vec3 centre = Vec3(model * Vec4(mesh_ptr->centre, 1.0f));
         const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
                                       glm::length(Vec3(model[2]))});
-        const float radius = mesh.radius * scale;
-        const float distance = glm::length(centre - v.camera_pos);
-        const InView in_view = sphere_in_view(planes, centre, radius);
-        if (distance - radius > v.draw_distance || in_view == InView::No) {
-            // Culled meshes cast no shadow either: a building just out of view
-            // loses its shadow, which is cheaper than a second pass over the scene.
+        const float radius = mesh_ptr->radius * scale;
+        const Placed p = place(centre, radius);
+        if (!p.shown) {
             ++stats.meshes_culled;
             continue;
         }
-        // Radius on screen, pixels.
-        const float on_screen =
-            v.orthographic ? radius * v.pixels_per_unit : radius * v.pixels_per_unit / distance;
-        if (on_screen < v.min_on_screen) {
-            ++stats.meshes_culled;  // too small to show
+        if (is_round(*prim) && p.on_screen < kSmallOnScreen)
+            mesh_ptr = &im.small_meshes[static_cast<std::size_t>(*prim)];
+        const MeshLook look = look_of(*mr);
+        const DrawItem item{mesh_ptr,     model,       look.color,       look.emissive,
+                            look.texture, look.tiling, mr->cast_shadows, is_closed(*prim),
+                            p.distance,   radius,      p.on_screen,      {},
+                            p.at_edge,    false};
+        (look.transparent ? im.transparent : im.opaque).push_back(item);
+    }
+    for (const StaticItem& s : im.static_world.items()) {
+        if (s.decorative && !v.decorations) continue;
+        const Placed p = place(s.centre, s.radius);
+        if (!p.shown) {
+            ++stats.meshes_culled;
             continue;
         }
-        if (is_round(*prim) && on_screen < kSmallOnScreen)
-            mesh_ptr = &im.small_meshes[static_cast<std::size_t>(*prim)];
-        DrawItem item{mesh_ptr,
-                      model,
-                      mr->color,
-                      Vec3(0.0f),
-                      0,
-                      Vec2(1.0f),
-                      mr->cast_shadows,
-                      is_closed(*prim),
-                      distance,
-                      radius,
-                      on_screen,
-                      {},
-                      in_view == InView::AtEdge};
-        bool transparent = mr->color.a < 0.999f;
-        const std::string* texture = &mr->texture;
-        if (!mr->material.empty()) {
-            const engine::Material* m = materials_ ? materials_->find(mr->material.name) : nullptr;
-            if (!m) {
-                warn_once("mat:" + mr->material.name + ":" + o.path(),
-                          fmt::format("renderer: MeshRenderer on \"{}\": material \"{}\" is "
-                                      "not in the material library",
-                                      o.path(), mr->material.name));
-            } else {
-                item.color *= m->color;
-                item.emissive = m->emissive;
-                item.tiling = m->tiling;
-                transparent = transparent || m->transparent;
-                if (texture->empty()) texture = &m->texture;
-            }
-        }
-        if (!texture->empty()) {
-            // One key string reused for every mesh: no allocation per mesh.
-            std::string& key = im.texture_key;
-            key.assign("textures/").append(*texture);
-            auto it = im.textures.find(key);
-            if (it == im.textures.end()) {
-                GLuint id = 0;
-                std::string why;
-                if (!plain_name(*texture)) {
-                    why = "must be a plain file name inside textures/";
-                } else {
-                    std::filesystem::path file = options_.assets_dir / "textures" / *texture;
-                    if (!file.has_extension()) file += ".png";
-                    id = load_texture(file, true, why);
-                }
-                if (!id)
-                    engine::log_line(
-                        fmt::format("renderer: MeshRenderer on \"{}\": texture \"{}\" {}", o.path(),
-                                    *texture, why));
-                it = im.textures.emplace(key, id).first;
-            }
-            item.texture = it->second;
-        }
-        (transparent ? im.transparent : im.opaque).push_back(item);
+        im.opaque.push_back({&im.meshes[static_cast<std::size_t>(s.primitive)], s.model, s.color,
+                             s.emissive, s.texture, s.tiling, s.cast_shadows, s.closed, p.distance,
+                             s.radius, p.on_screen, s.range, p.at_edge, true});
     }
     if (v.occlusion_width > 0 && v.occlusion_height > 0 && !v.orthographic) hide_occluded(v, stats);
 }
@@ -844,6 +930,7 @@ void Renderer::batch_meshes(const FaceCulling& culling, const ShadowView* shadow
     // order, so neighbours of one texture still go in one call.
     std::sort(im.opaque.begin(), im.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.texture != b.texture) return a.texture < b.texture;
+        if (a.baked != b.baked) return b.baked;
         if (a.at_edge != b.at_edge) return b.at_edge;
         return a.distance < b.distance;
     });
@@ -860,7 +947,7 @@ void Renderer::batch_meshes(const FaceCulling& culling, const ShadowView* shadow
     // Opaque meshes are drawn with back faces culled, see-through ones show
     // both sides.
     for (DrawItem& d : im.opaque)
-        add(d, culling);
+        if (!d.baked) add(d, culling);
     for (DrawItem& d : im.transparent)
         add(d, FaceCulling{});
     // The shadow casters again after them, with the faces the sun sees (the
@@ -868,6 +955,8 @@ void Renderer::batch_meshes(const FaceCulling& culling, const ShadowView* shadow
     // keeps only the faces turned to the camera, and both sets together are
     // fewer than every face of every caster.
     im.caster_ranges.clear();
+    im.static_casters_closed.clear();
+    im.static_casters_open.clear();
     if (shadow) {
         FaceCulling to_sun;
         to_sun.on = true;
@@ -877,6 +966,10 @@ void Renderer::batch_meshes(const FaceCulling& culling, const ShadowView* shadow
             if (!d.cast_shadows ||
                 !shadow->reaches(Vec3(d.model * Vec4(d.mesh->centre, 1.0f)), d.radius))
                 return;
+            if (d.baked) {
+                (d.closed ? im.static_casters_closed : im.static_casters_open).add(d.range);
+                return;
+            }
             const BatchRange r = data.add(d.mesh->data, d.model, glm::mat3(1.0f), d.color,
                                           d.emissive, d.tiling, d.closed ? to_sun : FaceCulling{});
             // One after another in the batch: one range for all.
@@ -923,7 +1016,8 @@ void Renderer::draw_opaque_meshes(const MeshLighting& l, FrameStats& stats) {
     for (std::size_t i = 0; i < im.opaque.size();) {
         std::size_t j = i + 1;
         while (j < im.opaque.size() && im.opaque[j].texture == im.opaque[i].texture &&
-               im.opaque[j].at_edge == im.opaque[i].at_edge)
+               im.opaque[j].at_edge == im.opaque[i].at_edge &&
+               im.opaque[j].baked == im.opaque[i].baked)
             ++j;
         im.draw_run(im.opaque, i, j, l.shadows, stats);
         i = j;
@@ -987,6 +1081,7 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui, Output targe
     const Mat4 view_proj = proj * view;
     im.view_proj = view_proj;
     const Vec3 cam_pos = cam->transform().position();
+    im.view_eye = cam_pos;
     const Vec3 cam_fwd = cam->transform().forward();
     // Pixels a unit-radius object spans one unit in front of the camera.
     const float pixels_per_unit =
@@ -1102,6 +1197,21 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui, Output targe
         im.batch.bind();
         im.batch.draw_many(im.caster_ranges);
         ++stats_.draw_calls;
+        // The static casters from their own buffer: the closed ones with
+        // the faces turned from the sun culled (what the batch leaves out of
+        // the moving ones on the CPU), open ones from both sides.
+        im.static_batch.bind();
+        if (!im.static_casters_closed.empty()) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            im.static_batch.draw_many(im.static_casters_closed.ranges());
+            glDisable(GL_CULL_FACE);
+            ++stats_.draw_calls;
+        }
+        if (!im.static_casters_open.empty()) {
+            im.static_batch.draw_many(im.static_casters_open.ranges());
+            ++stats_.draw_calls;
+        }
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
         glViewport(0, 0, target.width, target.height);
@@ -1619,13 +1729,23 @@ Renderer::DrawnGeometry Renderer::drawn_geometry() const {
     if (!impl_) return g;
     const Impl& im = *impl_;
     g.view_proj = im.view_proj;
-    const MeshBatchData& data = im.batch.data();
+    // Of the static meshes, the faces the driver does not cull.
+    FaceCulling front;
+    front.on = true;
+    front.eye = im.view_eye;
     auto add = [&](const std::vector<DrawItem>& list) {
         for (const DrawItem& d : list) {
-            for (std::size_t i = d.range.first; i < d.range.first + d.range.count; ++i) {
-                const BatchVertex& v = data.vertices()[data.indices()[i]];
-                g.corners.push_back(v.position);
-                g.colours.push_back(v.color);
+            const MeshBatchData& data = d.baked ? im.static_world.vertices() : im.batch.data();
+            for (std::size_t i = d.range.first; i + 2 < d.range.first + d.range.count; i += 3) {
+                const BatchVertex* v[3];
+                for (std::size_t k = 0; k < 3; ++k)
+                    v[k] = &data.vertices()[data.indices()[i + k]];
+                if (d.baked && !faces_view(front, v[0]->position, v[1]->position, v[2]->position))
+                    continue;
+                for (const BatchVertex* c : v) {
+                    g.corners.push_back(c->position);
+                    g.colours.push_back(c->color);
+                }
             }
         }
     };
