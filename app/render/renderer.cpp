@@ -260,8 +260,9 @@ struct DrawItem {
 }  // namespace
 
 struct Renderer::Impl {
-    // mesh[shadows][textured]: the mesh program's variants.
-    std::array<std::array<Program, 2>, 2> mesh;
+    // mesh[two_sided][shadows][textured]: the mesh program's variants
+    // (two-sided for see-through meshes, see shaders.hpp).
+    std::array<std::array<std::array<Program, 2>, 2>, 2> mesh;
     Program depth, sky, copy;
     // overlay[textured + 2 * radial]: the overlay program's variants.
     std::array<Program, 4> overlay;
@@ -362,10 +363,10 @@ struct Renderer::Impl {
     // Draws the batched meshes list[first, last), which share a texture and
     // lie one after another in the batch.
     void draw_run(const std::vector<DrawItem>& list, std::size_t first, std::size_t last,
-                  bool shadows, FrameStats& stats) {
+                  bool two_sided, bool shadows, FrameStats& stats) {
         const DrawItem& d = list[first];
         if (d.texture != bound_texture) {
-            mesh[shadows ? 1 : 0][d.texture ? 1 : 0].use();
+            mesh[two_sided ? 1 : 0][shadows ? 1 : 0][d.texture ? 1 : 0].use();
             glBindTexture(GL_TEXTURE_2D, d.texture);
             bound_texture = d.texture;
         }
@@ -434,15 +435,19 @@ bool Renderer::init(std::string& error) {
     Impl& im = *impl_;
     for (int shadows = 0; shadows < 2; ++shadows) {
         for (int textured = 0; textured < 2; ++textured) {
-            const std::string defines =
-                fmt::format("#define SHADOWS {}\n#define TEXTURED {}\n", shadows, textured);
-            const std::string vs = defines + shaders::kMeshVertex;
-            const std::string fs = defines + shaders::kMeshFragment;
-            if (!im.mesh[shadows][textured].build(
-                    fmt::format("mesh (shadows {}, textured {})", shadows, textured), vs.c_str(),
-                    fs.c_str(), error)) {
-                impl_.reset();
-                return false;
+            for (int sides = 0; sides < 2; ++sides) {
+                const std::string defines =
+                    fmt::format("#define SHADOWS {}\n#define TEXTURED {}\n#define TWO_SIDED {}\n",
+                                shadows, textured, sides);
+                const std::string vs = defines + shaders::kMeshVertex;
+                const std::string fs = defines + shaders::kMeshFragment;
+                if (!im.mesh[sides][shadows][textured].build(
+                        fmt::format("mesh (shadows {}, textured {}, two-sided {})", shadows,
+                                    textured, sides),
+                        vs.c_str(), fs.c_str(), error)) {
+                    impl_.reset();
+                    return false;
+                }
             }
         }
     }
@@ -994,19 +999,20 @@ void Renderer::draw_opaque_meshes(const MeshLighting& l, FrameStats& stats) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
-    for (Program& p : im.mesh[l.shadows ? 1 : 0]) {
-        p.use();
-        p.set("u_view_proj", l.view_proj);
-        p.set("u_shadow_matrix", l.shadow_matrix);
-        p.set("u_light_dir", l.light_dir);
-        p.set("u_light_color", l.light_color);
-        p.set("u_ambient", l.ambient);
-        p.set("u_camera_pos", l.camera_pos);
-        p.set("u_fog_color", l.fog_color);
-        p.set("u_fog_density2", l.fog ? l.fog_density * l.fog_density : 0.0f);
-        p.set("u_texture", 0);
-        p.set("u_shadow_map", 1);
-    }
+    for (auto& sides : im.mesh)
+        for (Program& p : sides[l.shadows ? 1 : 0]) {
+            p.use();
+            p.set("u_view_proj", l.view_proj);
+            p.set("u_shadow_matrix", l.shadow_matrix);
+            p.set("u_light_dir", l.light_dir);
+            p.set("u_light_color", l.light_color);
+            p.set("u_ambient", l.ambient);
+            p.set("u_camera_pos", l.camera_pos);
+            p.set("u_fog_color", l.fog_color);
+            p.set("u_fog_density2", l.fog ? l.fog_density * l.fog_density : 0.0f);
+            p.set("u_texture", 0);
+            p.set("u_shadow_map", 1);
+        }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, im.shadow_tex);
     glActiveTexture(GL_TEXTURE0);
@@ -1019,7 +1025,7 @@ void Renderer::draw_opaque_meshes(const MeshLighting& l, FrameStats& stats) {
                im.opaque[j].at_edge == im.opaque[i].at_edge &&
                im.opaque[j].baked == im.opaque[i].baked)
             ++j;
-        im.draw_run(im.opaque, i, j, l.shadows, stats);
+        im.draw_run(im.opaque, i, j, false, l.shadows, stats);
         i = j;
     }
 }
@@ -1037,7 +1043,7 @@ void Renderer::draw_transparent_meshes(bool shadows, FrameStats& stats) {
         std::size_t j = i + 1;
         while (j < im.transparent.size() && im.transparent[j].texture == im.transparent[i].texture)
             ++j;
-        im.draw_run(im.transparent, i, j, shadows, stats);
+        im.draw_run(im.transparent, i, j, true, shadows, stats);
         i = j;
     }
     glDepthMask(GL_TRUE);
