@@ -1,5 +1,7 @@
 #include "app/render/static_tracker.hpp"
 
+#include "engine/core/game_object.hpp"
+
 namespace render {
 
 StaticTracker::~StaticTracker() {

@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/ref.hpp"
 #include "engine/graphics/graphics.hpp"
 
 namespace render {
