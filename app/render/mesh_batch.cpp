@@ -12,6 +12,7 @@ void MeshBatchData::clear() {
 
 namespace {
 constexpr std::uint32_t kUnused = ~0u;
+}  // namespace
 
 // Whether the triangle a, b, c shows its front to the view. Front faces run
 // counter-clockwise on screen (see meshes.hpp), which in world space makes
@@ -26,7 +27,6 @@ bool faces_view(const FaceCulling& view, Vec3 a, Vec3 b, Vec3 c) {
     const float facing = glm::dot(n, to_face);
     return view.orthographic ? facing > rounding : facing >= -rounding;
 }
-}  // namespace
 
 BatchRange MeshBatchData::add(const MeshData& mesh, const engine::Mat4& model,
                               const glm::mat3& normal_matrix, Vec4 color, Vec3 emissive,
@@ -86,14 +86,18 @@ void MeshBatch::init() {
 }
 
 void MeshBatch::upload() {
+    upload(data_, GL_STREAM_DRAW);
+}
+
+void MeshBatch::upload(const MeshBatchData& data, GLenum usage) {
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(data_.vertices().size() * sizeof(BatchVertex)),
-                 data_.vertices().data(), GL_STREAM_DRAW);
+                 static_cast<GLsizeiptr>(data.vertices().size() * sizeof(BatchVertex)),
+                 data.vertices().data(), usage);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(data_.indices().size() * sizeof(std::uint32_t)),
-                 data_.indices().data(), GL_STREAM_DRAW);
+                 static_cast<GLsizeiptr>(data.indices().size() * sizeof(std::uint32_t)),
+                 data.indices().data(), usage);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 

@@ -44,6 +44,9 @@ struct FaceCulling {
     engine::Vec3 forward{0.0f};  // orthographic: the direction it looks in, world
 };
 
+// Whether the triangle a, b, c (world space) shows its front to `view`.
+bool faces_view(const FaceCulling& view, engine::Vec3 a, engine::Vec3 b, engine::Vec3 c);
+
 // CPU side: filled per view, then uploaded at once. Testable without GL.
 class MeshBatchData {
 public:
@@ -78,6 +81,9 @@ public:
     MeshBatchData& data() { return data_; }
     const MeshBatchData& data() const { return data_; }
     void upload();
+    // `data` (of another owner) into the buffers instead; GL_STATIC_DRAW for
+    // vertices kept over many frames.
+    void upload(const MeshBatchData& data, GLenum usage);
     // Binds the batch's vertex array; the caller draws ranges with draw().
     void bind() const { glBindVertexArray(vao_); }
     static void draw(BatchRange r);

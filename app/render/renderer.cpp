@@ -13,14 +13,7 @@
 #include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "app/render/effects.hpp"
-#include "app/render/gl_util.hpp"
-#include "app/render/image_io.hpp"
-#include "app/render/label_fit.hpp"
-#include "app/render/map_marks.hpp"
-#include "app/render/mesh_batch.hpp"
-#include "app/render/meshes.hpp"
-#include "app/render/occlusion.hpp"
+#include "app/render/renderer_impl.hpp"
 #include "app/render/shaders.hpp"
 #include "app/render/shadow_view.hpp"
 #include "engine/anim/camera_effects.hpp"
@@ -52,340 +45,7 @@ Vec4 RgbaImage::at(int x, int y) const {
     return Vec4(pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]) / 255.0f;
 }
 
-bool fill_covers(const QuadStyle& s, Vec2 uv) {
-    if (s.fill == Fill::None) return true;
-    if (s.fill_amount <= 0.0f) return false;
-    if (s.fill_amount >= 1.0f) return true;
-    if (s.fill == Fill::Horizontal)
-        return s.fill_origin == 0 ? uv.x <= s.fill_amount : uv.x >= 1.0f - s.fill_amount;
-    if (s.fill == Fill::Vertical)
-        return s.fill_origin == 0 ? uv.y <= s.fill_amount : uv.y >= 1.0f - s.fill_amount;
-    constexpr float kTau = 6.28318530718f;
-    Vec2 d = uv - Vec2(0.5f);
-    if (s.fill_origin != 0) d = -d;
-    float a = std::atan2(d.x, d.y);
-    if (a < 0.0f) a += kTau;
-    if (!s.fill_clockwise) a = kTau - a;
-    return a <= s.fill_amount * kTau;
-}
-
-FilledQuad cut_to_fill(const PixelRect& rect, const QuadStyle& style) {
-    FilledQuad q{rect, style, true};
-    if (style.fill == Fill::None) return q;
-    if (style.fill_amount <= 0.0f) {
-        q.visible = false;
-        return q;
-    }
-    if (style.fill_amount >= 1.0f || style.fill == Fill::Radial360) {
-        if (style.fill_amount >= 1.0f) q.style.fill = Fill::None;
-        return q;
-    }
-    // Axis 0 cuts x and u, axis 1 cuts y and v; origin 0 keeps the low end.
-    const int axis = style.fill == Fill::Horizontal ? 0 : 1;
-    const float a = style.fill_amount;
-    float& lo = q.rect.min[axis];
-    float& hi = q.rect.max[axis];
-    float& uv_lo = q.style.uv[axis];
-    float& uv_hi = q.style.uv[axis + 2];
-    if (style.fill_origin == 0) {
-        hi = lo + (hi - lo) * a;
-        uv_hi = uv_lo + (uv_hi - uv_lo) * a;
-    } else {
-        lo = hi - (hi - lo) * a;
-        uv_lo = uv_hi - (uv_hi - uv_lo) * a;
-    }
-    q.style.fill = Fill::None;
-    return q;
-}
-
-namespace {
-
-// A primitive's vertices, kept on the CPU: every frame's meshes are placed in
-// world space into one batch (see mesh_batch.hpp).
-struct MeshShape {
-    MeshData data;
-    Vec3 centre{0.0f};  // of the bounds, local
-    float radius = 0.0f;
-};
-
-struct Target {
-    GLuint fbo = 0, color_rb = 0, depth_rb = 0, color_tex = 0;
-    int width = 0, height = 0, samples = 0;
-};
-
-void destroy_target(Target& t) {
-    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
-    if (t.color_rb) glDeleteRenderbuffers(1, &t.color_rb);
-    if (t.depth_rb) glDeleteRenderbuffers(1, &t.depth_rb);
-    if (t.color_tex) glDeleteTextures(1, &t.color_tex);
-    t = Target{};
-}
-
-bool make_target(Target& t, int w, int h, int samples, bool depth, std::string& error) {
-    destroy_target(t);
-    t.width = w;
-    t.height = h;
-    t.samples = samples;
-    glGenFramebuffers(1, &t.fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-    if (samples > 0) {
-        glGenRenderbuffers(1, &t.color_rb);
-        glBindRenderbuffer(GL_RENDERBUFFER, t.color_rb);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  t.color_rb);
-    } else {
-        // A texture, so the image reaches the output through a textured draw:
-        // software GL blits several times slower than it draws.
-        glGenTextures(1, &t.color_tex);
-        glBindTexture(GL_TEXTURE_2D, t.color_tex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color_tex, 0);
-    }
-    if (depth) {
-        glGenRenderbuffers(1, &t.depth_rb);
-        glBindRenderbuffer(GL_RENDERBUFFER, t.depth_rb);
-        if (samples > 0)
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
-        else
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth_rb);
-    }
-    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        error = fmt::format("framebuffer {}x{} with {} samples is incomplete (0x{:x})", w, h,
-                            samples, status);
-        destroy_target(t);
-        return false;
-    }
-    return true;
-}
-
-// The 3D image `src` (a plain, texture-backed target) drawn over the whole of
-// framebuffer `fbo` (0: the default one), w x h pixels, filtered when scaled.
-void draw_3d_image(const Program& copy, GLuint vao, const Target& src, GLuint fbo, int w, int h) {
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glViewport(0, 0, w, h);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glDisable(GL_SCISSOR_TEST);
-    copy.use();
-    copy.set("u_texture", 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, src.color_tex);
-    glBindVertexArray(vao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(0);
-}
-
-// A PNG as a GL texture (rows flipped to bottom first); 0 with `why` set.
-GLuint load_texture(const std::filesystem::path& file, bool repeat_and_mipmaps, std::string& why) {
-    PngImage img;
-    if (!load_png(file, img, why)) return 0;
-    const std::vector<std::uint8_t> flipped = flip_rows(img.pixels.data(), img.width, img.height);
-    return make_texture(img.width, img.height, flipped.data(), repeat_and_mipmaps,
-                        repeat_and_mipmaps);
-}
-
-// A file name that stays inside its folder.
-bool plain_name(const std::string& name) {
-    return !name.empty() && name.find("..") == std::string::npos && name.front() != '/' &&
-           name.find('\\') == std::string::npos;
-}
-
-// Round shapes drawn with kSmallSegments sides instead of 24 when their
-// bounding radius covers fewer than kSmallOnScreen pixels: the 12-gon's edge
-// lies within r * (1 - cos(pi / 12)) = 0.034 r of the 24-gon's, under half a
-// pixel. Software GL pays for every triangle on the calling thread.
-constexpr int kSmallSegments = 12;
-constexpr float kSmallOnScreen = 12.0f;
-
-// Occlusion: the boxes of at least kOccluderOnScreen pixels' bounding radius
-// are occluders, at most kMaxOccluders of the largest (buildings and walls;
-// drawing a box into the coarse image costs about as much as testing a
-// hundred meshes against it). The image is kOcclusionWidth pixels wide.
-constexpr float kOccluderOnScreen = 32.0f;
-constexpr std::size_t kMaxOccluders = 48;
-constexpr int kOcclusionWidth = 160;
-
-bool is_round(engine::Primitive p) {
-    return p == engine::Primitive::Sphere || p == engine::Primitive::Cylinder ||
-           p == engine::Primitive::Capsule || p == engine::Primitive::Dome;
-}
-
-// Shapes with an inside and an outside: what they hide from the sun is
-// hidden by their faces turned to it. Planes and quads, one face each, cast
-// from both sides.
-bool is_closed(engine::Primitive p) {
-    return p != engine::Primitive::Plane && p != engine::Primitive::Quad;
-}
-
-struct TextEntry {
-    GLuint texture = 0;
-    int width = 0, height = 0;
-    // The glyphs' inked pixels within the image: columns x0..x1, rows y0..y1
-    // from the bottom (empty when nothing is inked).
-    int ink_x0 = 0, ink_y0 = 0, ink_x1 = 0, ink_y1 = 0;
-    std::uint64_t last_used = 0;
-};
-
-struct DrawItem {
-    const MeshShape* mesh;
-    Mat4 model;
-    Vec4 color;
-    Vec3 emissive;
-    GLuint texture;
-    Vec2 tiling;
-    bool cast_shadows;
-    bool closed;  // see is_closed
-    float distance;
-    float radius;
-    float on_screen;   // bounding radius, pixels
-    BatchRange range;  // in this view's batch, once built
-    // Reaches past an edge of the view, so the driver may have to clip its
-    // triangles (see batch_meshes).
-    bool at_edge;
-};
-
-}  // namespace
-
-struct Renderer::Impl {
-    // mesh[shadows][textured]: the mesh program's variants.
-    std::array<std::array<Program, 2>, 2> mesh;
-    Program depth, sky, copy;
-    // overlay[textured + 2 * radial]: the overlay program's variants.
-    std::array<Program, 4> overlay;
-    const Program* overlay_in_use = nullptr;  // of the last quad drawn, null: none yet
-    // Points every overlay variant at `transform` (units to clip space).
-    void begin_overlay(const Mat4& transform) {
-        for (Program& p : overlay) {
-            p.use();
-            p.set("u_transform", transform);
-            p.set("u_texture", 0);
-        }
-        overlay_in_use = nullptr;
-    }
-    ParticlePass particles;
-    RainPass rain;
-    MapMarksPass map_marks;
-    MapDrawing map_drawing;  // scratch: the marks of the map being drawn
-    std::array<MeshShape, engine::kPrimitiveCount> meshes;
-    // Spheres, cylinders and capsules with fewer sides, for ones so small on
-    // screen that the outline moves by less than half a pixel (see kSmallOnScreen).
-    std::array<MeshShape, engine::kPrimitiveCount> small_meshes;
-    GLuint empty_vao = 0;
-    // The 3D image (multisampled at levels with anti-aliasing), its resolved
-    // copy, and the composed picture; `final` is only made when the picture is
-    // read back, since the frame itself is composed in the default framebuffer.
-    Target scene, resolve, final;
-    // What the last frame showed over its 3D image, kept so read_pixels() can
-    // compose that frame again offscreen (the default framebuffer's content is
-    // undefined after a swap). The 3D image itself stays in `scene`/`resolve`.
-    std::vector<OverlayCommand> shown_ui, shown_overlay;
-    int shown_width = 0, shown_height = 0;
-    bool shown_direct = false;  // its 3D view went straight to the window
-    bool shown = false;
-    // Per-frame scratch lists, kept to reuse their storage.
-    std::vector<OverlayCommand> screen_ui;
-    std::vector<WorldCanvas> world_ui;
-    GLuint shadow_fbo = 0, shadow_tex = 0;
-    int shadow_size = 1024;
-    int max_samples = 0;
-    GLint window_depth_bits = 0;  // of the default framebuffer
-    float render_scale = 0.0f;
-    std::unordered_map<std::string, GLuint>
-        textures;  // "textures/x" or "sprites/x" -> id (0: failed)
-    std::unordered_map<std::string, TTF_Font*> fonts;   // "name|size"
-    std::unordered_map<std::string, int> fitted_sizes;  // one-line labels' best fits
-    std::unordered_map<std::string, TextEntry> text_cache;
-    std::unordered_map<std::string, Vec2> sprite_sizes;  // zero: not loadable
-    bool ttf_ready = false;
-    std::vector<DrawItem> opaque, transparent;
-    // Opaque meshes hidden from the view that still cast a shadow into it:
-    // batched among the casters and drawn by the shadow pass only.
-    std::vector<DrawItem> shadow_only;
-    OcclusionBuffer occlusion;
-    std::vector<std::size_t> occluders;  // indices into opaque
-    MeshBatch batch;                     // the current view's meshes, opaque then transparent
-    Mat4 view_proj{1.0f};                // of the last 3D view drawn
-    StepClock clock;                     // this frame's steps, into stats_.steps
-    // The batch's shadow casters (see batch_meshes).
-    std::vector<BatchRange> caster_ranges;
-    std::string texture_key;
-    GLuint bound_texture = ~0u;  // of the last draw_run, ~0u: none yet
-    // This frame's minimaps shown in a screen-space image: the image's
-    // command in screen_ui gets the map's texture once the map is drawn.
-    struct MapJob {
-        const engine::Minimap* map;
-        const engine::GameObject* view;
-        std::size_t command = SIZE_MAX;  // SIZE_MAX: the view's image is not drawn
-        Vec2 size{0.0f};                 // pixels on screen
-    };
-    std::vector<MapJob> map_jobs;
-    // What this frame draws, from one walk over the active objects (each of
-    // the engine's finders would walk the whole tree again).
-    struct Scan {
-        engine::Camera* camera = nullptr;  // the drawing camera: highest depth
-        engine::RenderSettings* settings = nullptr;
-        engine::Light* light = nullptr;
-        std::vector<engine::MeshRenderer*> meshes;  // active and enabled ones
-        std::vector<const engine::ParticleEffect*> particles;
-        std::vector<const engine::Minimap*> minimaps;
-        // The lists above are kept while the engine's structure revision
-        // stays; the camera, settings and light are chosen anew each frame
-        // (a camera's depth is a plain field).
-        engine::StructureStamp stamp;
-    } scan;
-    std::vector<Target> map_targets;  // one per job, kept between frames
-    // The frame each target was last drawn in; 0: not drawn since it was made
-    // (frames count from 1).
-    std::vector<std::uint64_t> map_drawn;
-
-    // Draws the batched meshes list[first, last), which share a texture and
-    // lie one after another in the batch.
-    void draw_run(const std::vector<DrawItem>& list, std::size_t first, std::size_t last,
-                  bool shadows, FrameStats& stats) {
-        const DrawItem& d = list[first];
-        if (d.texture != bound_texture) {
-            mesh[shadows ? 1 : 0][d.texture ? 1 : 0].use();
-            glBindTexture(GL_TEXTURE_2D, d.texture);
-            bound_texture = d.texture;
-        }
-        const BatchRange& end = list[last - 1].range;
-        const BatchRange run{d.range.first, end.first + end.count - d.range.first};
-        MeshBatch::draw(run);
-        ++stats.draw_calls;
-        stats.meshes_drawn += static_cast<int>(last - first);
-        stats.triangles += static_cast<std::int64_t>(run.count / 3);
-    }
-
-    ~Impl() {
-        for (auto& t : map_targets)
-            destroy_target(t);
-        glDeleteVertexArrays(1, &empty_vao);
-        destroy_target(scene);
-        destroy_target(resolve);
-        destroy_target(final);
-        if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
-        if (shadow_tex) glDeleteTextures(1, &shadow_tex);
-        for (auto& [k, t] : textures) {
-            if (t) glDeleteTextures(1, &t);
-        }
-        for (auto& [k, e] : text_cache)
-            glDeleteTextures(1, &e.texture);
-        for (auto& [k, f] : fonts) {
-            if (f) TTF_CloseFont(f);
-        }
-        if (ttf_ready) TTF_Quit();
-    }
-};
+using namespace renderer_parts;
 
 std::unique_ptr<Renderer> Renderer::create(engine::Engine& engine, RendererOptions options,
                                            std::string& error) {
@@ -412,15 +72,19 @@ bool Renderer::init(std::string& error) {
     Impl& im = *impl_;
     for (int shadows = 0; shadows < 2; ++shadows) {
         for (int textured = 0; textured < 2; ++textured) {
-            const std::string defines =
-                fmt::format("#define SHADOWS {}\n#define TEXTURED {}\n", shadows, textured);
-            const std::string vs = defines + shaders::kMeshVertex;
-            const std::string fs = defines + shaders::kMeshFragment;
-            if (!im.mesh[shadows][textured].build(
-                    fmt::format("mesh (shadows {}, textured {})", shadows, textured), vs.c_str(),
-                    fs.c_str(), error)) {
-                impl_.reset();
-                return false;
+            for (int sides = 0; sides < 2; ++sides) {
+                const std::string defines =
+                    fmt::format("#define SHADOWS {}\n#define TEXTURED {}\n#define TWO_SIDED {}\n",
+                                shadows, textured, sides);
+                const std::string vs = defines + shaders::kMeshVertex;
+                const std::string fs = defines + shaders::kMeshFragment;
+                if (!im.mesh[sides][shadows][textured].build(
+                        fmt::format("mesh (shadows {}, textured {}, two-sided {})", shadows,
+                                    textured, sides),
+                        vs.c_str(), fs.c_str(), error)) {
+                    impl_.reset();
+                    return false;
+                }
             }
         }
     }
@@ -445,6 +109,7 @@ bool Renderer::init(std::string& error) {
         return false;
     }
     im.batch.init();
+    im.static_batch.init();
     auto keep = [](MeshData data, MeshShape& shape) {
         shape.centre = (data.bounds_min + data.bounds_max) * 0.5f;
         shape.radius = glm::length(data.bounds_max - data.bounds_min) * 0.5f;
@@ -677,9 +342,98 @@ void Renderer::scan_scene() {
         });
         scan.stamp.mark(engine_.structure_revision());
     }
+    update_statics();
     scan.camera = engine::find_active_camera(engine_);
     scan.settings = engine::find_render_settings(engine_);
     scan.light = engine::find_main_light(engine_);
+}
+
+Renderer::MeshLook Renderer::look_of(const engine::MeshRenderer& mr) {
+    Impl& im = *impl_;
+    MeshLook look{mr.color, Vec3(0.0f), 0, Vec2(1.0f), mr.color.a < 0.999f};
+    const std::string* texture = &mr.texture;
+    if (!mr.material.empty()) {
+        const engine::Material* m = materials_ ? materials_->find(mr.material.name) : nullptr;
+        if (!m) {
+            const std::string path = mr.game_object().path();
+            warn_once("mat:" + mr.material.name + ":" + path,
+                      fmt::format("renderer: MeshRenderer on \"{}\": material \"{}\" is "
+                                  "not in the material library",
+                                  path, mr.material.name));
+        } else {
+            look.color *= m->color;
+            look.emissive = m->emissive;
+            look.tiling = m->tiling;
+            look.transparent = look.transparent || m->transparent;
+            if (texture->empty()) texture = &m->texture;
+        }
+    }
+    if (texture->empty()) return look;
+    // One key string reused for every mesh: no allocation per mesh.
+    std::string& key = im.texture_key;
+    key.assign("textures/").append(*texture);
+    auto it = im.textures.find(key);
+    if (it == im.textures.end()) {
+        GLuint id = 0;
+        std::string why;
+        if (!plain_name(*texture)) {
+            why = "must be a plain file name inside textures/";
+        } else {
+            std::filesystem::path file = options_.assets_dir / "textures" / *texture;
+            if (!file.has_extension()) file += ".png";
+            id = load_texture(file, true, why);
+        }
+        if (!id)
+            engine::log_line(fmt::format("renderer: MeshRenderer on \"{}\": texture \"{}\" {}",
+                                         mr.game_object().path(), *texture, why));
+        it = im.textures.emplace(key, id).first;
+    }
+    look.texture = it->second;
+    return look;
+}
+
+void Renderer::update_statics() {
+    Impl& im = *impl_;
+    // Looks are read at baking: another material library bakes anew.
+    if (materials_ != im.baked_materials) {
+        im.static_tracker.clear();
+        im.baked_materials = materials_;
+    }
+    // Opaque flat shapes: round ones change their number of sides with their
+    // size on screen, see-through ones are sorted by distance every frame.
+    auto bakeable = [&](const engine::MeshRenderer& mr) {
+        const auto prim = mr.primitive();
+        return prim && !is_round(*prim) && !look_of(mr).transparent;
+    };
+    if (!im.static_tracker.update(im.scan.meshes, engine_.structure_revision(), bakeable)) return;
+    std::vector<StaticItem> items;
+    items.reserve(im.static_tracker.statics().size());
+    for (const engine::MeshRenderer* mr : im.static_tracker.statics()) {
+        const auto prim = static_cast<std::size_t>(*mr->primitive());
+        const MeshLook look = look_of(*mr);
+        StaticItem it;
+        it.mesh = &im.meshes[prim].data;
+        it.primitive = static_cast<int>(prim);
+        it.model = mr->game_object().transform().local_to_world();
+        it.color = look.color;
+        it.emissive = look.emissive;
+        it.texture = look.texture;
+        it.tiling = look.tiling;
+        it.cast_shadows = mr->cast_shadows;
+        it.closed = is_closed(*mr->primitive());
+        it.decorative = mr->decorative;
+        items.push_back(it);
+    }
+    im.static_world.build(std::move(items));
+    im.static_batch.upload(im.static_world.vertices(), GL_STATIC_DRAW);
+}
+
+std::uint64_t Renderer::static_builds() const {
+    return impl_ ? impl_->static_world.builds() : 0;
+}
+
+std::size_t Renderer::static_mesh_count() const {
+    return impl_ ? impl_->static_world.items().size() : 0;
 }
 
 void Renderer::gather_meshes(const MeshView& v, FrameStats& stats) {
@@ -688,10 +442,30 @@ void Renderer::gather_meshes(const MeshView& v, FrameStats& stats) {
     im.opaque.clear();
     im.transparent.clear();
     im.shadow_only.clear();
+    // Whether a mesh of bounding sphere (centre, radius) is drawn in this
+    // view, and then its distance, its radius on screen in pixels, and
+    // whether it reaches past an edge of the view.
+    struct Placed {
+        bool shown;
+        float distance, on_screen;
+        bool at_edge;
+    };
+    auto place = [&](Vec3 centre, float radius) {
+        const float distance = glm::length(centre - v.camera_pos);
+        const InView in_view = sphere_in_view(planes, centre, radius);
+        // Culled meshes cast no shadow either: a building just out of view
+        // loses its shadow, which is cheaper than a second pass over the scene.
+        if (distance - radius > v.draw_distance || in_view == InView::No)
+            return Placed{false, distance, 0.0f, false};
+        const float on_screen =
+            v.orthographic ? radius * v.pixels_per_unit : radius * v.pixels_per_unit / distance;
+        // Too small to show.
+        return Placed{on_screen >= v.min_on_screen, distance, on_screen, in_view == InView::AtEdge};
+    };
     // The loop is bound by fetching the meshes and their transforms, which
     // lie scattered in memory: asking for those a few steps ahead lets the
     // fetches overlap instead of waiting for one after another.
-    const std::vector<engine::MeshRenderer*>& meshes = im.scan.meshes;
+    const std::vector<engine::MeshRenderer*>& meshes = im.static_tracker.moving();
     for (std::size_t i = 0; i < meshes.size(); ++i) {
         if (i + kFetchAhead < meshes.size()) prefetch(*meshes[i + kFetchAhead]);
         if (i + kFetchAhead / 2 < meshes.size())
@@ -708,83 +482,35 @@ void Renderer::gather_meshes(const MeshView& v, FrameStats& stats) {
             continue;
         }
         const MeshShape* mesh_ptr = &im.meshes[static_cast<std::size_t>(*prim)];
-        const MeshShape& mesh = *mesh_ptr;
         const Mat4 model = o.transform().local_to_world();
-        const Vec3 centre = Vec3(model * Vec4(mesh.centre, 1.0f));
+        const Vec3 centre = Vec3(model * Vec4(mesh_ptr->centre, 1.0f));
         const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
                                       glm::length(Vec3(model[2]))});
-        const float radius = mesh.radius * scale;
-        const float distance = glm::length(centre - v.camera_pos);
-        const InView in_view = sphere_in_view(planes, centre, radius);
-        if (distance - radius > v.draw_distance || in_view == InView::No) {
-            // Culled meshes cast no shadow either: a building just out of view
-            // loses its shadow, which is cheaper than a second pass over the scene.
+        const float radius = mesh_ptr->radius * scale;
+        const Placed p = place(centre, radius);
+        if (!p.shown) {
             ++stats.meshes_culled;
             continue;
         }
-        // Radius on screen, pixels.
-        const float on_screen =
-            v.orthographic ? radius * v.pixels_per_unit : radius * v.pixels_per_unit / distance;
-        if (on_screen < v.min_on_screen) {
-            ++stats.meshes_culled;  // too small to show
+        if (is_round(*prim) && p.on_screen < kSmallOnScreen)
+            mesh_ptr = &im.small_meshes[static_cast<std::size_t>(*prim)];
+        const MeshLook look = look_of(*mr);
+        const DrawItem item{mesh_ptr,     model,       look.color,       look.emissive,
+                            look.texture, look.tiling, mr->cast_shadows, is_closed(*prim),
+                            p.distance,   radius,      p.on_screen,      {},
+                            p.at_edge,    false};
+        (look.transparent ? im.transparent : im.opaque).push_back(item);
+    }
+    for (const StaticItem& s : im.static_world.items()) {
+        if (s.decorative && !v.decorations) continue;
+        const Placed p = place(s.centre, s.radius);
+        if (!p.shown) {
+            ++stats.meshes_culled;
             continue;
         }
-        if (is_round(*prim) && on_screen < kSmallOnScreen)
-            mesh_ptr = &im.small_meshes[static_cast<std::size_t>(*prim)];
-        DrawItem item{mesh_ptr,
-                      model,
-                      mr->color,
-                      Vec3(0.0f),
-                      0,
-                      Vec2(1.0f),
-                      mr->cast_shadows,
-                      is_closed(*prim),
-                      distance,
-                      radius,
-                      on_screen,
-                      {},
-                      in_view == InView::AtEdge};
-        bool transparent = mr->color.a < 0.999f;
-        const std::string* texture = &mr->texture;
-        if (!mr->material.empty()) {
-            const engine::Material* m = materials_ ? materials_->find(mr->material.name) : nullptr;
-            if (!m) {
-                warn_once("mat:" + mr->material.name + ":" + o.path(),
-                          fmt::format("renderer: MeshRenderer on \"{}\": material \"{}\" is "
-                                      "not in the material library",
-                                      o.path(), mr->material.name));
-            } else {
-                item.color *= m->color;
-                item.emissive = m->emissive;
-                item.tiling = m->tiling;
-                transparent = transparent || m->transparent;
-                if (texture->empty()) texture = &m->texture;
-            }
-        }
-        if (!texture->empty()) {
-            // One key string reused for every mesh: no allocation per mesh.
-            std::string& key = im.texture_key;
-            key.assign("textures/").append(*texture);
-            auto it = im.textures.find(key);
-            if (it == im.textures.end()) {
-                GLuint id = 0;
-                std::string why;
-                if (!plain_name(*texture)) {
-                    why = "must be a plain file name inside textures/";
-                } else {
-                    std::filesystem::path file = options_.assets_dir / "textures" / *texture;
-                    if (!file.has_extension()) file += ".png";
-                    id = load_texture(file, true, why);
-                }
-                if (!id)
-                    engine::log_line(
-                        fmt::format("renderer: MeshRenderer on \"{}\": texture \"{}\" {}", o.path(),
-                                    *texture, why));
-                it = im.textures.emplace(key, id).first;
-            }
-            item.texture = it->second;
-        }
-        (transparent ? im.transparent : im.opaque).push_back(item);
+        im.opaque.push_back({&im.meshes[static_cast<std::size_t>(s.primitive)], s.model, s.color,
+                             s.emissive, s.texture, s.tiling, s.cast_shadows, s.closed, p.distance,
+                             s.radius, p.on_screen, s.range, p.at_edge, true});
     }
     if (v.occlusion_width > 0 && v.occlusion_height > 0 && !v.orthographic) hide_occluded(v, stats);
 }
@@ -846,6 +572,7 @@ void Renderer::batch_meshes(const FaceCulling& culling, const ShadowView* shadow
     // order, so neighbours of one texture still go in one call.
     std::sort(im.opaque.begin(), im.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.texture != b.texture) return a.texture < b.texture;
+        if (a.baked != b.baked) return b.baked;
         if (a.at_edge != b.at_edge) return b.at_edge;
         return a.distance < b.distance;
     });
@@ -862,7 +589,7 @@ void Renderer::batch_meshes(const FaceCulling& culling, const ShadowView* shadow
     // Opaque meshes are drawn with back faces culled, see-through ones show
     // both sides.
     for (DrawItem& d : im.opaque)
-        add(d, culling);
+        if (!d.baked) add(d, culling);
     for (DrawItem& d : im.transparent)
         add(d, FaceCulling{});
     // The shadow casters again after them, with the faces the sun sees (the
@@ -870,6 +597,8 @@ void Renderer::batch_meshes(const FaceCulling& culling, const ShadowView* shadow
     // keeps only the faces turned to the camera, and both sets together are
     // fewer than every face of every caster.
     im.caster_ranges.clear();
+    im.static_casters_closed.clear();
+    im.static_casters_open.clear();
     if (shadow) {
         FaceCulling to_sun;
         to_sun.on = true;
@@ -879,6 +608,10 @@ void Renderer::batch_meshes(const FaceCulling& culling, const ShadowView* shadow
             if (!d.cast_shadows ||
                 !shadow->reaches(Vec3(d.model * Vec4(d.mesh->centre, 1.0f)), d.radius))
                 return;
+            if (d.baked) {
+                (d.closed ? im.static_casters_closed : im.static_casters_open).add(d.range);
+                return;
+            }
             const BatchRange r = data.add(d.mesh->data, d.model, glm::mat3(1.0f), d.color,
                                           d.emissive, d.tiling, d.closed ? to_sun : FaceCulling{});
             // One after another in the batch: one range for all.
@@ -903,19 +636,20 @@ void Renderer::draw_opaque_meshes(const MeshLighting& l, FrameStats& stats) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
-    for (Program& p : im.mesh[l.shadows ? 1 : 0]) {
-        p.use();
-        p.set("u_view_proj", l.view_proj);
-        p.set("u_shadow_matrix", l.shadow_matrix);
-        p.set("u_light_dir", l.light_dir);
-        p.set("u_light_color", l.light_color);
-        p.set("u_ambient", l.ambient);
-        p.set("u_camera_pos", l.camera_pos);
-        p.set("u_fog_color", l.fog_color);
-        p.set("u_fog_density2", l.fog ? l.fog_density * l.fog_density : 0.0f);
-        p.set("u_texture", 0);
-        p.set("u_shadow_map", 1);
-    }
+    for (auto& sides : im.mesh)
+        for (Program& p : sides[l.shadows ? 1 : 0]) {
+            p.use();
+            p.set("u_view_proj", l.view_proj);
+            p.set("u_shadow_matrix", l.shadow_matrix);
+            p.set("u_light_dir", l.light_dir);
+            p.set("u_light_color", l.light_color);
+            p.set("u_ambient", l.ambient);
+            p.set("u_camera_pos", l.camera_pos);
+            p.set("u_fog_color", l.fog_color);
+            p.set("u_fog_density2", l.fog ? l.fog_density * l.fog_density : 0.0f);
+            p.set("u_texture", 0);
+            p.set("u_shadow_map", 1);
+        }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, im.shadow_tex);
     glActiveTexture(GL_TEXTURE0);
@@ -925,9 +659,10 @@ void Renderer::draw_opaque_meshes(const MeshLighting& l, FrameStats& stats) {
     for (std::size_t i = 0; i < im.opaque.size();) {
         std::size_t j = i + 1;
         while (j < im.opaque.size() && im.opaque[j].texture == im.opaque[i].texture &&
-               im.opaque[j].at_edge == im.opaque[i].at_edge)
+               im.opaque[j].at_edge == im.opaque[i].at_edge &&
+               im.opaque[j].baked == im.opaque[i].baked)
             ++j;
-        im.draw_run(im.opaque, i, j, l.shadows, stats);
+        im.draw_run(im.opaque, i, j, false, l.shadows, stats);
         i = j;
     }
 }
@@ -945,7 +680,7 @@ void Renderer::draw_transparent_meshes(bool shadows, FrameStats& stats) {
         std::size_t j = i + 1;
         while (j < im.transparent.size() && im.transparent[j].texture == im.transparent[i].texture)
             ++j;
-        im.draw_run(im.transparent, i, j, shadows, stats);
+        im.draw_run(im.transparent, i, j, true, shadows, stats);
         i = j;
     }
     glDepthMask(GL_TRUE);
@@ -989,6 +724,7 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui, Output targe
     const Mat4 view_proj = proj * view;
     im.view_proj = view_proj;
     const Vec3 cam_pos = cam->transform().position();
+    im.view_eye = cam_pos;
     const Vec3 cam_fwd = cam->transform().forward();
     // Pixels a unit-radius object spans one unit in front of the camera.
     const float pixels_per_unit =
@@ -1104,6 +840,21 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui, Output targe
         im.batch.bind();
         im.batch.draw_many(im.caster_ranges);
         ++stats_.draw_calls;
+        // The static casters from their own buffer: the closed ones with
+        // the faces turned from the sun culled (what the batch leaves out of
+        // the moving ones on the CPU), open ones from both sides.
+        im.static_batch.bind();
+        if (!im.static_casters_closed.empty()) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            im.static_batch.draw_many(im.static_casters_closed.ranges());
+            glDisable(GL_CULL_FACE);
+            ++stats_.draw_calls;
+        }
+        if (!im.static_casters_open.empty()) {
+            im.static_batch.draw_many(im.static_casters_open.ranges());
+            ++stats_.draw_calls;
+        }
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
         glViewport(0, 0, target.width, target.height);
@@ -1315,307 +1066,6 @@ void Renderer::draw_map_marks(const engine::Minimap& m, int w, int h, FrameStats
     glDisable(GL_BLEND);
 }
 
-void Renderer::draw_overlay(unsigned fbo, int width, int height,
-                            const std::vector<OverlayCommand>& ui,
-                            const std::vector<OverlayCommand>& overlay) {
-    Impl& im = *impl_;
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glViewport(0, 0, width, height);
-    drawn_labels_.clear();
-    if (overlay.empty() && ui.empty()) return;
-
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    im.begin_overlay(glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height)));
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(im.empty_vao);
-    for (const OverlayCommand& c : ui)
-        draw_command(c);
-    for (const OverlayCommand& c : overlay)
-        draw_command(c);
-    glDisable(GL_SCISSOR_TEST);
-    glBindVertexArray(0);
-    glDisable(GL_BLEND);
-}
-
-unsigned Renderer::sprite_texture(const std::string& name) {
-    Impl& im = *impl_;
-    if (name.empty()) return 0;
-    const std::string key = "sprites/" + name;
-    auto it = im.textures.find(key);
-    if (it != im.textures.end()) return it->second;
-    GLuint id = 0;
-    std::string why;
-    Vec2 size(0.0f);
-    if (!plain_name(name)) {
-        why = "must be a plain file name inside sprites/";
-    } else {
-        std::filesystem::path file = options_.assets_dir / "sprites" / name;
-        if (!file.has_extension()) file += ".png";
-        PngImage img;
-        if (load_png(file, img, why)) {
-            size = Vec2(static_cast<float>(img.width), static_cast<float>(img.height));
-            id = load_texture(file, false, why);
-        }
-    }
-    if (!id) engine::log_line(fmt::format("renderer: sprite \"{}\" {}", name, why));
-    im.textures.emplace(key, id);
-    im.sprite_sizes.emplace(name, size);
-    return id;
-}
-
-std::optional<Vec2> Renderer::sprite_size(std::string_view sprite) {
-    sprite_texture(std::string(sprite));
-    auto it = impl_->sprite_sizes.find(std::string(sprite));
-    if (it == impl_->sprite_sizes.end() || it->second.x <= 0.0f) return std::nullopt;
-    return it->second;
-}
-
-void Renderer::queue_ui(std::vector<OverlayCommand>& screen, std::vector<WorldCanvas>& world) {
-    engine::UiSystem* ui = engine::UiSystem::of(engine_);
-    if (!ui) return;
-    ui->set_screen_size(width_, height_);
-    // Layout only places elements (and keeps their Transforms in step with
-    // their rects, as the UI's own frame step does); nothing else changes.
-    const std::vector<engine::UiElement> elements = ui->layout();
-    for (const engine::UiElement& e : elements) {
-        if (!e.object) continue;
-        if (e.world_space && e.depth == 0) {
-            // Canvas units become the canvas object's local X and Y, measured
-            // from its pivot.
-            const Vec2 pivot = e.rect ? e.rect->pivot : Vec2(0.5f);
-            const Vec2 origin = e.rect ? e.screen.min + e.screen.size() * pivot : Vec2(0.0f);
-            WorldCanvas w;
-            w.to_world = e.object->transform().local_to_world() *
-                         glm::translate(Mat4(1.0f), Vec3(-origin, 0.0f));
-            world.push_back(std::move(w));
-        }
-        std::vector<OverlayCommand>& out = e.world_space ? world.back().commands : screen;
-        OverlayCommand base;
-        base.rect = {e.screen.min, e.screen.max};
-        base.clipped = e.clipped && !e.world_space;
-        base.clip = {e.clip.min, e.clip.max};
-        for (engine::Image* img : e.object->get_components<engine::Image>()) {
-            if (!img->is_active_and_enabled()) continue;
-            OverlayCommand c = base;
-            c.kind = OverlayCommand::Quad;
-            c.quad.color = img->color;
-            c.quad.texture = img->sprite.name;
-            // The element's own turn in the canvas plane (about its local z).
-            const engine::Quat q = e.object->transform().local_rotation();
-            c.quad.turn = 2.0f * std::atan2(q.z, q.w);
-            if (img->type == engine::ImageType::Filled) {
-                c.quad.fill = img->fill_method == engine::FillMethod::Horizontal ? Fill::Horizontal
-                              : img->fill_method == engine::FillMethod::Vertical ? Fill::Vertical
-                                                                                 : Fill::Radial360;
-                c.quad.fill_amount = img->fill_amount;
-                c.quad.fill_origin = img->fill_origin;
-                c.quad.fill_clockwise = img->fill_clockwise;
-            }
-            // A control that is not interactable greys out its graphic.
-            for (engine::Selectable* sel : e.object->get_components<engine::Selectable>()) {
-                if (sel->interactable || !sel->is_active_and_enabled()) continue;
-                if (!sel->target_graphic || sel->target_graphic.get() == img)
-                    c.quad.color *= Vec4(0.78f, 0.78f, 0.78f, 0.5f);
-            }
-            if (img->preserve_aspect && !img->sprite.empty()) {
-                if (auto size = sprite_size(img->sprite.name)) {
-                    const Vec2 box = e.screen.size();
-                    const float s = std::min(box.x / size->x, box.y / size->y);
-                    const Vec2 shown = *size * s;
-                    const Vec2 mid = e.screen.center();
-                    c.rect = {mid - shown * 0.5f, mid + shown * 0.5f};
-                }
-            }
-            c.quad.color.a *= e.alpha;  // the CanvasGroups above it
-            if (c.quad.color.a <= 0.0f) continue;
-            if (!e.world_space) {
-                for (Impl::MapJob& job : impl_->map_jobs) {
-                    if (job.view == e.object && job.command == SIZE_MAX) {
-                        job.command = out.size();
-                        job.size = c.rect.max - c.rect.min;
-                    }
-                }
-            }
-            out.push_back(std::move(c));
-        }
-        for (engine::Text* text : e.object->get_components<engine::Text>()) {
-            if (!text->is_active_and_enabled() || text->text.empty() ||
-                text->color.a * e.alpha <= 0.0f)
-                continue;
-            OverlayCommand c = base;
-            c.kind = OverlayCommand::Label;
-            c.text = text->text;
-            c.text_style.font = text->font.name;
-            c.text_style.color = text->color;
-            c.text_style.color.a *= e.alpha;
-            c.text_style.align =
-                static_cast<TextAlign>(std::clamp(static_cast<int>(text->alignment), 0, 8));
-            const float scale = e.scale.y > 0.0f ? e.scale.y : 1.0f;
-            c.text_style.wrap = text->wrap;
-            int size = text->font_size;
-            if (text->best_fit) size = fitted_size(*text, e.screen.size(), scale);
-            c.text_style.size =
-                std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * scale)));
-            out.push_back(std::move(c));
-        }
-    }
-}
-
-TTF_Font* Renderer::font_at(const std::string& name, int size) {
-    Impl& im = *impl_;
-    if (!im.ttf_ready) return nullptr;
-    const std::string key = fmt::format("{}|{}", name, size);
-    if (auto it = im.fonts.find(key); it != im.fonts.end()) return it->second;
-    TTF_Font* font = nullptr;
-    if (plain_name(name)) {
-        const auto file = options_.assets_dir / "fonts" / (name + ".ttf");
-        if (std::filesystem::exists(file)) font = TTF_OpenFont(file.string().c_str(), size);
-    }
-    if (!font) {
-        if (name != "DejaVuSans")
-            warn_once(
-                "font:" + name,
-                fmt::format("renderer: font \"{}\" is not in fonts/; using DejaVuSans", name));
-        for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                 "/usr/share/fonts/TTF/DejaVuSans.ttf"}) {
-            if ((font = TTF_OpenFont(path, size))) break;
-        }
-        if (!font) warn_once("font:none", "renderer: no DejaVuSans font found; text is off");
-    }
-    return im.fonts.emplace(key, font).first->second;
-}
-
-int Renderer::fitted_size(const engine::Text& text, engine::Vec2 pixels, float scale) {
-    if (text.wrap) return estimated_wrapped_size(text, pixels / scale);
-    // One line: measured with the font at the pixel size it will draw at (small
-    // sizes are hinted wider than their share), each size once per text and box.
-    Impl& im = *impl_;
-    const std::string font = text.font.name.empty() ? "DejaVuSans" : text.font.name;
-    const std::string key = fmt::format("{}|{}|{}|{}x{}|{}|{}", font, text.min_size, text.max_size,
-                                        pixels.x, pixels.y, scale, text.text);
-    if (auto it = im.fitted_sizes.find(key); it != im.fitted_sizes.end()) return it->second;
-    const engine::TextMeasure measure = [&](std::string_view t, int size) {
-        const int drawn = std::clamp(static_cast<int>(std::lround(size * scale)), 1, 512);
-        TTF_Font* f = font_at(font, drawn);
-        int w = 0, h = 0;
-        if (!f || TTF_SizeUTF8(f, std::string(t).c_str(), &w, &h) != 0) return engine::Vec2(0.0f);
-        return engine::Vec2(static_cast<float>(w), static_cast<float>(h));
-    };
-    // Labels change their words now and then (a goal line, a count): a bound on
-    // what is kept, not a cache of every text ever shown.
-    if (im.fitted_sizes.size() > 512) im.fitted_sizes.clear();
-    return im.fitted_sizes.emplace(key, engine::fitted_font_size(text, pixels, measure))
-        .first->second;
-}
-
-void Renderer::draw_command(const OverlayCommand& c) {
-    Impl& im = *impl_;
-    if (c.clipped) {
-        glEnable(GL_SCISSOR_TEST);
-        const int x0 = static_cast<int>(std::floor(c.clip.min.x));
-        const int y0 = static_cast<int>(std::floor(c.clip.min.y));
-        const int x1 = static_cast<int>(std::ceil(c.clip.max.x));
-        const int y1 = static_cast<int>(std::ceil(c.clip.max.y));
-        glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
-    } else {
-        glDisable(GL_SCISSOR_TEST);
-    }
-    auto draw_quad = [&](const PixelRect& rect, const QuadStyle& style, GLuint tex) {
-        const FilledQuad q = cut_to_fill(rect, style);
-        if (!q.visible) return;
-        const QuadStyle& s = q.style;
-        const bool radial = s.fill == Fill::Radial360;
-        const Program& p = im.overlay[(tex ? 1u : 0u) + (radial ? 2u : 0u)];
-        if (&p != im.overlay_in_use) {
-            p.use();
-            im.overlay_in_use = &p;
-        }
-        p.set("u_rect", Vec4(q.rect.min, q.rect.max));
-        p.set("u_uv", s.uv);
-        p.set("u_turn", s.turn);
-        p.set("u_color", s.color);
-        if (radial) {
-            p.set("u_amount", s.fill_amount);
-            p.set("u_origin", s.fill_origin);
-            p.set("u_clockwise", s.fill_clockwise ? 1 : 0);
-        }
-        glBindTexture(GL_TEXTURE_2D, tex);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        ++stats_.draw_calls;
-    };
-    if (c.kind == OverlayCommand::Quad) {
-        draw_quad(c.rect, c.quad,
-                  c.quad.texture_id ? c.quad.texture_id : sprite_texture(c.quad.texture));
-        return;
-    }
-    if (c.text.empty() || !im.ttf_ready || c.text_style.size <= 0) return;
-    const int size = std::clamp(c.text_style.size, 1, 512);
-    const std::string font_name = c.text_style.font.empty() ? "DejaVuSans" : c.text_style.font;
-    const std::string font_key = fmt::format("{}|{}", font_name, size);
-    TTF_Font* const font = font_at(font_name, size);
-    if (!font) return;
-    const PixelRect& box = c.rect;
-    const int wrap = c.text_style.wrap ? std::max(1, static_cast<int>(box.max.x - box.min.x)) : 0;
-    const std::string key = fmt::format("{}|{}|{}", font_key, wrap, c.text);
-    auto tit = im.text_cache.find(key);
-    if (tit == im.text_cache.end()) {
-        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(
-            font, c.text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrap));
-        if (!s) return;
-        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(s);
-        if (!rgba) return;
-        // Rows bottom first, as GL textures are.
-        const std::vector<std::uint8_t> px =
-            flip_rows(static_cast<const std::uint8_t*>(rgba->pixels), rgba->w, rgba->h,
-                      static_cast<std::size_t>(rgba->pitch));
-        TextEntry e;
-        e.texture = make_texture(rgba->w, rgba->h, px.data(), false, false);
-        e.width = rgba->w;
-        e.height = rgba->h;
-        e.ink_x0 = rgba->w;
-        e.ink_y0 = rgba->h;
-        for (int y = 0; y < rgba->h; ++y) {
-            for (int x = 0; x < rgba->w; ++x) {
-                // A faint anti-aliased fringe is not yet ink a reader sees.
-                if (px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->w) +
-                        static_cast<std::size_t>(x)) *
-                           4 +
-                       3] < 64)
-                    continue;
-                e.ink_x0 = std::min(e.ink_x0, x);
-                e.ink_y0 = std::min(e.ink_y0, y);
-                e.ink_x1 = std::max(e.ink_x1, x + 1);
-                e.ink_y1 = std::max(e.ink_y1, y + 1);
-            }
-        }
-        if (e.ink_x1 <= e.ink_x0) e.ink_x0 = e.ink_y0 = e.ink_x1 = e.ink_y1 = 0;
-        SDL_FreeSurface(rgba);
-        tit = im.text_cache.emplace(key, e).first;
-    }
-    TextEntry& e = tit->second;
-    e.last_used = frame_;
-    const int a = static_cast<int>(c.text_style.align);
-    const float col = static_cast<float>(a % 3) * 0.5f;  // 0 left, 0.5 centre, 1 right
-    const float row = static_cast<float>(a / 3) * 0.5f;  // 0 upper, 0.5 middle, 1 lower
-    const Vec2 size_px(static_cast<float>(e.width), static_cast<float>(e.height));
-    Vec2 min;
-    min.x = box.min.x + (box.max.x - box.min.x - size_px.x) * col;
-    min.y = box.max.y - size_px.y - (box.max.y - box.min.y - size_px.y) * row;
-    min = glm::floor(min);
-    QuadStyle s;
-    s.color = c.text_style.color;
-    draw_quad({min, min + size_px}, s, e.texture);
-    if (e.ink_x1 > e.ink_x0) {
-        const Vec2 ink0 = min + Vec2(static_cast<float>(e.ink_x0), static_cast<float>(e.ink_y0));
-        const Vec2 ink1 = min + Vec2(static_cast<float>(e.ink_x1), static_cast<float>(e.ink_y1));
-        drawn_labels_.push_back({c.text, {ink0, ink1}});
-    }
-}
-
 void Renderer::present(unsigned fbo) {
     Impl& im = *impl_;
     // The 3D image (resolved first when multisampled) scaled to the output.
@@ -1635,13 +1085,23 @@ Renderer::DrawnGeometry Renderer::drawn_geometry() const {
     if (!impl_) return g;
     const Impl& im = *impl_;
     g.view_proj = im.view_proj;
-    const MeshBatchData& data = im.batch.data();
+    // Of the static meshes, the faces the driver does not cull.
+    FaceCulling front;
+    front.on = true;
+    front.eye = im.view_eye;
     auto add = [&](const std::vector<DrawItem>& list) {
         for (const DrawItem& d : list) {
-            for (std::size_t i = d.range.first; i < d.range.first + d.range.count; ++i) {
-                const BatchVertex& v = data.vertices()[data.indices()[i]];
-                g.corners.push_back(v.position);
-                g.colours.push_back(v.color);
+            const MeshBatchData& data = d.baked ? im.static_world.vertices() : im.batch.data();
+            for (std::size_t i = d.range.first; i + 2 < d.range.first + d.range.count; i += 3) {
+                const BatchVertex* v[3];
+                for (std::size_t k = 0; k < 3; ++k)
+                    v[k] = &data.vertices()[data.indices()[i + k]];
+                if (d.baked && !faces_view(front, v[0]->position, v[1]->position, v[2]->position))
+                    continue;
+                for (const BatchVertex* c : v) {
+                    g.corners.push_back(c->position);
+                    g.colours.push_back(c->color);
+                }
             }
         }
     };

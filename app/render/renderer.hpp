@@ -152,6 +152,10 @@ public:
     // copy and UI, so call it for screenshots, not every frame).
     RgbaImage read_pixels();
     bool save_screenshot(const std::filesystem::path& png, std::string& error);
+    // The meshes kept in the static buffer, and how many times it was built
+    // (see static_world.hpp; for tests and benchmarks).
+    std::size_t static_mesh_count() const;
+    std::uint64_t static_builds() const;
     // Glyph images in the text cache (for tests of its eviction).
     std::size_t cached_text_count() const;
     // Each text drawn over the picture by the last frame (or read_pixels), in
@@ -216,6 +220,17 @@ private:
     bool draws_to_window() const;
     // The frame's cameras, settings, light, meshes, particles and minimaps.
     void scan_scene();
+    // Colour, emissive, texture and tiling of a MeshRenderer with its material.
+    struct MeshLook {
+        engine::Vec4 color;
+        engine::Vec3 emissive;
+        unsigned texture;
+        engine::Vec2 tiling;
+        bool transparent;
+    };
+    MeshLook look_of(const engine::MeshRenderer& mr);
+    // The static meshes followed, and their buffer rebuilt when they change.
+    void update_statics();
     // The visible MeshRenderers of `view` into the opaque and transparent lists.
     void gather_meshes(const MeshView& view, FrameStats& stats);
     // Leaves out of the gathered lists what the largest boxes among them hide.

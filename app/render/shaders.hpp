@@ -6,13 +6,15 @@
 
 namespace render::shaders {
 
-// Built in the same four variants as the fragment shader (SHADOWS and
-// TEXTURED defined after the version line): software GL pays for every
-// output of every vertex, so a variant only passes on what it uses.
-// Diffuse light is worked out per vertex (the fragment shader only picks
-// the side a pixel shows): software GL pays for every output of a vertex
-// shader at every triangle's set-up and every input of a fragment shader at
-// every pixel. Fog stays per pixel, as ground faces are hundreds of metres long.
+// Built in the same eight variants as the fragment shader (SHADOWS,
+// TEXTURED and TWO_SIDED defined after the version line): software GL pays
+// for every output of every vertex at every triangle's set-up and every input
+// of a fragment shader at every pixel, so a variant only passes on what it
+// uses. Diffuse light is worked out per vertex. Opaque meshes are drawn with
+// their back faces culled, so the side a pixel shows is known in the vertex
+// shader: their light and colour arrive as one or two smooth colours.
+// See-through meshes show both sides (TWO_SIDED): the fragment shader picks
+// the side. Fog stays per pixel, as ground faces are hundreds of metres long.
 inline constexpr const char* kMeshVertex = R"(
 // The batch's vertices, already in world space (see mesh_batch.hpp).
 layout(location = 0) in vec3 a_position;
@@ -24,26 +26,56 @@ uniform mat4 u_view_proj;
 uniform mat4 u_shadow_matrix;
 uniform vec3 u_light_dir;  // the direction light travels, world space, unit
 out vec3 v_world;
-out float v_diffuse;  // cosine of the light on the front face; the back face's is -v_diffuse
 #if TEXTURED
 out vec2 v_uv;
 #endif
 #if SHADOWS
 out vec4 v_shadow;
 #endif
+#if TWO_SIDED
+out float v_diffuse;  // cosine of the light on the front face; the back face's is -v_diffuse
 flat out vec4 v_color;
 flat out vec3 v_emissive;
+#else
+uniform vec3 u_light_color;  // colour * intensity; zero without a light
+uniform vec3 u_ambient;
+// The front face's colour lit by the ambient light (and its own glow, where
+// no texture comes between) and by the sun, which shadows may dim per pixel.
+out vec3 v_ambient_lit;
+#if SHADOWS
+out vec3 v_sun_lit;
+#endif
+#if TEXTURED
+flat out vec3 v_emissive;
+#endif
+#endif
 void main() {
     vec4 world = vec4(a_position, 1.0);
     v_world = a_position;
-    v_diffuse = dot(normalize(a_normal), -u_light_dir);
+    float diffuse = dot(normalize(a_normal), -u_light_dir);
 #if TEXTURED
     v_uv = a_uv;
 #endif
-    v_color = a_color;
-    v_emissive = a_emissive;
 #if SHADOWS
     v_shadow = u_shadow_matrix * world;
+#endif
+#if TWO_SIDED
+    v_diffuse = diffuse;
+    v_color = a_color;
+    v_emissive = a_emissive;
+#else
+    vec3 sun = a_color.rgb * u_light_color * max(diffuse, 0.0);
+    v_ambient_lit = a_color.rgb * u_ambient;
+#if SHADOWS
+    v_sun_lit = sun;
+#else
+    v_ambient_lit += sun;
+#endif
+#if TEXTURED
+    v_emissive = a_emissive;
+#else
+    v_ambient_lit += a_emissive;
+#endif
 #endif
     gl_Position = u_view_proj * world;
 }
@@ -51,18 +83,28 @@ void main() {
 
 inline constexpr const char* kMeshFragment = R"(
 in vec3 v_world;
-in float v_diffuse;
 #if TEXTURED
 in vec2 v_uv;
 #endif
 #if SHADOWS
 in vec4 v_shadow;
 #endif
+#if TWO_SIDED
+in float v_diffuse;
 flat in vec4 v_color;
 flat in vec3 v_emissive;
-uniform sampler2D u_texture;
 uniform vec3 u_light_color;  // colour * intensity; zero without a light
 uniform vec3 u_ambient;
+#else
+in vec3 v_ambient_lit;
+#if SHADOWS
+in vec3 v_sun_lit;
+#endif
+#if TEXTURED
+flat in vec3 v_emissive;
+#endif
+#endif
+uniform sampler2D u_texture;
 uniform vec3 u_camera_pos;
 uniform vec3 u_fog_color;
 uniform float u_fog_density2;  // density squared; zero without fog
@@ -85,6 +127,7 @@ float lit_fraction() {
 }
 
 void main() {
+#if TWO_SIDED
     vec4 base = v_color;
 #if TEXTURED
     base *= texture(u_texture, v_uv);
@@ -92,10 +135,24 @@ void main() {
     float diffuse = max(gl_FrontFacing ? v_diffuse : -v_diffuse, 0.0);
     vec3 light = u_ambient + u_light_color * (diffuse * lit_fraction());
     vec3 color = base.rgb * light + v_emissive;
+    float alpha = base.a;
+#else
+#if SHADOWS
+    vec3 color = v_ambient_lit + v_sun_lit * lit_fraction();
+#else
+    vec3 color = v_ambient_lit;
+#endif
+    float alpha = 1.0;  // opaque
+#if TEXTURED
+    vec4 texel = texture(u_texture, v_uv);
+    color = color * texel.rgb + v_emissive;
+    alpha = texel.a;
+#endif
+#endif
     // exp(-(distance * density)^2), from the squared distance: no square root.
     vec3 to_eye = v_world - u_camera_pos;
     color = mix(u_fog_color, color, exp(-dot(to_eye, to_eye) * u_fog_density2));
-    frag_color = vec4(color, base.a);
+    frag_color = vec4(color, alpha);
 }
 )";
 

@@ -146,6 +146,7 @@ void BM_GameplayFrame(benchmark::State& state) {
         return;
     }
     double bare_ms = 0.0, frame_ms = 0.0;
+    const std::uint64_t builds_before = g.renderer->static_builds();
     for (auto _ : state) {
         const double start = seconds_now();
         g.renderer->render();
@@ -196,6 +197,10 @@ void BM_GameplayFrame(benchmark::State& state) {
     state.counters["draw_calls"] = g.renderer->stats().draw_calls;
     state.counters["direct"] = g.renderer->stats().direct_to_window ? 1 : 0;
     state.counters["triangles"] = static_cast<double>(g.renderer->stats().triangles);
+    // The meshes placed once, and how often that buffer was rebuilt while timed.
+    state.counters["static_meshes"] = static_cast<double>(g.renderer->static_mesh_count());
+    state.counters["static_builds"] =
+        static_cast<double>(g.renderer->static_builds() - builds_before);
     if (!g.renderer->stats().had_camera) state.SkipWithError("the level has no active camera");
 }
 // What the minimap's marks (the route, the icons, the labels) add to the map's

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/render/display_settings.hpp"
@@ -185,6 +186,63 @@ TEST(Renderer, StreetSceneShowsSkyAboveGroundBelowAndBoxesOnTheirSides) {
         EXPECT_GT(dominated(img, 2, 0, kH / 4, kW / 2, kH), 200);
         EXPECT_LT(dominated(img, 2, kW / 2, kH / 4, kW, kH), 10);
     }
+}
+
+// The meshes standing still are drawn from a buffer placed once; the picture
+// follows them all the same when one moves, goes, or a new one comes, and a
+// mesh moving every frame never joins that buffer.
+TEST(Renderer, StaticMeshesShowWhereTheyAreNowWhenTheyMoveGoOrCome) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    s.build_street();
+    auto& red = s.box("Red", Vec3(6.0f, 1.5f, 5.0f), Vec3(3.0f), Vec4(0.9f, 0.05f, 0.05f, 1.0f));
+    auto& blue = s.box("Blue", Vec3(-6.0f, 1.5f, 5.0f), Vec3(3.0f), Vec4(0.05f, 0.1f, 0.9f, 1.0f));
+    const float blue_z[] = {4.0f, 5.0f};
+    int frames = 0;
+    // One frame, with the blue box driving to and fro: it moves every frame.
+    auto frame = [&] {
+        blue.transform().set_position(Vec3(-6.0f, 1.5f, blue_z[frames++ % 2]));
+        s.step();
+        return s.renderer->read_pixels();
+    };
+    auto red_left_right = [](const render::RgbaImage& img) {
+        return std::pair(dominated(img, 0, 0, 0, kW / 2, kH), dominated(img, 0, kW / 2, 0, kW, kH));
+    };
+    frame();
+    const render::RgbaImage settled = frame();
+    // The ground and the red box; the blue one streams.
+    EXPECT_EQ(s.renderer->static_mesh_count(), 2u);
+    const std::uint64_t builds = s.renderer->static_builds();
+    EXPECT_GT(red_left_right(settled).second, 200);
+    EXPECT_GT(dominated(settled, 2, 0, kH / 4, kW / 2, kH), 200);
+    frame();
+    EXPECT_EQ(s.renderer->static_builds(), builds) << "nothing static changed";
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool red_left, red_right;
+    };
+    const Step steps[] = {
+        {"the red box moved to the left",
+         [&] { red.transform().set_position(Vec3(-1.5f, 1.5f, 5.0f)); }, true, false},
+        {"a new red box on the right",
+         [&] { s.box("Red2", Vec3(6.0f, 1.5f, 5.0f), Vec3(3.0f), Vec4(0.9f, 0.05f, 0.05f, 1.0f)); },
+         true, true},
+        {"the moved red box destroyed", [&] { s.eng.destroy(red); }, false, true},
+    };
+    for (const Step& st : steps) {
+        st.change();
+        // Shown the frame it changes and the frames after, once baked again.
+        for (int i = 0; i < 3; ++i) {
+            const auto [left, right] = red_left_right(frame());
+            EXPECT_EQ(left > 100, st.red_left) << st.what << ", frame " << i << ": " << left;
+            EXPECT_EQ(right > 100, st.red_right) << st.what << ", frame " << i << ": " << right;
+        }
+    }
+    EXPECT_GT(s.renderer->static_builds(), builds);
+    // The ground and the new red box; the moved one streams until it goes.
+    EXPECT_EQ(s.renderer->static_mesh_count(), 2u);
 }
 
 // The sky is all that covers the pixels nothing stands in (the colour is not
