@@ -973,10 +973,11 @@ void Renderer::draw_minimaps(MeshLighting lighting) {
             }
             im.map_drawn[k] = 0;
         }
-        // The cheaper levels redraw a map every other frame: a map moves slowly
-        // on screen, and software GL pays for each view's vertices on the
-        // calling thread.
-        if (!q.shadows && im.map_drawn[k] != 0 && im.map_drawn[k] + 1 == frame_) {
+        // A map is redrawn every other frame: it moves slowly on screen (a new
+        // route or mark shows a frame later), and its view costs its vertices
+        // on the calling thread under software GL and a second pass over its
+        // pixels anywhere (about a tenth of a shadowed level's frame).
+        if (im.map_drawn[k] != 0 && im.map_drawn[k] + 1 == frame_) {
             show();
             continue;
         }

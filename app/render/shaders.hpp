@@ -117,12 +117,11 @@ float lit_fraction() {
 #else
     vec3 p = v_shadow.xyz / v_shadow.w;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    vec2 texel = 1.0 / vec2(textureSize(u_shadow_map, 0));
-    float sum = 0.0;
-    for (int x = -1; x <= 1; x += 2)
-        for (int y = -1; y <= 1; y += 2)
-            sum += texture(u_shadow_map, vec3(p.xy + vec2(x, y) * texel * 0.75, p.z - 0.0015));
-    return sum * 0.25;
+    // Two filtered taps across the diagonal: each compares a 2 x 2 texel
+    // square and blends, so the edge is soft over about three texels.
+    vec2 d = 0.75 / vec2(textureSize(u_shadow_map, 0));
+    float z = p.z - 0.0015;
+    return 0.5 * (texture(u_shadow_map, vec3(p.xy - d, z)) + texture(u_shadow_map, vec3(p.xy + d, z)));
 #endif
 }
 

@@ -845,6 +845,12 @@ protected:
     RenderScene s;
     engine::UiSystem ui{s.eng};
     MinimapStreet street = build_minimap_street(s);
+    // A frame in which the map is redrawn (every other one is): a change of its
+    // marks shows there.
+    void step_map() {
+        s.step();
+        if (s.renderer->stats().map_meshes == 0) s.step();
+    }
 };
 
 // A minimap over a red crate shows the crate from above in its HUD image,
@@ -865,8 +871,7 @@ TEST_F(RendererOnMinimapStreet, MinimapShowsTheViewFromAboveInItsImage) {
     EXPECT_GT(centre.r, 2.0f * centre.g);
     EXPECT_GT(rim.g, rim.r) << "grass around it";
 
-    // Levels without shadows redraw the map every other frame and show the
-    // last one in between.
+    // The map is redrawn every other frame, the last one shown in between.
     s.renderer->set_quality_level(2);
     int redrawn = 0;
     for (int i = 0; i < 4; ++i) {
@@ -881,9 +886,9 @@ TEST_F(RendererOnMinimapStreet, MinimapShowsTheViewFromAboveInItsImage) {
     EXPECT_EQ(s.renderer->stats().map_meshes, 0) << "a hidden view costs no map";
 }
 
-// The cheaper levels show the last frame's map every other frame; the
-// renderer's very first frame has no last one.
-TEST_F(RendererOnMinimapStreet, TheFirstFrameDrawsTheMapAtLevelsThatRedrawItEveryOtherFrame) {
+// Every other frame shows the last frame's map; the renderer's very first frame
+// has no last one.
+TEST_F(RendererOnMinimapStreet, TheRenderersVeryFirstFrameDrawsTheMap) {
     auto& [view, map] = street;
     map.view = &view;
     s.renderer->set_quality_level(2);
@@ -949,7 +954,7 @@ TEST_F(RendererOnMinimapStreet, TheRouteIsDrawnAlongTheStreetsItFollows) {
     map.marks.route = {Vec3(-5.0f, 0.0f, -8.0f), Vec3(-5.0f, 0.0f, 5.0f), Vec3(8.0f, 0.0f, 5.0f)};
     map.marks.route_colour = Vec4(0.0f, 0.0f, 1.0f, 1.0f);
     map.marks.route_width = 0.025f;  // 2 pixels; the streets are 12
-    s.step();
+    step_map();
     EXPECT_GT(s.renderer->stats().map_marks, 0u);
     const render::RgbaImage img = s.renderer->read_pixels();
     int line = 0, off_street = 0, north_south = 0, east_west = 0;
@@ -1034,16 +1039,16 @@ TEST_F(RendererOnMinimapStreet, ATargetOffTheMapShowsAsAnArrowAtItsEdge) {
         return n;
     };
     map.marks.marks = {target};
-    s.step();
+    step_map();
     EXPECT_EQ(blue_in(10, 5, 90, 85), 0) << "not pinned: nothing on the map";
 
     map.marks.marks[0].pin_to_edge = true;
-    s.step();
+    step_map();
     EXPECT_GT(blue_in(72, 35, 90, 55), 10) << "the arrow at the right edge, level with it";
     EXPECT_EQ(blue_in(10, 5, 70, 85), 0) << "nothing elsewhere";
 
     map.marks.marks[0].position = Vec3(-6.0f, 0.0f, 6.0f);  // on the map, up left
-    s.step();
+    step_map();
     const int x = map_pixel_x(-6.0f), y = map_pixel_row(6.0f);
     EXPECT_GT(blue_in(x - 3, y - 3, x + 4, y + 4), 20) << "the icon where the target is";
     EXPECT_EQ(blue_in(72, 5, 90, 85), 0) << "and no arrow at the edge";
