@@ -49,7 +49,11 @@ struct ColliderProxy {
     int child_index = -1;                       // index in the body's compound
     bool on_body_object = false;  // on the body's own object: `local` moves only with `center`
     btTransform local = btTransform::getIdentity();  // pose relative to the body
+    // The authored values it was built from (compared after authored writes).
     Vec4 shape_key{0.0f};
+    Vec3 center{0.0f};
+    float friction = 0.5f;
+    float bounciness = 0.0f;
     Vec3 scale{1.0f};
     std::uint64_t revision = 0;  // transform revision when last synced
     bool watching = false;       // a static collider: its transform is watched

@@ -80,7 +80,7 @@ std::uint64_t pair_key(std::uint32_t a, std::uint32_t b) {
 // World pose of a collider's shape: its object's pose moved by `center`.
 btTransform collider_pose(const ColliderProxy& p) {
     return pose_of(*p.transform) *
-           btTransform(btQuaternion::getIdentity(), to_bt(p.collider->center * p.scale));
+           btTransform(btQuaternion::getIdentity(), to_bt(p.center * p.scale));
 }
 
 // Whether the transforms from a body's collider up to the body (the body's own
@@ -384,6 +384,9 @@ void PhysicsWorld::build_collider(ColliderProxy& p, BodyProxy* owner) {
     p.built = true;
     p.trigger = c.is_trigger;
     p.shape_key = c.shape_key();
+    p.center = c.center;
+    p.friction = c.friction;
+    p.bounciness = c.bounciness;
     p.scale = t.lossy_scale();
     p.revision = t.revision();
     p.body = nullptr;
@@ -399,7 +402,7 @@ void PhysicsWorld::build_collider(ColliderProxy& p, BodyProxy* owner) {
     p.shape = c.make_shape(glm::abs(p.scale));
     if (!p.shape) return;
     const btTransform world =
-        pose_of(t) * btTransform(btQuaternion::getIdentity(), to_bt(c.center * p.scale));
+        pose_of(t) * btTransform(btQuaternion::getIdentity(), to_bt(c.center.get() * p.scale));
     if (owner && !p.trigger) {
         p.body = owner;
         p.local = pose_of(owner->rigidbody->transform()).inverse() * world;
@@ -584,6 +587,7 @@ void PhysicsWorld::apply_body_settings(BodyProxy& b, bool force) {
         body.setAngularFactor(ang);
         b.linear_factor = lin;
         b.angular_factor = ang;
+        if (!kinematic) body.activate(true);  // a sleeping body held by a freeze now falls
     }
 }
 
@@ -611,35 +615,46 @@ void PhysicsWorld::refresh() {
     dirty_ = false;  // teardown above only concerned what was just rebuilt
 }
 
-// Shapes, trigger flags and scales edited since the last step are rebuilt;
-// static colliders moved since then follow. Their transforms are read only in
-// a step after some watched transform moved (Transform::watch): most steps no
-// static collider has, and walking each one's parents was a good part of the
-// step's own cost.
+// Authored settings and static colliders' places changed since the last step
+// take effect. Both are looked at only when something changed: the settings
+// after an authored write anywhere (Authored), the static colliders' transforms
+// after some watched transform moved (Transform::watch). In most steps neither
+// happened, and reading every collider and body each step was a good part of
+// the step's own cost.
 void PhysicsWorld::check_changes() {
     const std::uint64_t moves = Transform::watched_moves();
-    const bool statics_moved = moves != seen_watched_moves_;
+    watched_moved_ = moves != seen_watched_moves_;
     seen_watched_moves_ = moves;
-    watched_moved_ = statics_moved;
-    // Every collider is read each step; fetch a few ahead so the reads of
-    // scattered components overlap instead of queueing.
-    constexpr std::size_t kAhead = 6;
-    const std::size_t n = colliders_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) {
-            const ColliderProxy& next = *colliders_[i + kAhead];
-            __builtin_prefetch(next.collider);
-            __builtin_prefetch(next.transform);
-        }
-        ColliderProxy& p = *colliders_[i];
+    const std::uint64_t writes = authored_writes();
+    const bool written = writes != seen_authored_writes_;
+    seen_authored_writes_ = writes;
+    if (written) rebuild_edited_colliders();
+    if (watched_moved_) follow_moved_statics();
+    refresh();
+    if (!written) return;
+    for (auto& b : bodies_)
+        apply_body_settings(*b, false);
+}
+
+// Colliders whose authored shape, trigger flag, centre or surface differ from
+// what they were built with are built again (their pairs stay open: the same
+// collider goes on touching, or is told it stopped).
+void PhysicsWorld::rebuild_edited_colliders() {
+    for (auto& up : colliders_) {
+        ColliderProxy& p = *up;
         if (!p.built) continue;
-        Collider& c = *p.collider;
-        if (c.shape_key() != p.shape_key || c.is_trigger != p.trigger) {
+        const Collider& c = *p.collider;
+        if (c.shape_key() != p.shape_key || c.is_trigger != p.trigger || c.center != p.center ||
+            c.friction != p.friction || c.bounciness != p.bounciness)
             teardown_collider(p);
-            continue;
-        }
-        if (p.body || !p.object || !statics_moved) continue;
-        // A static collider moved (or rescaled) from outside.
+    }
+}
+
+// Static colliders moved (or rescaled) from outside follow.
+void PhysicsWorld::follow_moved_statics() {
+    for (auto& up : colliders_) {
+        ColliderProxy& p = *up;
+        if (!p.built || p.body || !p.object) continue;
         const std::uint64_t rev = p.transform->revision();
         if (rev == p.revision) continue;
         p.revision = rev;
@@ -650,9 +665,6 @@ void PhysicsWorld::check_changes() {
         p.object->setWorldTransform(collider_pose(p));
         bt_->world.updateSingleAabb(p.object.get());
     }
-    refresh();
-    for (auto& b : bodies_)
-        apply_body_settings(*b, false);
 }
 
 // --- stepping ------------------------------------------------------------------

@@ -136,6 +136,8 @@ private:
     void collect_pairs();
     void dispatch();
     void check_changes();
+    void rebuild_edited_colliders();
+    void follow_moved_statics();
     detail::BodyProxy* owner_of(const Collider& c) const;
 
     Engine& engine_;
@@ -158,6 +160,7 @@ private:
     std::int64_t steps_ = 0;
     bool dirty_ = false;
     std::uint64_t seen_watched_moves_ = 0;
+    std::uint64_t seen_authored_writes_ = ~std::uint64_t{0};  // authored_writes() at the last step
     bool watched_moved_ = true;  // in this step: a watched transform moved since the last  //
                                  // Transform::watched_moves() at the last step
 };
