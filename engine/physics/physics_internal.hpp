@@ -123,7 +123,7 @@ inline btDefaultCollisionConstructionInfo collision_pool_sizes() {
 // more near pairs for the narrowphase (0.5, 2 and 4 were measured; 1 was best).
 inline constexpr btScalar kBroadphasePrediction = 1.0f;
 
-// Bullet's world with two per-step walks cut down to what can move:
+// Bullet's world with three per-step walks cut down to what can move:
 // - bounds are updated for awake rigid bodies and for plain collision objects
 //   added kinematic (triggers riding on a body). A static object's bounds are
 //   updated by whoever moves it (btCollisionWorld::updateSingleAabb); Bullet's
@@ -131,6 +131,10 @@ inline constexpr btScalar kBroadphasePrediction = 1.0f;
 // - the unconstrained motion is predicted for awake dynamic bodies only; a
 //   sleeping one has no velocity, and Bullet integrated each of the city's
 //   sleeping lamps every step for nothing.
+// - the kinematic bodies' poses are saved (for their velocities in the next
+//   step) from the world's list of moving bodies instead of all objects. Bullet
+//   walks all because a body could be made kinematic after it was added; here a
+//   body whose kind changes is always taken out and added again.
 class BulletWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -164,6 +168,14 @@ public:
             if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
             body->applyDamping(dt);
             body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+        }
+    }
+
+    void saveKinematicState(btScalar dt) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(dt);
         }
     }
 

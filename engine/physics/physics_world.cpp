@@ -49,6 +49,20 @@ struct PhysicsWorld::Touch {
     Vec3 velocity_b{0.0f};
 };
 
+// What collect_pairs made of one of Bullet's manifolds in the last step.
+// Bullet leaves a manifold between two objects at rest (asleep or static) as it
+// is, so while both stay at rest with the same velocities going into the step
+// (a body put to sleep has its last small velocity cleared a step later), the
+// manifold gives the same touch again.
+struct PhysicsWorld::ManifoldMemo {
+    const btPersistentManifold* manifold = nullptr;
+    const btCollisionObject* a = nullptr;
+    const btCollisionObject* b = nullptr;
+    bool at_rest = false;
+    std::int32_t touch = -1;  // index into that step's touches, or none
+    btVector3 velocities[4];  // linear and angular going into that step, a's then b's
+};
+
 namespace {
 enum class EventKind { TriggerEnter, TriggerStay, TriggerExit, ContactStart, ContactEnd };
 }  // namespace
@@ -288,6 +302,7 @@ void PhysicsWorld::body_disabled(Rigidbody& b) {
     for (ColliderProxy* c : members)
         teardown_collider(*c);
     if (p->in_world) bt_->world.removeRigidBody(p->body.get());
+    ++layout_revision_;
     watch_while_asleep(*p, false);
     b.world_ = nullptr;
     b.proxy_ = nullptr;
@@ -342,6 +357,7 @@ BodyProxy* PhysicsWorld::owner_of(const Collider& c) const {
 }
 
 void PhysicsWorld::teardown_collider(ColliderProxy& p) {
+    ++layout_revision_;
     if (p.watching) {
         p.transform->watch(-1);
         p.watching = false;
@@ -379,6 +395,7 @@ void PhysicsWorld::teardown_collider(ColliderProxy& p) {
 }
 
 void PhysicsWorld::build_collider(ColliderProxy& p, BodyProxy* owner) {
+    ++layout_revision_;
     Collider& c = *p.collider;
     Transform& t = c.transform();
     p.built = true;
@@ -447,6 +464,7 @@ void PhysicsWorld::build_collider(ColliderProxy& p, BodyProxy* owner) {
 }
 
 void PhysicsWorld::rebuild_body(BodyProxy& b) {
+    ++layout_revision_;
     Rigidbody& rb = *b.rigidbody;
     if (b.in_world) {
         bt_->world.removeRigidBody(b.body.get());
@@ -527,6 +545,7 @@ void PhysicsWorld::apply_body_settings(BodyProxy& b, bool force) {
     const btVector3 ang(rb.freeze_rotation_x ? 0 : 1, rb.freeze_rotation_y ? 0 : 1,
                         rb.freeze_rotation_z ? 0 : 1);
     if (force || kinematic != b.kinematic || mass != b.mass) {
+        ++layout_revision_;
         const bool was_in = b.in_world;
         if (was_in) bt_->world.removeRigidBody(&body);
         int flags = body.getCollisionFlags();
@@ -818,64 +837,120 @@ void PhysicsWorld::fixed_step(float dt) {
 
 // --- events --------------------------------------------------------------------
 
-void PhysicsWorld::collect_pairs() {
-    touches_.clear();
-    auto resolve = [](const btCollisionObject* o, int index) -> ColliderProxy* {
-        if (o->getUserIndex() == detail::kUserCollider)
-            return static_cast<ColliderProxy*>(o->getUserPointer());
-        if (o->getUserIndex() == detail::kUserBody) {
-            auto* b = static_cast<BodyProxy*>(o->getUserPointer());
-            if (index >= 0 && static_cast<std::size_t>(index) < b->children.size())
-                return b->children[static_cast<std::size_t>(index)];
-            if (b->children.size() == 1) return b->children[0];
-        }
-        return nullptr;
-    };
-    // Velocities from before the solver acted: what the contact was made with.
-    auto velocity_at = [](const btCollisionObject* o, const btVector3& point) {
-        if (o->getUserIndex() != detail::kUserBody) return Vec3(0.0f);
+namespace {
+
+ColliderProxy* collider_at(const btCollisionObject* o, int index) {
+    if (o->getUserIndex() == detail::kUserCollider)
+        return static_cast<ColliderProxy*>(o->getUserPointer());
+    if (o->getUserIndex() == detail::kUserBody) {
+        auto* b = static_cast<BodyProxy*>(o->getUserPointer());
+        if (index >= 0 && static_cast<std::size_t>(index) < b->children.size())
+            return b->children[static_cast<std::size_t>(index)];
+        if (b->children.size() == 1) return b->children[0];
+    }
+    return nullptr;
+}
+
+// Velocities from before the solver acted: what the contact was made with.
+Vec3 velocity_at(const btCollisionObject* o, const btVector3& point) {
+    if (o->getUserIndex() != detail::kUserBody) return Vec3(0.0f);
+    const auto* b = static_cast<const BodyProxy*>(o->getUserPointer());
+    const btVector3 r = point - b->body->getCenterOfMassPosition();
+    return from_bt(b->velocity_before + b->angular_before.cross(r));
+}
+
+void velocities_into(const btCollisionObject* o, btVector3* out) {
+    if (o->getUserIndex() == detail::kUserBody) {
         const auto* b = static_cast<const BodyProxy*>(o->getUserPointer());
-        const btVector3 r = point - b->body->getCenterOfMassPosition();
-        return from_bt(b->velocity_before + b->angular_before.cross(r));
-    };
+        out[0] = b->velocity_before;
+        out[1] = b->angular_before;
+    } else {
+        out[0] = out[1] = btVector3(0, 0, 0);
+    }
+}
+
+// Neither object moves or is moved in this step: both asleep or static, both
+// solid (a trigger pair's bounds are checked each step).
+bool at_rest(const btCollisionObject* a, const btCollisionObject* b) {
+    return !a->isActive() && !b->isActive() && a->hasContactResponse() && b->hasContactResponse();
+}
+
+}  // namespace
+
+// The touch one manifold stands for, false when it stands for none.
+bool PhysicsWorld::touch_of(const btPersistentManifold& m, Touch& touch) const {
+    const int count = m.getNumContacts();
+    if (count == 0) return false;
+    int best = 0;
+    for (int j = 1; j < count; ++j) {
+        if (m.getContactPoint(j).getDistance() < m.getContactPoint(best).getDistance()) best = j;
+    }
+    const btManifoldPoint& pt = m.getContactPoint(best);
+    ColliderProxy* a = collider_at(m.getBody0(), pt.m_index0);
+    ColliderProxy* b = collider_at(m.getBody1(), pt.m_index1);
+    if (!a || !b || a == b) return false;
+    if (a->body && a->body == b->body) return false;  // a body never meets itself
+    const bool trigger = a->trigger || b->trigger;
+    if (trigger && pt.getDistance() > 0.0f) return false;  // near, but not overlapping
+    // The pair cache drops separated pairs lazily and a stale manifold can
+    // keep an old point: overlapping shapes have overlapping bounds.
+    if (trigger && !bounds_overlap(*m.getBody0(), *m.getBody1())) return false;
+    touch.key = pair_key(a->id, b->id);
+    touch.trigger = trigger;
+    touch.point = from_bt(pt.getPositionWorldOnB());
+    Vec3 normal = from_bt(pt.m_normalWorldOnB);
+    Vec3 va = velocity_at(m.getBody0(), pt.getPositionWorldOnA());
+    Vec3 vb = velocity_at(m.getBody1(), pt.getPositionWorldOnB());
+    if (a->id > b->id) {
+        std::swap(a, b);
+        std::swap(va, vb);
+        normal = -normal;
+    }
+    touch.a = a;
+    touch.b = b;
+    touch.normal_on_b = normal;
+    touch.velocity_a = va;
+    touch.velocity_b = vb;
+    return true;
+}
+
+void PhysicsWorld::collect_pairs() {
+    std::swap(touches_, last_touches_);
+    touches_.clear();
+    const bool memo_holds = memo_layout_ == layout_revision_ && !watched_moved_;
+    memo_layout_ = layout_revision_;
     btCollisionDispatcher& d = bt_->dispatcher;
     const int n = d.getNumManifolds();
+    manifold_memo_.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
-        const int count = m->getNumContacts();
-        if (count == 0) continue;
-        int best = 0;
-        for (int j = 1; j < count; ++j) {
-            if (m->getContactPoint(j).getDistance() < m->getContactPoint(best).getDistance())
-                best = j;
+        ManifoldMemo& memo = manifold_memo_[static_cast<std::size_t>(i)];
+        const btCollisionObject* oa = m->getBody0();
+        const btCollisionObject* ob = m->getBody1();
+        btVector3 velocities[4];
+        const bool resting = at_rest(oa, ob);
+        if (resting) {
+            velocities_into(oa, velocities);
+            velocities_into(ob, velocities + 2);
         }
-        const btManifoldPoint& pt = m->getContactPoint(best);
-        ColliderProxy* a = resolve(m->getBody0(), pt.m_index0);
-        ColliderProxy* b = resolve(m->getBody1(), pt.m_index1);
-        if (!a || !b || a == b) continue;
-        if (a->body && a->body == b->body) continue;  // a body never meets itself
-        const bool trigger = a->trigger || b->trigger;
-        if (trigger && pt.getDistance() > 0.0f) continue;  // near, but not overlapping
-        // The pair cache drops separated pairs lazily and a stale manifold can
-        // keep an old point: overlapping shapes have overlapping bounds.
-        if (trigger && !bounds_overlap(*m->getBody0(), *m->getBody1())) continue;
+        if (memo_holds && resting && memo.at_rest && memo.manifold == m && memo.a == oa &&
+            memo.b == ob && std::equal(velocities, velocities + 4, memo.velocities)) {
+            if (memo.touch >= 0) {
+                const Touch again = last_touches_[static_cast<std::size_t>(memo.touch)];
+                memo.touch = static_cast<std::int32_t>(touches_.size());
+                touches_.push_back(again);
+            }
+            continue;
+        }
+        memo.manifold = m;
+        memo.a = oa;
+        memo.b = ob;
+        memo.at_rest = resting;
+        if (resting) std::copy(velocities, velocities + 4, memo.velocities);
         Touch touch;
-        touch.key = pair_key(a->id, b->id);
-        touch.trigger = trigger;
-        touch.point = from_bt(pt.getPositionWorldOnB());
-        Vec3 normal = from_bt(pt.m_normalWorldOnB);
-        Vec3 va = velocity_at(m->getBody0(), pt.getPositionWorldOnA());
-        Vec3 vb = velocity_at(m->getBody1(), pt.getPositionWorldOnB());
-        if (a->id > b->id) {
-            std::swap(a, b);
-            std::swap(va, vb);
-            normal = -normal;
-        }
-        touch.a = a;
-        touch.b = b;
-        touch.normal_on_b = normal;
-        touch.velocity_a = va;
-        touch.velocity_b = vb;
+        memo.touch = -1;
+        if (!touch_of(*m, touch)) continue;
+        memo.touch = static_cast<std::int32_t>(touches_.size());
         touches_.push_back(touch);
     }
     // Manifolds keep their order from step to step unless some were made or

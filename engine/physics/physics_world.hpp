@@ -32,6 +32,7 @@ class btDiscreteDynamicsWorld;
 class btRigidBody;
 class btCollisionObject;
 class btActionInterface;
+class btPersistentManifold;
 
 namespace engine {
 
@@ -124,6 +125,7 @@ public:
 private:
     struct Pair;
     struct Touch;
+    struct ManifoldMemo;
     struct Event;
     void build_collider(detail::ColliderProxy& p, detail::BodyProxy* owner);
     void teardown_collider(detail::ColliderProxy& p);
@@ -134,6 +136,7 @@ private:
     void record_revisions(detail::BodyProxy& b);
     void watch_while_asleep(detail::BodyProxy& b, bool asleep);
     void collect_pairs();
+    bool touch_of(const btPersistentManifold& m, Touch& touch) const;
     void dispatch();
     void check_changes();
     void rebuild_edited_colliders();
@@ -151,6 +154,13 @@ private:
     // the last step's in that order, and the indices of its first touch of each
     // key in key order (sorted again only when the keys changed).
     std::vector<Touch> touches_;
+    // The last step's touches and what each manifold gave then: a manifold
+    // between two objects at rest gives the same again while no Bullet object
+    // was added, removed or rebuilt (layout_revision_) and no watched one moved.
+    std::vector<Touch> last_touches_;
+    std::vector<ManifoldMemo> manifold_memo_;
+    std::uint64_t layout_revision_ = 0;
+    std::uint64_t memo_layout_ = ~std::uint64_t{0};
     std::vector<std::uint64_t> touch_keys_;
     std::vector<std::uint32_t> touch_order_;
     std::vector<Pair> spare_pairs_;  // the last step's pairs' storage, reused
