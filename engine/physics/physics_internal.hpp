@@ -131,6 +131,10 @@ inline constexpr btScalar kBroadphasePrediction = 1.0f;
 // - the unconstrained motion is predicted for awake dynamic bodies only; a
 //   sleeping one has no velocity, and Bullet integrated each of the city's
 //   sleeping lamps every step for nothing.
+// - simulation islands are made of the dynamic bodies alone (bullet_islands.cpp).
+//   Bullet numbers every collision object, the city's hundreds of static ones
+//   included, and sorts and walks them all twice a step, though a static or
+//   kinematic object is never part of an island.
 // - the kinematic bodies' poses are saved (for their velocities in the next
 //   step) from the world's list of moving bodies instead of all objects. Bullet
 //   walks all because a body could be made kinematic after it was added; here a
@@ -171,6 +175,9 @@ public:
         }
     }
 
+    void calculateSimulationIslands() override;
+    void solveConstraints(btContactSolverInfo& info) override;
+
     void saveKinematicState(btScalar dt) override {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
@@ -180,7 +187,21 @@ public:
     }
 
 private:
+    void wake_or_sleep_islands();
+    void solve_islands(btContactSolverInfo& info);
+
     std::vector<btCollisionObject*> movers_;
+    // This step's islands: the dynamic bodies (each one's island tag is its
+    // index here until the islands are known, then its island's), their union
+    // find parents, and the bodies in island order with each island's start.
+    std::vector<btRigidBody*> island_bodies_;
+    std::vector<int> island_parent_;
+    std::vector<btCollisionObject*> island_members_;
+    std::vector<int> island_starts_;
+    std::vector<btPersistentManifold*> island_manifolds_;
+    std::vector<btCollisionObject*> batch_bodies_;  // what goes to the solver next
+    std::vector<btPersistentManifold*> batch_manifolds_;
+    bool bullet_islands_ = false;  // constraints in the world: Bullet's own islands this step
 };
 
 // The narrowphase for one broadphase pair. A pair with a trigger in it pushes

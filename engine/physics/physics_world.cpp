@@ -50,17 +50,15 @@ struct PhysicsWorld::Touch {
 };
 
 // What collect_pairs made of one of Bullet's manifolds in the last step.
-// Bullet leaves a manifold between two objects at rest (asleep or static) as it
-// is, so while both stay at rest with the same velocities going into the step
-// (a body put to sleep has its last small velocity cleared a step later), the
-// manifold gives the same touch again.
+// Bullet leaves a manifold between two objects at rest (asleep or static, with
+// no velocity) as it is, so while both stay at rest it gives the same touch
+// again.
 struct PhysicsWorld::ManifoldMemo {
     const btPersistentManifold* manifold = nullptr;
     const btCollisionObject* a = nullptr;
     const btCollisionObject* b = nullptr;
     bool at_rest = false;
     std::int32_t touch = -1;  // index into that step's touches, or none
-    btVector3 velocities[4];  // linear and angular going into that step, a's then b's
 };
 
 namespace {
@@ -859,20 +857,15 @@ Vec3 velocity_at(const btCollisionObject* o, const btVector3& point) {
     return from_bt(b->velocity_before + b->angular_before.cross(r));
 }
 
-void velocities_into(const btCollisionObject* o, btVector3* out) {
-    if (o->getUserIndex() == detail::kUserBody) {
-        const auto* b = static_cast<const BodyProxy*>(o->getUserPointer());
-        out[0] = b->velocity_before;
-        out[1] = b->angular_before;
-    } else {
-        out[0] = out[1] = btVector3(0, 0, 0);
-    }
-}
-
-// Neither object moves or is moved in this step: both asleep or static, both
-// solid (a trigger pair's bounds are checked each step).
-bool at_rest(const btCollisionObject* a, const btCollisionObject* b) {
-    return !a->isActive() && !b->isActive() && a->hasContactResponse() && b->hasContactResponse();
+// Neither object moves or is moved in this step: both solid (a trigger pair's
+// bounds are checked each step), asleep or static, and a body went into the
+// step without velocity (one put to sleep has its last small velocity cleared
+// a step later; a touch holds the velocities).
+bool still(const btCollisionObject* o) {
+    if (o->isActive() || !o->hasContactResponse()) return false;
+    if (o->getUserIndex() != detail::kUserBody) return true;
+    const auto* b = static_cast<const BodyProxy*>(o->getUserPointer());
+    return b->velocity_before.isZero() && b->angular_before.isZero();
 }
 
 }  // namespace
@@ -927,18 +920,12 @@ void PhysicsWorld::collect_pairs() {
         ManifoldMemo& memo = manifold_memo_[static_cast<std::size_t>(i)];
         const btCollisionObject* oa = m->getBody0();
         const btCollisionObject* ob = m->getBody1();
-        btVector3 velocities[4];
-        const bool resting = at_rest(oa, ob);
-        if (resting) {
-            velocities_into(oa, velocities);
-            velocities_into(ob, velocities + 2);
-        }
+        const bool resting = still(oa) && still(ob);
         if (memo_holds && resting && memo.at_rest && memo.manifold == m && memo.a == oa &&
-            memo.b == ob && std::equal(velocities, velocities + 4, memo.velocities)) {
+            memo.b == ob) {
             if (memo.touch >= 0) {
-                const Touch again = last_touches_[static_cast<std::size_t>(memo.touch)];
-                memo.touch = static_cast<std::int32_t>(touches_.size());
-                touches_.push_back(again);
+                touches_.push_back(last_touches_[static_cast<std::size_t>(memo.touch)]);
+                memo.touch = static_cast<std::int32_t>(touches_.size() - 1);
             }
             continue;
         }
@@ -946,7 +933,6 @@ void PhysicsWorld::collect_pairs() {
         memo.a = oa;
         memo.b = ob;
         memo.at_rest = resting;
-        if (resting) std::copy(velocities, velocities + 4, memo.velocities);
         Touch touch;
         memo.touch = -1;
         if (!touch_of(*m, touch)) continue;
