@@ -196,6 +196,41 @@ TEST(PairBookkeeping, APairKeptWhileOthersComeAndGoIsToldOnce) {
     EXPECT_EQ(fx.count("enter:Home/Parked"), 1u);
 }
 
+// Two crates stacked on the floor are one island: they fall asleep together,
+// and a kinematic body nudging the top one wakes the one below as well, while
+// a crate standing apart sleeps on.
+TEST(SleepingBody, AStackWakesTogetherAndALoneCrateSleepsOn) {
+    PhysicsFixture fx;
+    GameObject& floor = fx.object("Floor", Vec3(0.0f, -0.5f, 0.0f));
+    floor.add_component<BoxCollider>().size = Vec3(40.0f, 1.0f, 40.0f);
+    auto crate = [&](const char* name, Vec3 at) -> Rigidbody& {
+        GameObject& o = fx.object(name, at);
+        auto& rb = o.add_component<Rigidbody>();
+        o.add_component<BoxCollider>();
+        return rb;
+    };
+    Rigidbody& bottom = crate("Bottom", Vec3(0.0f, 0.5f, 0.0f));
+    Rigidbody& top = crate("Top", Vec3(0.0f, 1.5f, 0.0f));
+    Rigidbody& apart = crate("Apart", Vec3(8.0f, 0.5f, 0.0f));
+    GameObject& pusher = fx.object("Pusher", Vec3(-3.0f, 1.5f, 0.0f));
+    pusher.add_component<Rigidbody>().is_kinematic = true;
+    pusher.add_component<BoxCollider>().size = Vec3(1.0f, 0.5f, 1.0f);
+    fx.step(200);  // 4 s
+    ASSERT_TRUE(bottom.is_sleeping());
+    ASSERT_TRUE(top.is_sleeping());
+    ASSERT_TRUE(apart.is_sleeping());
+    bool bottom_woke = false;
+    for (int k = 1; k <= 50; ++k) {  // 0.05 m a step: meets the top crate at about k = 40
+        pusher.transform().set_position(Vec3(-3.0f + 0.05f * static_cast<float>(k), 1.5f, 0.0f));
+        fx.step();
+        bottom_woke = bottom_woke || !bottom.is_sleeping();
+    }
+    EXPECT_FALSE(top.is_sleeping());
+    EXPECT_TRUE(bottom_woke);
+    EXPECT_TRUE(apart.is_sleeping());
+    EXPECT_GT(top.transform().position().x, 0.05f) << "pushed along";
+}
+
 // A crate at rest on the floor keeps its contact (told started once, never
 // ended) through steps in which neither moves, while a ball bounces nearby
 // (Bullet's manifolds come and go and change places around it); whatever
