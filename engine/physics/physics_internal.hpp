@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/game_object.hpp"
@@ -204,6 +205,22 @@ private:
     bool bullet_islands_ = false;  // constraints in the world: Bullet's own islands this step
 };
 
+// Whether two boxes (half extents `ha`, `hb`, placed at `a`, `b`) overlap,
+// touching included: no separating axis among their faces' normals and the
+// nine crossings of their edges.
+bool boxes_overlap(const btTransform& a, const btVector3& ha, const btTransform& b,
+                   const btVector3& hb);
+
+// The dispatcher, with the step's overlaps of box triggers: a trigger with
+// another box is decided by boxes_overlap, which is all a trigger needs,
+// instead of by Bullet's box-box contact generation (the traffic sensors
+// against the city's kerbs and walls, every step).
+class Dispatcher final : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> box_trigger_overlaps;
+};
+
 // The narrowphase for one broadphase pair. A pair with a trigger in it pushes
 // nothing and is told only while the two bounds overlap, so while they do not
 // its shapes are not tested (the broadphase's boxes reach ahead of a moving
@@ -213,15 +230,27 @@ inline void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatc
                           const btDispatcherInfo& info) {
     const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    if ((!a->hasContactResponse() || !b->hasContactResponse()) &&
-        !TestAabbAgainstAabb2(pair.m_pProxy0->m_aabbMin, pair.m_pProxy0->m_aabbMax,
-                              pair.m_pProxy1->m_aabbMin, pair.m_pProxy1->m_aabbMax)) {
+    const bool trigger = !a->hasContactResponse() || !b->hasContactResponse();
+    const bool boxes = a->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+                       b->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
+    if (trigger &&
+        (boxes || !TestAabbAgainstAabb2(pair.m_pProxy0->m_aabbMin, pair.m_pProxy0->m_aabbMax,
+                                        pair.m_pProxy1->m_aabbMin, pair.m_pProxy1->m_aabbMax))) {
         if (pair.m_algorithm) {
             btManifoldArray manifolds;
             pair.m_algorithm->getAllContactManifolds(manifolds);
             for (int i = 0; i < manifolds.size(); ++i)
                 if (manifolds[i]->getNumContacts() > 0) manifolds[i]->clearManifold();
         }
+        if (!boxes || !dispatcher.needsCollision(a, b) ||
+            !TestAabbAgainstAabb2(pair.m_pProxy0->m_aabbMin, pair.m_pProxy0->m_aabbMax,
+                                  pair.m_pProxy1->m_aabbMin, pair.m_pProxy1->m_aabbMax))
+            return;
+        const auto& box_a = static_cast<const btBoxShape&>(*a->getCollisionShape());
+        const auto& box_b = static_cast<const btBoxShape&>(*b->getCollisionShape());
+        if (boxes_overlap(a->getWorldTransform(), box_a.getHalfExtentsWithMargin(),
+                          b->getWorldTransform(), box_b.getHalfExtentsWithMargin()))
+            static_cast<Dispatcher&>(dispatcher).box_trigger_overlaps.emplace_back(a, b);
         return;
     }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
@@ -233,7 +262,7 @@ struct PhysicsInternals {
         dispatcher.setNearCallback(near_callback);
     }
     btDefaultCollisionConfiguration config{collision_pool_sizes()};
-    btCollisionDispatcher dispatcher{&config};
+    Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     BulletWorld world{&dispatcher, &broadphase, &solver, &config};

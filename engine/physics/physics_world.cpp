@@ -819,6 +819,7 @@ void PhysicsWorld::watch_while_asleep(BodyProxy& b, bool asleep) {
 void PhysicsWorld::fixed_step(float dt) {
     check_changes();
     sync_in(dt);
+    bt_->dispatcher.box_trigger_overlaps.clear();
     bt_->world.stepSimulation(dt, 0, dt);
     ++steps_;
     sync_out();
@@ -937,6 +938,18 @@ void PhysicsWorld::collect_pairs() {
         memo.touch = -1;
         if (!touch_of(*m, touch)) continue;
         memo.touch = static_cast<std::int32_t>(touches_.size());
+        touches_.push_back(touch);
+    }
+    for (const auto& [oa, ob] : bt_->dispatcher.box_trigger_overlaps) {
+        ColliderProxy* a = collider_at(oa, -1);
+        ColliderProxy* b = collider_at(ob, -1);
+        if (!a || !b || a == b || (a->body && a->body == b->body)) continue;
+        if (a->id > b->id) std::swap(a, b);
+        Touch touch;  // a trigger is told no point, normal or velocity
+        touch.key = pair_key(a->id, b->id);
+        touch.trigger = true;
+        touch.a = a;
+        touch.b = b;
         touches_.push_back(touch);
     }
     // Manifolds keep their order from step to step unless some were made or
@@ -1130,6 +1143,43 @@ RaycastHit hit_on(const btCollisionObject* o, int child) {
 
 }  // namespace
 namespace detail {
+
+bool boxes_overlap(const btTransform& a, const btVector3& ha, const btTransform& b,
+                   const btVector3& hb) {
+    // In a's frame: r[i][j] is a's axis i against b's axis j, t the centres' offset.
+    constexpr btScalar kParallel = 1e-6f;  // keeps the crossings of parallel edges sound
+    btScalar r[3][3];
+    btScalar abs_r[3][3];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            r[i][j] = a.getBasis().getColumn(i).dot(b.getBasis().getColumn(j));
+            abs_r[i][j] = std::abs(r[i][j]) + kParallel;
+        }
+    }
+    const btVector3 d = b.getOrigin() - a.getOrigin();
+    const btScalar t[3] = {d.dot(a.getBasis().getColumn(0)), d.dot(a.getBasis().getColumn(1)),
+                           d.dot(a.getBasis().getColumn(2))};
+    for (int i = 0; i < 3; ++i) {
+        const btScalar rb = hb[0] * abs_r[i][0] + hb[1] * abs_r[i][1] + hb[2] * abs_r[i][2];
+        if (std::abs(t[i]) > ha[i] + rb) return false;
+    }
+    for (int j = 0; j < 3; ++j) {
+        const btScalar ra = ha[0] * abs_r[0][j] + ha[1] * abs_r[1][j] + ha[2] * abs_r[2][j];
+        if (std::abs(t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j]) > ra + hb[j]) return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3;
+        const int i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3;
+            const int j2 = (j + 2) % 3;
+            const btScalar ra = ha[i1] * abs_r[i2][j] + ha[i2] * abs_r[i1][j];
+            const btScalar rb = hb[j1] * abs_r[i][j2] + hb[j2] * abs_r[i][j1];
+            if (std::abs(t[i2] * r[i1][j] - t[i1] * r[i2][j]) > ra + rb) return false;
+        }
+    }
+    return true;
+}
 
 bool ray_meets_box(const btBoxShape& box, const btTransform& pose, const btVector3& from,
                    const btVector3& to, btScalar& fraction, btVector3& normal) {
