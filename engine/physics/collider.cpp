@@ -52,28 +52,28 @@ void Collider::on_disable() {
 }
 
 void Collider::fields(Fields& f) {
-    f("is_trigger", is_trigger);
-    f("center", center);
-    f("friction", friction);
-    f("bounciness", bounciness);
+    reflect(f, "is_trigger", is_trigger);
+    reflect(f, "center", center);
+    reflect(f, "friction", friction);
+    reflect(f, "bounciness", bounciness);
 }
 
 // --- box -----------------------------------------------------------------------
 
 std::string BoxCollider::shape_problem() const {
-    if (!positive(size.x) || !positive(size.y) || !positive(size.z))
-        return "size must be positive on every axis, got (" + num(size.x) + ", " + num(size.y) +
-               ", " + num(size.z) + ")";
+    if (!positive(size->x) || !positive(size->y) || !positive(size->z))
+        return "size must be positive on every axis, got (" + num(size->x) + ", " + num(size->y) +
+               ", " + num(size->z) + ")";
     return {};
 }
 
 std::unique_ptr<btCollisionShape> BoxCollider::make_shape(Vec3 scale) const {
-    return std::make_unique<btBoxShape>(to_bt(size * scale * 0.5f));
+    return std::make_unique<btBoxShape>(to_bt(size.get() * scale * 0.5f));
 }
 
 void BoxCollider::fields(Fields& f) {
     Collider::fields(f);
-    f("size", size);
+    reflect(f, "size", size);
 }
 
 // --- sphere --------------------------------------------------------------------
@@ -89,7 +89,7 @@ std::unique_ptr<btCollisionShape> SphereCollider::make_shape(Vec3 scale) const {
 
 void SphereCollider::fields(Fields& f) {
     Collider::fields(f);
-    f("radius", radius);
+    reflect(f, "radius", radius);
 }
 
 // --- capsule -------------------------------------------------------------------
@@ -121,9 +121,9 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::make_shape(Vec3 scale) const 
 
 void CapsuleCollider::fields(Fields& f) {
     Collider::fields(f);
-    f("radius", radius);
-    f("height", height);
-    f("direction", direction);
+    reflect(f, "radius", radius);
+    reflect(f, "height", height);
+    reflect(f, "direction", direction);
 }
 
 // --- dome --------------------------------------------------------------------
@@ -154,7 +154,7 @@ std::unique_ptr<btCollisionShape> DomeCollider::make_shape(Vec3 scale) const {
 
 void DomeCollider::fields(Fields& f) {
     Collider::fields(f);
-    f("radius", radius);
+    reflect(f, "radius", radius);
 }
 
 // --- plane ---------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/math/math.hpp"
+#include "engine/physics/authored.hpp"
 
 class btCollisionShape;
 
@@ -22,10 +23,10 @@ struct ColliderProxy;
 class Collider : public Component {
 public:
     // Authored; changes take effect at the next physics step.
-    bool is_trigger = false;
-    Vec3 center{0.0f};        // local offset of the shape, in the object's frame
-    float friction = 0.5f;    // Coulomb coefficient
-    float bounciness = 0.0f;  // restitution, 0 .. 1
+    Authored<bool> is_trigger = false;
+    Authored<Vec3> center = Vec3(0.0f);  // local offset of the shape, in the object's frame
+    Authored<float> friction = 0.5f;     // Coulomb coefficient
+    Authored<float> bounciness = 0.0f;   // restitution, 0 .. 1
 
     ~Collider() override;
 
@@ -58,30 +59,30 @@ private:
 class BoxCollider : public Collider {
 public:
     std::string shape_problem() const override;
-    Vec3 size{1.0f};  // full extents, metres
+    Authored<Vec3> size = Vec3(1.0f);  // full extents, metres
     std::unique_ptr<btCollisionShape> make_shape(Vec3 scale) const override;
-    Vec4 shape_key() const override { return Vec4(size, 0.0f); }
+    Vec4 shape_key() const override { return Vec4(size.get(), 0.0f); }
     void fields(Fields& f) override;
 };
 
 class SphereCollider : public Collider {
 public:
     std::string shape_problem() const override;
-    float radius = 0.5f;
+    Authored<float> radius = 0.5f;
     std::unique_ptr<btCollisionShape> make_shape(Vec3 scale) const override;
-    Vec4 shape_key() const override { return Vec4(radius, 0.0f, 0.0f, 1.0f); }
+    Vec4 shape_key() const override { return Vec4(radius.get(), 0.0f, 0.0f, 1.0f); }
     void fields(Fields& f) override;
 };
 
 class CapsuleCollider : public Collider {
 public:
     std::string shape_problem() const override;
-    float radius = 0.5f;
-    float height = 2.0f;  // end to end, caps included
-    int direction = 1;    // axis: 0 = X, 1 = Y, 2 = Z
+    Authored<float> radius = 0.5f;
+    Authored<float> height = 2.0f;  // end to end, caps included
+    Authored<int> direction = 1;    // axis: 0 = X, 1 = Y, 2 = Z
     std::unique_ptr<btCollisionShape> make_shape(Vec3 scale) const override;
     Vec4 shape_key() const override {
-        return Vec4(radius, height, static_cast<float>(direction), 2.0f);
+        return Vec4(radius.get(), height.get(), static_cast<float>(direction.get()), 2.0f);
     }
     void fields(Fields& f) override;
 };
@@ -98,9 +99,9 @@ public:
     static constexpr int kSteps = kSegments / 2;
 
     std::string shape_problem() const override;
-    float radius = 0.5f;
+    Authored<float> radius = 0.5f;
     std::unique_ptr<btCollisionShape> make_shape(Vec3 scale) const override;
-    Vec4 shape_key() const override { return Vec4(radius, 0.0f, 0.0f, 4.0f); }
+    Vec4 shape_key() const override { return Vec4(radius.get(), 0.0f, 0.0f, 4.0f); }
     void fields(Fields& f) override;
 };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/game_object.hpp"
@@ -49,7 +50,11 @@ struct ColliderProxy {
     int child_index = -1;                       // index in the body's compound
     bool on_body_object = false;  // on the body's own object: `local` moves only with `center`
     btTransform local = btTransform::getIdentity();  // pose relative to the body
+    // The authored values it was built from (compared after authored writes).
     Vec4 shape_key{0.0f};
+    Vec3 center{0.0f};
+    float friction = 0.5f;
+    float bounciness = 0.0f;
     Vec3 scale{1.0f};
     std::uint64_t revision = 0;  // transform revision when last synced
     bool watching = false;       // a static collider: its transform is watched
@@ -119,7 +124,7 @@ inline btDefaultCollisionConstructionInfo collision_pool_sizes() {
 // more near pairs for the narrowphase (0.5, 2 and 4 were measured; 1 was best).
 inline constexpr btScalar kBroadphasePrediction = 1.0f;
 
-// Bullet's world with two per-step walks cut down to what can move:
+// Bullet's world with three per-step walks cut down to what can move:
 // - bounds are updated for awake rigid bodies and for plain collision objects
 //   added kinematic (triggers riding on a body). A static object's bounds are
 //   updated by whoever moves it (btCollisionWorld::updateSingleAabb); Bullet's
@@ -127,6 +132,14 @@ inline constexpr btScalar kBroadphasePrediction = 1.0f;
 // - the unconstrained motion is predicted for awake dynamic bodies only; a
 //   sleeping one has no velocity, and Bullet integrated each of the city's
 //   sleeping lamps every step for nothing.
+// - simulation islands are made of the dynamic bodies alone (bullet_islands.cpp).
+//   Bullet numbers every collision object, the city's hundreds of static ones
+//   included, and sorts and walks them all twice a step, though a static or
+//   kinematic object is never part of an island.
+// - the kinematic bodies' poses are saved (for their velocities in the next
+//   step) from the world's list of moving bodies instead of all objects. Bullet
+//   walks all because a body could be made kinematic after it was added; here a
+//   body whose kind changes is always taken out and added again.
 class BulletWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -163,8 +176,49 @@ public:
         }
     }
 
+    void calculateSimulationIslands() override;
+    void solveConstraints(btContactSolverInfo& info) override;
+
+    void saveKinematicState(btScalar dt) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(dt);
+        }
+    }
+
 private:
+    void wake_or_sleep_islands();
+    void solve_islands(btContactSolverInfo& info);
+
     std::vector<btCollisionObject*> movers_;
+    // This step's islands: the dynamic bodies (each one's island tag is its
+    // index here until the islands are known, then its island's), their union
+    // find parents, and the bodies in island order with each island's start.
+    std::vector<btRigidBody*> island_bodies_;
+    std::vector<int> island_parent_;
+    std::vector<btCollisionObject*> island_members_;
+    std::vector<int> island_starts_;
+    std::vector<btPersistentManifold*> island_manifolds_;
+    std::vector<btCollisionObject*> batch_bodies_;  // what goes to the solver next
+    std::vector<btPersistentManifold*> batch_manifolds_;
+    bool bullet_islands_ = false;  // constraints in the world: Bullet's own islands this step
+};
+
+// Whether two boxes (half extents `ha`, `hb`, placed at `a`, `b`) overlap,
+// touching included: no separating axis among their faces' normals and the
+// nine crossings of their edges.
+bool boxes_overlap(const btTransform& a, const btVector3& ha, const btTransform& b,
+                   const btVector3& hb);
+
+// The dispatcher, with the step's overlaps of box triggers: a trigger with
+// another box is decided by boxes_overlap, which is all a trigger needs,
+// instead of by Bullet's box-box contact generation (the traffic sensors
+// against the city's kerbs and walls, every step).
+class Dispatcher final : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> box_trigger_overlaps;
 };
 
 // The narrowphase for one broadphase pair. A pair with a trigger in it pushes
@@ -176,15 +230,27 @@ inline void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatc
                           const btDispatcherInfo& info) {
     const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    if ((!a->hasContactResponse() || !b->hasContactResponse()) &&
-        !TestAabbAgainstAabb2(pair.m_pProxy0->m_aabbMin, pair.m_pProxy0->m_aabbMax,
-                              pair.m_pProxy1->m_aabbMin, pair.m_pProxy1->m_aabbMax)) {
+    const bool trigger = !a->hasContactResponse() || !b->hasContactResponse();
+    const bool boxes = a->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+                       b->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
+    if (trigger &&
+        (boxes || !TestAabbAgainstAabb2(pair.m_pProxy0->m_aabbMin, pair.m_pProxy0->m_aabbMax,
+                                        pair.m_pProxy1->m_aabbMin, pair.m_pProxy1->m_aabbMax))) {
         if (pair.m_algorithm) {
             btManifoldArray manifolds;
             pair.m_algorithm->getAllContactManifolds(manifolds);
             for (int i = 0; i < manifolds.size(); ++i)
                 if (manifolds[i]->getNumContacts() > 0) manifolds[i]->clearManifold();
         }
+        if (!boxes || !dispatcher.needsCollision(a, b) ||
+            !TestAabbAgainstAabb2(pair.m_pProxy0->m_aabbMin, pair.m_pProxy0->m_aabbMax,
+                                  pair.m_pProxy1->m_aabbMin, pair.m_pProxy1->m_aabbMax))
+            return;
+        const auto& box_a = static_cast<const btBoxShape&>(*a->getCollisionShape());
+        const auto& box_b = static_cast<const btBoxShape&>(*b->getCollisionShape());
+        if (boxes_overlap(a->getWorldTransform(), box_a.getHalfExtentsWithMargin(),
+                          b->getWorldTransform(), box_b.getHalfExtentsWithMargin()))
+            static_cast<Dispatcher&>(dispatcher).box_trigger_overlaps.emplace_back(a, b);
         return;
     }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
@@ -196,7 +262,7 @@ struct PhysicsInternals {
         dispatcher.setNearCallback(near_callback);
     }
     btDefaultCollisionConfiguration config{collision_pool_sizes()};
-    btCollisionDispatcher dispatcher{&config};
+    Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     BulletWorld world{&dispatcher, &broadphase, &solver, &config};

@@ -49,6 +49,18 @@ struct PhysicsWorld::Touch {
     Vec3 velocity_b{0.0f};
 };
 
+// What collect_pairs made of one of Bullet's manifolds in the last step.
+// Bullet leaves a manifold between two objects at rest (asleep or static, with
+// no velocity) as it is, so while both stay at rest it gives the same touch
+// again.
+struct PhysicsWorld::ManifoldMemo {
+    const btPersistentManifold* manifold = nullptr;
+    const btCollisionObject* a = nullptr;
+    const btCollisionObject* b = nullptr;
+    bool at_rest = false;
+    std::int32_t touch = -1;  // index into that step's touches, or none
+};
+
 namespace {
 enum class EventKind { TriggerEnter, TriggerStay, TriggerExit, ContactStart, ContactEnd };
 }  // namespace
@@ -80,7 +92,7 @@ std::uint64_t pair_key(std::uint32_t a, std::uint32_t b) {
 // World pose of a collider's shape: its object's pose moved by `center`.
 btTransform collider_pose(const ColliderProxy& p) {
     return pose_of(*p.transform) *
-           btTransform(btQuaternion::getIdentity(), to_bt(p.collider->center * p.scale));
+           btTransform(btQuaternion::getIdentity(), to_bt(p.center * p.scale));
 }
 
 // Whether the transforms from a body's collider up to the body (the body's own
@@ -288,6 +300,7 @@ void PhysicsWorld::body_disabled(Rigidbody& b) {
     for (ColliderProxy* c : members)
         teardown_collider(*c);
     if (p->in_world) bt_->world.removeRigidBody(p->body.get());
+    ++layout_revision_;
     watch_while_asleep(*p, false);
     b.world_ = nullptr;
     b.proxy_ = nullptr;
@@ -342,6 +355,7 @@ BodyProxy* PhysicsWorld::owner_of(const Collider& c) const {
 }
 
 void PhysicsWorld::teardown_collider(ColliderProxy& p) {
+    ++layout_revision_;
     if (p.watching) {
         p.transform->watch(-1);
         p.watching = false;
@@ -379,11 +393,15 @@ void PhysicsWorld::teardown_collider(ColliderProxy& p) {
 }
 
 void PhysicsWorld::build_collider(ColliderProxy& p, BodyProxy* owner) {
+    ++layout_revision_;
     Collider& c = *p.collider;
     Transform& t = c.transform();
     p.built = true;
     p.trigger = c.is_trigger;
     p.shape_key = c.shape_key();
+    p.center = c.center;
+    p.friction = c.friction;
+    p.bounciness = c.bounciness;
     p.scale = t.lossy_scale();
     p.revision = t.revision();
     p.body = nullptr;
@@ -399,7 +417,7 @@ void PhysicsWorld::build_collider(ColliderProxy& p, BodyProxy* owner) {
     p.shape = c.make_shape(glm::abs(p.scale));
     if (!p.shape) return;
     const btTransform world =
-        pose_of(t) * btTransform(btQuaternion::getIdentity(), to_bt(c.center * p.scale));
+        pose_of(t) * btTransform(btQuaternion::getIdentity(), to_bt(c.center.get() * p.scale));
     if (owner && !p.trigger) {
         p.body = owner;
         p.local = pose_of(owner->rigidbody->transform()).inverse() * world;
@@ -444,6 +462,7 @@ void PhysicsWorld::build_collider(ColliderProxy& p, BodyProxy* owner) {
 }
 
 void PhysicsWorld::rebuild_body(BodyProxy& b) {
+    ++layout_revision_;
     Rigidbody& rb = *b.rigidbody;
     if (b.in_world) {
         bt_->world.removeRigidBody(b.body.get());
@@ -524,6 +543,7 @@ void PhysicsWorld::apply_body_settings(BodyProxy& b, bool force) {
     const btVector3 ang(rb.freeze_rotation_x ? 0 : 1, rb.freeze_rotation_y ? 0 : 1,
                         rb.freeze_rotation_z ? 0 : 1);
     if (force || kinematic != b.kinematic || mass != b.mass) {
+        ++layout_revision_;
         const bool was_in = b.in_world;
         if (was_in) bt_->world.removeRigidBody(&body);
         int flags = body.getCollisionFlags();
@@ -584,6 +604,7 @@ void PhysicsWorld::apply_body_settings(BodyProxy& b, bool force) {
         body.setAngularFactor(ang);
         b.linear_factor = lin;
         b.angular_factor = ang;
+        if (!kinematic) body.activate(true);  // a sleeping body held by a freeze now falls
     }
 }
 
@@ -611,35 +632,46 @@ void PhysicsWorld::refresh() {
     dirty_ = false;  // teardown above only concerned what was just rebuilt
 }
 
-// Shapes, trigger flags and scales edited since the last step are rebuilt;
-// static colliders moved since then follow. Their transforms are read only in
-// a step after some watched transform moved (Transform::watch): most steps no
-// static collider has, and walking each one's parents was a good part of the
-// step's own cost.
+// Authored settings and static colliders' places changed since the last step
+// take effect. Both are looked at only when something changed: the settings
+// after an authored write anywhere (Authored), the static colliders' transforms
+// after some watched transform moved (Transform::watch). In most steps neither
+// happened, and reading every collider and body each step was a good part of
+// the step's own cost.
 void PhysicsWorld::check_changes() {
     const std::uint64_t moves = Transform::watched_moves();
-    const bool statics_moved = moves != seen_watched_moves_;
+    watched_moved_ = moves != seen_watched_moves_;
     seen_watched_moves_ = moves;
-    watched_moved_ = statics_moved;
-    // Every collider is read each step; fetch a few ahead so the reads of
-    // scattered components overlap instead of queueing.
-    constexpr std::size_t kAhead = 6;
-    const std::size_t n = colliders_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) {
-            const ColliderProxy& next = *colliders_[i + kAhead];
-            __builtin_prefetch(next.collider);
-            __builtin_prefetch(next.transform);
-        }
-        ColliderProxy& p = *colliders_[i];
+    const std::uint64_t writes = authored_writes();
+    const bool written = writes != seen_authored_writes_;
+    seen_authored_writes_ = writes;
+    if (written) rebuild_edited_colliders();
+    if (watched_moved_) follow_moved_statics();
+    refresh();
+    if (!written) return;
+    for (auto& b : bodies_)
+        apply_body_settings(*b, false);
+}
+
+// Colliders whose authored shape, trigger flag, centre or surface differ from
+// what they were built with are built again (their pairs stay open: the same
+// collider goes on touching, or is told it stopped).
+void PhysicsWorld::rebuild_edited_colliders() {
+    for (auto& up : colliders_) {
+        ColliderProxy& p = *up;
         if (!p.built) continue;
-        Collider& c = *p.collider;
-        if (c.shape_key() != p.shape_key || c.is_trigger != p.trigger) {
+        const Collider& c = *p.collider;
+        if (c.shape_key() != p.shape_key || c.is_trigger != p.trigger || c.center != p.center ||
+            c.friction != p.friction || c.bounciness != p.bounciness)
             teardown_collider(p);
-            continue;
-        }
-        if (p.body || !p.object || !statics_moved) continue;
-        // A static collider moved (or rescaled) from outside.
+    }
+}
+
+// Static colliders moved (or rescaled) from outside follow.
+void PhysicsWorld::follow_moved_statics() {
+    for (auto& up : colliders_) {
+        ColliderProxy& p = *up;
+        if (!p.built || p.body || !p.object) continue;
         const std::uint64_t rev = p.transform->revision();
         if (rev == p.revision) continue;
         p.revision = rev;
@@ -650,9 +682,6 @@ void PhysicsWorld::check_changes() {
         p.object->setWorldTransform(collider_pose(p));
         bt_->world.updateSingleAabb(p.object.get());
     }
-    refresh();
-    for (auto& b : bodies_)
-        apply_body_settings(*b, false);
 }
 
 // --- stepping ------------------------------------------------------------------
@@ -790,6 +819,7 @@ void PhysicsWorld::watch_while_asleep(BodyProxy& b, bool asleep) {
 void PhysicsWorld::fixed_step(float dt) {
     check_changes();
     sync_in(dt);
+    bt_->dispatcher.box_trigger_overlaps.clear();
     bt_->world.stepSimulation(dt, 0, dt);
     ++steps_;
     sync_out();
@@ -806,64 +836,120 @@ void PhysicsWorld::fixed_step(float dt) {
 
 // --- events --------------------------------------------------------------------
 
+namespace {
+
+ColliderProxy* collider_at(const btCollisionObject* o, int index) {
+    if (o->getUserIndex() == detail::kUserCollider)
+        return static_cast<ColliderProxy*>(o->getUserPointer());
+    if (o->getUserIndex() == detail::kUserBody) {
+        auto* b = static_cast<BodyProxy*>(o->getUserPointer());
+        if (index >= 0 && static_cast<std::size_t>(index) < b->children.size())
+            return b->children[static_cast<std::size_t>(index)];
+        if (b->children.size() == 1) return b->children[0];
+    }
+    return nullptr;
+}
+
+// Velocities from before the solver acted: what the contact was made with.
+Vec3 velocity_at(const btCollisionObject* o, const btVector3& point) {
+    if (o->getUserIndex() != detail::kUserBody) return Vec3(0.0f);
+    const auto* b = static_cast<const BodyProxy*>(o->getUserPointer());
+    const btVector3 r = point - b->body->getCenterOfMassPosition();
+    return from_bt(b->velocity_before + b->angular_before.cross(r));
+}
+
+// Neither object moves or is moved in this step: both solid (a trigger pair's
+// bounds are checked each step), asleep or static, and a body went into the
+// step without velocity (one put to sleep has its last small velocity cleared
+// a step later; a touch holds the velocities).
+bool still(const btCollisionObject* o) {
+    if (o->isActive() || !o->hasContactResponse()) return false;
+    if (o->getUserIndex() != detail::kUserBody) return true;
+    const auto* b = static_cast<const BodyProxy*>(o->getUserPointer());
+    return b->velocity_before.isZero() && b->angular_before.isZero();
+}
+
+}  // namespace
+
+// The touch one manifold stands for, false when it stands for none.
+bool PhysicsWorld::touch_of(const btPersistentManifold& m, Touch& touch) const {
+    const int count = m.getNumContacts();
+    if (count == 0) return false;
+    int best = 0;
+    for (int j = 1; j < count; ++j) {
+        if (m.getContactPoint(j).getDistance() < m.getContactPoint(best).getDistance()) best = j;
+    }
+    const btManifoldPoint& pt = m.getContactPoint(best);
+    ColliderProxy* a = collider_at(m.getBody0(), pt.m_index0);
+    ColliderProxy* b = collider_at(m.getBody1(), pt.m_index1);
+    if (!a || !b || a == b) return false;
+    if (a->body && a->body == b->body) return false;  // a body never meets itself
+    const bool trigger = a->trigger || b->trigger;
+    if (trigger && pt.getDistance() > 0.0f) return false;  // near, but not overlapping
+    // The pair cache drops separated pairs lazily and a stale manifold can
+    // keep an old point: overlapping shapes have overlapping bounds.
+    if (trigger && !bounds_overlap(*m.getBody0(), *m.getBody1())) return false;
+    touch.key = pair_key(a->id, b->id);
+    touch.trigger = trigger;
+    touch.point = from_bt(pt.getPositionWorldOnB());
+    Vec3 normal = from_bt(pt.m_normalWorldOnB);
+    Vec3 va = velocity_at(m.getBody0(), pt.getPositionWorldOnA());
+    Vec3 vb = velocity_at(m.getBody1(), pt.getPositionWorldOnB());
+    if (a->id > b->id) {
+        std::swap(a, b);
+        std::swap(va, vb);
+        normal = -normal;
+    }
+    touch.a = a;
+    touch.b = b;
+    touch.normal_on_b = normal;
+    touch.velocity_a = va;
+    touch.velocity_b = vb;
+    return true;
+}
+
 void PhysicsWorld::collect_pairs() {
+    std::swap(touches_, last_touches_);
     touches_.clear();
-    auto resolve = [](const btCollisionObject* o, int index) -> ColliderProxy* {
-        if (o->getUserIndex() == detail::kUserCollider)
-            return static_cast<ColliderProxy*>(o->getUserPointer());
-        if (o->getUserIndex() == detail::kUserBody) {
-            auto* b = static_cast<BodyProxy*>(o->getUserPointer());
-            if (index >= 0 && static_cast<std::size_t>(index) < b->children.size())
-                return b->children[static_cast<std::size_t>(index)];
-            if (b->children.size() == 1) return b->children[0];
-        }
-        return nullptr;
-    };
-    // Velocities from before the solver acted: what the contact was made with.
-    auto velocity_at = [](const btCollisionObject* o, const btVector3& point) {
-        if (o->getUserIndex() != detail::kUserBody) return Vec3(0.0f);
-        const auto* b = static_cast<const BodyProxy*>(o->getUserPointer());
-        const btVector3 r = point - b->body->getCenterOfMassPosition();
-        return from_bt(b->velocity_before + b->angular_before.cross(r));
-    };
+    const bool memo_holds = memo_layout_ == layout_revision_ && !watched_moved_;
+    memo_layout_ = layout_revision_;
     btCollisionDispatcher& d = bt_->dispatcher;
     const int n = d.getNumManifolds();
+    manifold_memo_.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
-        const int count = m->getNumContacts();
-        if (count == 0) continue;
-        int best = 0;
-        for (int j = 1; j < count; ++j) {
-            if (m->getContactPoint(j).getDistance() < m->getContactPoint(best).getDistance())
-                best = j;
+        ManifoldMemo& memo = manifold_memo_[static_cast<std::size_t>(i)];
+        const btCollisionObject* oa = m->getBody0();
+        const btCollisionObject* ob = m->getBody1();
+        const bool resting = still(oa) && still(ob);
+        if (memo_holds && resting && memo.at_rest && memo.manifold == m && memo.a == oa &&
+            memo.b == ob) {
+            if (memo.touch >= 0) {
+                touches_.push_back(last_touches_[static_cast<std::size_t>(memo.touch)]);
+                memo.touch = static_cast<std::int32_t>(touches_.size() - 1);
+            }
+            continue;
         }
-        const btManifoldPoint& pt = m->getContactPoint(best);
-        ColliderProxy* a = resolve(m->getBody0(), pt.m_index0);
-        ColliderProxy* b = resolve(m->getBody1(), pt.m_index1);
-        if (!a || !b || a == b) continue;
-        if (a->body && a->body == b->body) continue;  // a body never meets itself
-        const bool trigger = a->trigger || b->trigger;
-        if (trigger && pt.getDistance() > 0.0f) continue;  // near, but not overlapping
-        // The pair cache drops separated pairs lazily and a stale manifold can
-        // keep an old point: overlapping shapes have overlapping bounds.
-        if (trigger && !bounds_overlap(*m->getBody0(), *m->getBody1())) continue;
+        memo.manifold = m;
+        memo.a = oa;
+        memo.b = ob;
+        memo.at_rest = resting;
         Touch touch;
+        memo.touch = -1;
+        if (!touch_of(*m, touch)) continue;
+        memo.touch = static_cast<std::int32_t>(touches_.size());
+        touches_.push_back(touch);
+    }
+    for (const auto& [oa, ob] : bt_->dispatcher.box_trigger_overlaps) {
+        ColliderProxy* a = collider_at(oa, -1);
+        ColliderProxy* b = collider_at(ob, -1);
+        if (!a || !b || a == b || (a->body && a->body == b->body)) continue;
+        if (a->id > b->id) std::swap(a, b);
+        Touch touch;  // a trigger is told no point, normal or velocity
         touch.key = pair_key(a->id, b->id);
-        touch.trigger = trigger;
-        touch.point = from_bt(pt.getPositionWorldOnB());
-        Vec3 normal = from_bt(pt.m_normalWorldOnB);
-        Vec3 va = velocity_at(m->getBody0(), pt.getPositionWorldOnA());
-        Vec3 vb = velocity_at(m->getBody1(), pt.getPositionWorldOnB());
-        if (a->id > b->id) {
-            std::swap(a, b);
-            std::swap(va, vb);
-            normal = -normal;
-        }
+        touch.trigger = true;
         touch.a = a;
         touch.b = b;
-        touch.normal_on_b = normal;
-        touch.velocity_a = va;
-        touch.velocity_b = vb;
         touches_.push_back(touch);
     }
     // Manifolds keep their order from step to step unless some were made or
@@ -1059,6 +1145,43 @@ RaycastHit hit_on(const btCollisionObject* o, int child) {
 
 }  // namespace
 namespace detail {
+
+bool boxes_overlap(const btTransform& a, const btVector3& ha, const btTransform& b,
+                   const btVector3& hb) {
+    // In a's frame: r[i][j] is a's axis i against b's axis j, t the centres' offset.
+    constexpr btScalar kParallel = 1e-6f;  // keeps the crossings of parallel edges sound
+    btScalar r[3][3];
+    btScalar abs_r[3][3];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            r[i][j] = a.getBasis().getColumn(i).dot(b.getBasis().getColumn(j));
+            abs_r[i][j] = std::abs(r[i][j]) + kParallel;
+        }
+    }
+    const btVector3 d = b.getOrigin() - a.getOrigin();
+    const btScalar t[3] = {d.dot(a.getBasis().getColumn(0)), d.dot(a.getBasis().getColumn(1)),
+                           d.dot(a.getBasis().getColumn(2))};
+    for (int i = 0; i < 3; ++i) {
+        const btScalar rb = hb[0] * abs_r[i][0] + hb[1] * abs_r[i][1] + hb[2] * abs_r[i][2];
+        if (std::abs(t[i]) > ha[i] + rb) return false;
+    }
+    for (int j = 0; j < 3; ++j) {
+        const btScalar ra = ha[0] * abs_r[0][j] + ha[1] * abs_r[1][j] + ha[2] * abs_r[2][j];
+        if (std::abs(t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j]) > ra + hb[j]) return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3;
+        const int i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3;
+            const int j2 = (j + 2) % 3;
+            const btScalar ra = ha[i1] * abs_r[i2][j] + ha[i2] * abs_r[i1][j];
+            const btScalar rb = hb[j1] * abs_r[i][j2] + hb[j2] * abs_r[i][j1];
+            if (std::abs(t[i2] * r[i1][j] - t[i1] * r[i2][j]) > ra + rb) return false;
+        }
+    }
+    return true;
+}
 
 bool ray_meets_box(const btBoxShape& box, const btTransform& pose, const btVector3& from,
                    const btVector3& to, btScalar& fraction, btVector3& normal) {

@@ -32,6 +32,7 @@ class btDiscreteDynamicsWorld;
 class btRigidBody;
 class btCollisionObject;
 class btActionInterface;
+class btPersistentManifold;
 
 namespace engine {
 
@@ -127,6 +128,7 @@ public:
 private:
     struct Pair;
     struct Touch;
+    struct ManifoldMemo;
     struct Event;
     void build_collider(detail::ColliderProxy& p, detail::BodyProxy* owner);
     void teardown_collider(detail::ColliderProxy& p);
@@ -137,8 +139,11 @@ private:
     void record_revisions(detail::BodyProxy& b);
     void watch_while_asleep(detail::BodyProxy& b, bool asleep);
     void collect_pairs();
+    bool touch_of(const btPersistentManifold& m, Touch& touch) const;
     void dispatch();
     void check_changes();
+    void rebuild_edited_colliders();
+    void follow_moved_statics();
     detail::BodyProxy* owner_of(const Collider& c) const;
 
     Engine& engine_;
@@ -152,6 +157,13 @@ private:
     // the last step's in that order, and the indices of its first touch of each
     // key in key order (sorted again only when the keys changed).
     std::vector<Touch> touches_;
+    // The last step's touches and what each manifold gave then: a manifold
+    // between two objects at rest gives the same again while no Bullet object
+    // was added, removed or rebuilt (layout_revision_) and no watched one moved.
+    std::vector<Touch> last_touches_;
+    std::vector<ManifoldMemo> manifold_memo_;
+    std::uint64_t layout_revision_ = 0;
+    std::uint64_t memo_layout_ = ~std::uint64_t{0};
     std::vector<std::uint64_t> touch_keys_;
     std::vector<std::uint32_t> touch_order_;
     std::vector<Pair> spare_pairs_;  // the last step's pairs' storage, reused
@@ -161,6 +173,7 @@ private:
     std::int64_t steps_ = 0;
     bool dirty_ = false;
     std::uint64_t seen_watched_moves_ = 0;
+    std::uint64_t seen_authored_writes_ = ~std::uint64_t{0};  // authored_writes() at the last step
     bool watched_moved_ = true;  // in this step: a watched transform moved since the last  //
                                  // Transform::watched_moves() at the last step
 };

@@ -23,18 +23,18 @@ void Rigidbody::on_disable() {
 }
 
 void Rigidbody::fields(Fields& f) {
-    f("mass", mass);
-    f("drag", drag);
-    f("angular_drag", angular_drag);
-    f("use_gravity", use_gravity);
-    f("is_kinematic", is_kinematic);
-    f("freeze_position_x", freeze_position_x);
-    f("freeze_position_y", freeze_position_y);
-    f("freeze_position_z", freeze_position_z);
-    f("freeze_rotation_x", freeze_rotation_x);
-    f("freeze_rotation_y", freeze_rotation_y);
-    f("freeze_rotation_z", freeze_rotation_z);
-    f("start_asleep", start_asleep);
+    reflect(f, "mass", mass);
+    reflect(f, "drag", drag);
+    reflect(f, "angular_drag", angular_drag);
+    reflect(f, "use_gravity", use_gravity);
+    reflect(f, "is_kinematic", is_kinematic);
+    reflect(f, "freeze_position_x", freeze_position_x);
+    reflect(f, "freeze_position_y", freeze_position_y);
+    reflect(f, "freeze_position_z", freeze_position_z);
+    reflect(f, "freeze_rotation_x", freeze_rotation_x);
+    reflect(f, "freeze_rotation_y", freeze_rotation_y);
+    reflect(f, "freeze_rotation_z", freeze_rotation_z);
+    reflect(f, "start_asleep", start_asleep);
 }
 
 Vec3 Rigidbody::velocity() const {
@@ -63,7 +63,7 @@ Vec3 Rigidbody::point_velocity(Vec3 world_point) const {
 
 void Rigidbody::add_force(Vec3 force, ForceMode mode) {
     if (!world_ || is_kinematic) return;
-    const float m = mass > 0.0f ? mass : 1.0f;
+    const float m = mass > 0.0f ? mass.get() : 1.0f;
     switch (mode) {
         case ForceMode::Force:
             pending_force_ += force;

@@ -11,6 +11,7 @@
 // bigger jump is a teleport.
 #include "engine/core/component.hpp"
 #include "engine/math/math.hpp"
+#include "engine/physics/authored.hpp"
 
 namespace engine {
 
@@ -29,18 +30,18 @@ enum class ForceMode {
 class Rigidbody : public Component {
 public:
     // Authored; changes take effect at the next physics step.
-    float mass = 1.0f;           // kilograms, > 0
-    float drag = 0.0f;           // linear: v *= 1 / (1 + drag * dt) each step
-    float angular_drag = 0.05f;  // the same for the angular velocity
-    bool use_gravity = true;
+    Authored<float> mass = 1.0f;           // kilograms, > 0
+    Authored<float> drag = 0.0f;           // linear: v *= 1 / (1 + drag * dt) each step
+    Authored<float> angular_drag = 0.05f;  // the same for the angular velocity
+    Authored<bool> use_gravity = true;
     // A kinematic body is frozen: forces and gravity do not move it, only its
     // transform does; it still pushes dynamic bodies and sets off triggers.
-    bool is_kinematic = false;
-    bool freeze_position_x = false, freeze_position_y = false, freeze_position_z = false;
-    bool freeze_rotation_x = false, freeze_rotation_y = false, freeze_rotation_z = false;
+    Authored<bool> is_kinematic = false;
+    Authored<bool> freeze_position_x = false, freeze_position_y = false, freeze_position_z = false;
+    Authored<bool> freeze_rotation_x = false, freeze_rotation_y = false, freeze_rotation_z = false;
     // A dynamic body that joins the world asleep: it neither falls nor sets off the
     // static triggers it stands in until a moving body touches it (or it is woken).
-    bool start_asleep = false;
+    Authored<bool> start_asleep = false;
 
     ~Rigidbody() override;
 

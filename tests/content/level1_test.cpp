@@ -616,8 +616,8 @@ TEST(Level1Scene, EveryStuntZoneHoldsSleepingCoinsInItsVolume) {
                     EXPECT_NE(c->get_component<engine::AudioSource>(), nullptr) << c->path();
                     // Inside the volume, at car height.
                     const engine::Vec3 local = c->transform().local_position();
-                    EXPECT_LT(std::abs(local.x), volume->size.x / 2) << c->path();
-                    EXPECT_LT(std::abs(local.z), volume->size.z / 2) << c->path();
+                    EXPECT_LT(std::abs(local.x), volume->size->x / 2) << c->path();
+                    EXPECT_LT(std::abs(local.z), volume->size->z / 2) << c->path();
                     EXPECT_GT(local.y, 0.5f);
                     EXPECT_LT(local.y, 1.6f);
                 }

@@ -457,7 +457,7 @@ TEST(CityPassenger, SeatedPassengerStaysUnderTheRoof) {
     ASSERT_LT(std::abs(local.z), 2.3f) << "the passenger is not in the car";
     auto* box = dynamic_cast<const engine::BoxCollider*>(hull);
     ASSERT_NE(box, nullptr);
-    const float roof = hull->world_center().y + box->size.y * 0.5f;
+    const float roof = hull->world_center().y + box->size->y * 0.5f;
     for (auto* mr : passenger->get_components_in_children<engine::MeshRenderer>(true)) {
         const auto prim = mr->primitive();
         ASSERT_TRUE(prim.has_value());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "tests/engine/physics/physics_fixture.hpp"
@@ -194,5 +195,107 @@ TEST(PairBookkeeping, APairKeptWhileOthersComeAndGoIsToldOnce) {
     EXPECT_EQ(fx.count("exit:Home/Parked"), 1u);
     EXPECT_EQ(fx.count("enter:Home/Parked"), 1u);
 }
+
+// Two crates stacked on the floor are one island: they fall asleep together,
+// and a kinematic body nudging the top one wakes the one below as well, while
+// a crate standing apart sleeps on.
+TEST(SleepingBody, AStackWakesTogetherAndALoneCrateSleepsOn) {
+    PhysicsFixture fx;
+    GameObject& floor = fx.object("Floor", Vec3(0.0f, -0.5f, 0.0f));
+    floor.add_component<BoxCollider>().size = Vec3(40.0f, 1.0f, 40.0f);
+    auto crate = [&](const char* name, Vec3 at) -> Rigidbody& {
+        GameObject& o = fx.object(name, at);
+        auto& rb = o.add_component<Rigidbody>();
+        o.add_component<BoxCollider>();
+        return rb;
+    };
+    Rigidbody& bottom = crate("Bottom", Vec3(0.0f, 0.5f, 0.0f));
+    Rigidbody& top = crate("Top", Vec3(0.0f, 1.5f, 0.0f));
+    Rigidbody& apart = crate("Apart", Vec3(8.0f, 0.5f, 0.0f));
+    GameObject& pusher = fx.object("Pusher", Vec3(-3.0f, 1.5f, 0.0f));
+    pusher.add_component<Rigidbody>().is_kinematic = true;
+    pusher.add_component<BoxCollider>().size = Vec3(1.0f, 0.5f, 1.0f);
+    fx.step(200);  // 4 s
+    ASSERT_TRUE(bottom.is_sleeping());
+    ASSERT_TRUE(top.is_sleeping());
+    ASSERT_TRUE(apart.is_sleeping());
+    bool bottom_woke = false;
+    for (int k = 1; k <= 50; ++k) {  // 0.05 m a step: meets the top crate at about k = 40
+        pusher.transform().set_position(Vec3(-3.0f + 0.05f * static_cast<float>(k), 1.5f, 0.0f));
+        fx.step();
+        bottom_woke = bottom_woke || !bottom.is_sleeping();
+    }
+    EXPECT_FALSE(top.is_sleeping());
+    EXPECT_TRUE(bottom_woke);
+    EXPECT_TRUE(apart.is_sleeping());
+    EXPECT_GT(top.transform().position().x, 0.05f) << "pushed along";
+}
+
+// A crate at rest on the floor keeps its contact (told started once, never
+// ended) through steps in which neither moves, while a ball bounces nearby
+// (Bullet's manifolds come and go and change places around it); whatever
+// breaks the contact, or rebuilds what touches, is heard at once and right.
+struct RestingCase {
+    const char* name;
+    std::function<void(PhysicsFixture&, GameObject& floor, GameObject& crate, GameObject& ball)>
+        act;
+    int steps;          // after the act
+    std::size_t ended;  // "end:Crate/Floor" heard by then
+};
+void PrintTo(const RestingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class RestingContact : public ::testing::TestWithParam<RestingCase> {};
+
+TEST_P(RestingContact, IsToldOnceAndEndsOnlyWhenBroken) {
+    const RestingCase tc = GetParam();
+    PhysicsFixture fx;
+    GameObject& floor = fx.object("Floor", Vec3(0.0f, -0.5f, 0.0f));
+    floor.add_component<BoxCollider>().size = Vec3(40.0f, 1.0f, 40.0f);
+    GameObject& crate = fx.object("Crate", Vec3(0.0f, 0.5f, 0.0f));
+    crate.add_component<Rigidbody>();
+    crate.add_component<BoxCollider>();
+    fx.record(crate);
+    GameObject& ball = fx.object("Ball", Vec3(10.0f, 3.0f, 0.0f));
+    ball.add_component<Rigidbody>();
+    auto& sphere = ball.add_component<SphereCollider>();
+    sphere.radius = 0.5f;
+    sphere.bounciness = 0.9f;
+    fx.step(150);  // 3 s: the crate is asleep; the ball bounces on
+    ASSERT_TRUE(crate.get_component<Rigidbody>()->is_sleeping());
+    ASSERT_EQ(fx.count("start:Crate/Floor"), 1u);
+    ASSERT_EQ(fx.count("end:Crate/Floor"), 0u);
+    tc.act(fx, floor, crate, ball);
+    fx.step(tc.steps);
+    EXPECT_EQ(fx.count("start:Crate/Floor"), 1u);
+    EXPECT_EQ(fx.count("end:Crate/Floor"), tc.ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, RestingContact,
+    ::testing::Values(RestingCase{"NothingHappens",
+                                  [](PhysicsFixture&, GameObject&, GameObject&, GameObject&) {},
+                                  100, 0},
+                      RestingCase{"FloorDisabled",
+                                  [](PhysicsFixture&, GameObject& floor, GameObject&, GameObject&) {
+                                      floor.get_component<BoxCollider>()->set_enabled(false);
+                                  },
+                                  1, 1},
+                      RestingCase{"CrateLifted",
+                                  [](PhysicsFixture&, GameObject&, GameObject& crate, GameObject&) {
+                                      crate.get_component<Rigidbody>()->set_velocity(
+                                          Vec3(0.0f, 5.0f, 0.0f));
+                                  },
+                                  10, 1},
+                      RestingCase{"CrateRebuilt",
+                                  [](PhysicsFixture&, GameObject&, GameObject& crate, GameObject&) {
+                                      crate.get_component<BoxCollider>()->friction = 0.8f;
+                                  },
+                                  20, 0},
+                      RestingCase{"BallDestroyed",
+                                  [](PhysicsFixture& fx, GameObject&, GameObject&,
+                                     GameObject& ball) { fx.eng.destroy(ball); },
+                                  20, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -83,6 +83,65 @@ INSTANTIATE_TEST_SUITE_P(Volumes, TriggerCrossing,
                                            Crossing{"Sphere", true, 1.0f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Turned boxes are met where their shapes meet, not their bounds: a box turned
+// 45 degrees about Y (a diamond seen from above, corners sqrt(2) from its
+// centre) and a small trigger box sliding along X past it, 0.1 m a step.
+struct TurnedCrossing {
+    const char* name;
+    float mover_roll;  // degrees about Z: 45 leads with an edge
+    float lane_z;      // where the mover slides
+    float reach;       // they overlap exactly while |x| is below this
+    Vec3 world_turn;   // degrees: the whole crossing turned (its bounds no longer fit)
+};
+void PrintTo(const TurnedCrossing& c, std::ostream* os) {
+    *os << c.name;
+}
+class TurnedTriggerCrossing : public ::testing::TestWithParam<TurnedCrossing> {};
+
+TEST_P(TurnedTriggerCrossing, OverlapsExactlyWhereTheShapesMeet) {
+    const TurnedCrossing tc = GetParam();
+    PhysicsFixture fx;
+    const engine::Quat turn = engine::euler(tc.world_turn);
+    GameObject& volume = fx.object("Volume", Vec3(0.0f));
+    volume.transform().set_rotation(turn * engine::euler(0.0f, 45.0f, 0.0f));
+    volume.add_component<BoxCollider>().size = Vec3(2.0f);
+    fx.record(volume);
+    // The sensor of a kinematic body, as a traffic car's.
+    GameObject& mover = fx.object("Mover", turn * Vec3(-3.05f, 0.0f, tc.lane_z));
+    mover.transform().set_rotation(turn * engine::euler(0.0f, 0.0f, tc.mover_roll));
+    mover.add_component<Rigidbody>().is_kinematic = true;
+    auto& sensor = mover.add_component<BoxCollider>();
+    sensor.size = Vec3(0.2f);
+    sensor.is_trigger = true;
+    int expected_inside = 0;
+    for (int k = 0; k <= 61; ++k) {
+        const float x = -3.05f + 0.1f * static_cast<float>(k);
+        mover.transform().set_position(turn * Vec3(x, 0.0f, tc.lane_z));
+        if (std::abs(x) < tc.reach) ++expected_inside;
+        fx.step();
+    }
+    ASSERT_GT(expected_inside, 0);
+    EXPECT_EQ(fx.count("enter:Volume/Mover"), 1u);
+    EXPECT_EQ(fx.count("stay:Volume/Mover"), static_cast<std::size_t>(expected_inside));
+    EXPECT_EQ(fx.count("exit:Volume/Mover"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, TurnedTriggerCrossing,
+                         ::testing::Values(
+                             // Off the centre line: the diamond is narrower there than its bounds
+                             // (which reach 1.514 on that lane).
+                             TurnedCrossing{"FaceOnAnEdgeOffCentre", 0.0f, 0.5f,
+                                            std::sqrt(2.0f) - 0.4f + 0.1f, Vec3(0.0f)},
+                             // The mover's edge meets the diamond's upright edge: the axis that
+                             // parts them until then is neither box's face normal (turned askew,
+                             // nor one of the world's).
+                             TurnedCrossing{"EdgeOnEdge", 45.0f, 0.0f,
+                                            std::sqrt(2.0f) + 0.1f * std::sqrt(2.0f), Vec3(0.0f)},
+                             TurnedCrossing{"EdgeOnEdgeAskew", 45.0f, 0.0f,
+                                            std::sqrt(2.0f) + 0.1f * std::sqrt(2.0f),
+                                            Vec3(20.0f, 30.0f, 0.0f)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Inside the bounding box of a sphere volume, near its corner, but outside the
 // sphere itself: nothing fires until the shapes really overlap.
 TEST(TriggerOverlap, SphereCornerOfItsBoundingBoxIsOutside) {
