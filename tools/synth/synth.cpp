@@ -623,15 +623,22 @@ engine::AudioClip helicopter() {
 
 // A car striking something solid: a low body thump, a burst of crunch and a
 // few short metal clanks.
+// A low thud at the start of `b` lasting `seconds`, its pitch falling from
+// base + drop hertz towards base at `rate` per second.
+void thud(Buffer& b, double seconds, double base, double drop, double rate, float gain,
+          double attack) {
+    double phase = 0.0;
+    add(b, 0, seconds, [&](double t) {
+        const double hz = base + drop * std::exp(-t * rate);
+        phase += hz / kRate;
+        return gain * pluck_env(t, attack, seconds) * osc(Wave::Sine, phase);
+    });
+}
+
 engine::AudioClip crash() {
     const double length = 0.9;
     Buffer b = silence(length);
-    double phase = 0.0;
-    add(b, 0, 0.35, [&](double t) {
-        const double hz = 55.0 + 90.0 * std::exp(-t * 18.0);
-        phase += hz / kRate;
-        return 0.9f * pluck_env(t, 0.002, 0.35) * osc(Wave::Sine, phase);
-    });
+    thud(b, 0.35, 55.0, 90.0, 18.0, 0.9f, 0.002);
     Noise n(57);
     BandPass crunch(900, 0.8);
     add(b, 0, 0.5,
@@ -681,12 +688,7 @@ engine::AudioClip earthquake() {
 engine::AudioClip splash() {
     const double length = 1.3;
     Buffer b = silence(length);
-    double phase = 0.0;
-    add(b, 0, 0.3, [&](double t) {
-        const double hz = 45.0 + 60.0 * std::exp(-t * 14.0);
-        phase += hz / kRate;
-        return 0.8f * pluck_env(t, 0.004, 0.3) * osc(Wave::Sine, phase);
-    });
+    thud(b, 0.3, 45.0, 60.0, 14.0, 0.8f, 0.004);
     Noise n(73);
     BandPass spray(1600, 0.6);
     LowPass soft(5000);
