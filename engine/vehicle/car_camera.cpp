@@ -77,6 +77,7 @@ bool CarCamera::uses_arm() const {
 
 Vec3 CarCamera::keep_clear(Vec3 candidate, float dt, bool at_once) {
     PhysicsWorld* world = PhysicsWorld::of(engine());
+    rise_ = Vec3(0.0f);
     if (!world || !uses_arm()) {
         clearance_.reset();
         return candidate;
@@ -99,7 +100,22 @@ Vec3 CarCamera::keep_clear(Vec3 candidate, float dt, bool at_once) {
     sweep.static_only = true;
     if (const GameObject* t = target.get()) sweep.ignore = t->get_component<Rigidbody>();
     const float limit = clearance_.update(*world, sweep, dt, at_once);
-    return look + sweep.direction * std::min(length, limit);
+    const Vec3 held = look + sweep.direction * std::min(length, limit);
+    rise_ = rise_over(*world, held, sweep.reach - std::min(sweep.reach, limit), sweep.ignore);
+    return held;
+}
+
+Vec3 CarCamera::rise_over(PhysicsWorld& world, Vec3 held, float lost,
+                          const Rigidbody* ignore) const {
+    const float wanted = arm_rise * lost;
+    if (!(wanted > 1e-3f)) return Vec3(0.0f);
+    RaycastOptions options;
+    options.ignore = ignore;
+    options.static_only = true;
+    float up = wanted;
+    if (auto hit = world.sphere_cast(held, collision_radius, kUp, wanted, options))
+        up = std::max(0.0f, hit->distance);
+    return kUp * up;
 }
 
 void CarCamera::add_shake(float amplitude, float seconds) {
@@ -127,14 +143,14 @@ void CarCamera::place(Vec3 position, Quat rotation) {
         shake_offset_ = rotation * Vec3(a * std::sin(w), a * 0.8f * std::sin(1.618f * w + 1.3f),
                                         a * 0.2f * std::sin(0.7f * w + 2.1f));
     }
-    written_ = position + shake_offset_;
+    written_ = position + rise_ + shake_offset_;
     transform().set_position_and_rotation(written_, rotation);
     placed_ = true;
 }
 
 void CarCamera::snap() {
     const Vec3 p = keep_clear(wanted_position(), 0.0f, true);
-    place(p, wanted_rotation(p));
+    place(p, wanted_rotation(p + rise_));
 }
 
 void CarCamera::on_late_update() {
@@ -155,7 +171,7 @@ void CarCamera::on_late_update() {
     const float k = 1.0f - std::exp(-follow_rate * dt);
     const float kr = 1.0f - std::exp(-rotation_rate * dt);
     const Vec3 p = keep_clear(lerp(rest_, wanted_position(), k), dt, false);
-    place(p, slerp(transform().rotation(), wanted_rotation(p), kr));
+    place(p, slerp(transform().rotation(), wanted_rotation(p + rise_), kr));
 }
 
 void CarCamera::fields(Fields& f) {
@@ -174,6 +190,7 @@ void CarCamera::fields(Fields& f) {
     f("collision_radius", collision_radius);
     f("min_arm", min_arm);
     f("arm_ease_rate", arm_ease_rate);
+    f("arm_rise", arm_rise);
 }
 
 }  // namespace engine

@@ -9,7 +9,10 @@
 // just short of it (never below `min_arm`), so the camera never ends up inside
 // or behind a wall; when the way is clear again the arm eases back out at
 // `arm_ease_rate`. Only the built (static) world counts: bodies that move or
-// fall over are passed through. Without a physics world the arm is never
+// fall over are passed through. While the arm is short the lens also rises,
+// `arm_rise` metres for each metre the wall took off it (stopping short of
+// anything above), so a camera pulled in at a corner looks down over the roof
+// instead of from inside the car. Without a physics world the arm is never
 // shortened.
 //
 // Impact shake: add_shake kicks a short wobble on top of the placement,
@@ -21,6 +24,9 @@
 #include "engine/vehicle/arm_clearance.hpp"
 
 namespace engine {
+
+class PhysicsWorld;
+class Rigidbody;
 
 enum class CarCameraMode { ThirdPerson, Bumper, Top, Cinematic };
 
@@ -46,6 +52,7 @@ public:
     float collision_radius = 0.35f;  // metres: room kept between the lens and a wall
     float min_arm = 1.2f;            // metres from the look point, however close the wall
     float arm_ease_rate = 3.0f;      // 1/s: how fast a shortened arm grows back
+    float arm_rise = 0.6f;           // metres up per metre of arm a wall takes
 
     void next_camera_mode();
     // Jumps to the wanted pose at once (level start, respawn).
@@ -70,12 +77,17 @@ public:
 
 private:
     bool uses_arm() const;
-    // Where `candidate` may be with the arm kept out of walls; updates the limit.
+    // Where `candidate` may be with the arm kept out of walls; updates the limit
+    // and the rise.
     Vec3 keep_clear(Vec3 candidate, float dt, bool at_once);
+    // How far above `held` the lens goes for `lost` metres of arm, short of
+    // anything solid above it.
+    Vec3 rise_over(PhysicsWorld& world, Vec3 held, float lost, const Rigidbody* ignore) const;
     void place(Vec3 position, Quat rotation);
 
     float orbit_angle_ = 0.0f;
     ArmClearance clearance_;
+    Vec3 rise_{0.0f};  // added to the held arm's end, like the shake, outside the follow
     // The pose without the shake, and what was last written, so the follow eases
     // from where the camera would be without the wobble.
     Vec3 rest_{0.0f};

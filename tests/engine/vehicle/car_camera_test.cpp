@@ -51,14 +51,39 @@ TEST(CarCameraWalls, AWallBehindTheCarKeepsTheCameraInFrontOfIt) {
     EXPECT_GT(glm::dot(fx.camera->transform().forward(), to_car), 0.98f);
 }
 
+// Pulled in by a wall, the lens rises over the car (0.6 m a metre of arm lost)
+// to look down on it, but never into what is above it.
+TEST(CarCameraWalls, APulledInLensRisesOverTheRoofShortOfACeiling) {
+    CameraFixture fx;
+    fx.wall_at(-4.0f);
+    fx.step();
+    fx.camera->snap();
+    fx.run_for(1.0);
+    const float lost = kFullArm - fx.camera->arm_limit();
+    ASSERT_GT(lost, 2.0f);
+    const float held_y = fx.camera->look_point().y + 1.2f / kFullArm * fx.camera->arm_limit();
+    EXPECT_NEAR(fx.camera_position().y, held_y + fx.camera->arm_rise * lost, 0.05f);
+    EXPECT_GT(fx.camera_position().z, -3.8f) << "still short of the wall";
+    const Vec3 to_car = glm::normalize(fx.camera->look_point() - fx.camera_position());
+    EXPECT_GT(glm::dot(fx.camera->transform().forward(), to_car), 0.98f) << "looking at the car";
+
+    // A ceiling 1.5 m over the held arm's end: the lens stays a radius under it.
+    engine::GameObject& roof = fx.eng.create_object("Roof");
+    roof.transform().set_position(Vec3(0.0f, held_y + 1.5f + 0.1f, -2.0f));
+    roof.add_component<engine::BoxCollider>().size = Vec3(20.0f, 0.2f, 6.0f);
+    fx.run_for(0.5);
+    EXPECT_LT(fx.camera_position().y, held_y + 1.5f - fx.camera->collision_radius + 0.02f);
+    EXPECT_GT(fx.camera_position().y, held_y + 0.5f) << "it still rises as far as it can";
+}
+
 TEST(CarCameraWalls, EasesBackOutOnceTheWayIsClear) {
     CameraFixture fx;
     engine::GameObject& wall = fx.wall_at(-4.0f);
     fx.step();
     fx.camera->snap();
     fx.step(10);
-    const float blocked = fx.arm();
-    ASSERT_LT(blocked, 4.0f);
+    const float blocked = fx.arm();  // the held arm and the rise over it
+    ASSERT_LT(fx.camera->arm_limit(), 4.0f);
     wall.set_active(false);
     fx.step();
     // No jump back the frame the wall goes...
