@@ -83,6 +83,9 @@ public:
     // once seen never comes back (a sum of per-transform counts could, after a
     // re-parent to a chain with fewer changes).
     std::uint64_t revision() const;
+    // The stamp of this transform's own newest change (set or re-parented),
+    // whatever its parents did; 0 before any.
+    std::uint64_t own_revision() const { return revision_; }
 
     // Watching: a holder that must follow this transform if it (or one above
     // it) ever moves, but expects it to stand still nearly always (a static

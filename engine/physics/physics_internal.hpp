@@ -59,8 +59,8 @@ struct ColliderProxy {
     std::uint64_t revision = 0;  // transform revision when last synced
     bool watching = false;       // a static collider: its transform is watched
     // On a body: the transforms from this collider's own up to the body's
-    // (excluded) and the sum of their own revisions when `local` was last
-    // taken from them. While both hold, the body moving (a kinematic car
+    // (excluded) and the newest of their own change stamps when `local` was
+    // last taken from them. While both hold, the body moving (a kinematic car
     // driven every step) leaves `local` as it is.
     std::vector<const Transform*> offset_chain;
     std::uint64_t offset_revision = 0;

@@ -97,34 +97,35 @@ btTransform collider_pose(const ColliderProxy& p) {
 
 // Whether the transforms from a body's collider up to the body (the body's own
 // excluded) are the same ones, and as they were, when last recorded: the same
-// chain of parents and the same sum of their own revisions (each only grows,
-// so an equal sum means none of them was set). Records the present state.
-bool offset_unchanged(ColliderProxy& c, const Transform& body, std::uint64_t collider_revision,
-                      std::uint64_t body_revision) {
+// chain of parents, none of them set since (the newest of their own change
+// stamps is the one recorded; stamps never repeat). Records the present state.
+bool offset_unchanged(ColliderProxy& c, const Transform& body) {
     bool same = true;
     std::size_t n = 0;
+    std::uint64_t newest = 0;
     const Transform* t = c.transform;
-    for (; t && t != &body; t = t->parent(), ++n)
+    for (; t && t != &body; t = t->parent(), ++n) {
         same = same && n < c.offset_chain.size() && c.offset_chain[n] == t;
+        newest = std::max(newest, t->own_revision());
+    }
     if (!t) {
         c.offset_chain.clear();  // no longer below its body: the next look starts afresh
         return false;
     }
     same = same && n == c.offset_chain.size();
-    const std::uint64_t offset = collider_revision - body_revision;
-    if (same && offset == c.offset_revision) return true;
+    if (same && newest == c.offset_revision) return true;
     if (!same) {
         c.offset_chain.clear();
         for (const Transform* u = c.transform; u != &body; u = u->parent())
             c.offset_chain.push_back(u);
     }
-    c.offset_revision = offset;
+    c.offset_revision = newest;
     return false;
 }
 
 // Whether the chain recorded by offset_unchanged still leads from the collider
-// up to its body. A transform's revision is a sum over its parents, so a
-// re-parent can bring it back to a value it had: the chain is checked as well.
+// up to its body (a collider's revision alone does not say which parents it
+// has now).
 bool chain_holds(const ColliderProxy& c, const Transform& body) {
     const Transform* t = c.transform;
     for (const Transform* link : c.offset_chain) {
@@ -747,7 +748,7 @@ void PhysicsWorld::sync_in(float dt) {
                 continue;
             }
             if (c->on_body_object) continue;  // moves with the body: its offset is fixed
-            if (offset_unchanged(*c, rb.transform(), crev, rev)) continue;  // the body moved
+            if (offset_unchanged(*c, rb.transform())) continue;  // the body moved
             const btTransform local = pose_of(rb.transform()).inverse() * collider_pose(*c);
             if (!(local.getOrigin() - c->local.getOrigin()).fuzzyZero() ||
                 !(local.getBasis() == c->local.getBasis())) {
@@ -773,7 +774,7 @@ void PhysicsWorld::sync_in(float dt) {
                     stale.push_back(r);
                     continue;
                 }
-                if (!r->on_body_object && !offset_unchanged(*r, rb.transform(), crev, rev))
+                if (!r->on_body_object && !offset_unchanged(*r, rb.transform()))
                     r->local = pose_of(rb.transform()).inverse() * collider_pose(*r);
             }
             r->object->setWorldTransform(body.getWorldTransform() * r->local);

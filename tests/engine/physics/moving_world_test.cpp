@@ -68,14 +68,16 @@ TEST(SleepingBody, AMovedKinematicBodyWakesAndPushesIt) {
 // the child is moved relative to the body, its shape follows by the next step.
 struct ChildMove {
     const char* how;
-    bool trigger;  // a trigger rides on the body; a solid is part of its shape
+    bool trigger;     // a trigger rides on the body; a solid is part of its shape
+    bool body_first;  // the body is set before the child is moved, or after
     // Moves the shape held by `shape` (below `middle`, below the body) 3 m up
     // relative to the body.
     std::function<void(GameObject& body, GameObject& middle, GameObject& shape)> act;
 };
 
 void PrintTo(const ChildMove& m, std::ostream* os) {
-    *os << m.how << (m.trigger ? " (trigger)" : " (solid)");
+    *os << m.how << (m.trigger ? " (trigger)" : " (solid)")
+        << (m.body_first ? ", the body set first" : ", the body set after");
 }
 
 class ChildOfAMovingBody : public ::testing::TestWithParam<ChildMove> {};
@@ -108,8 +110,9 @@ TEST_P(ChildOfAMovingBody, ItsShapeFollowsWhileTheBodyMoves) {
         ASSERT_TRUE(shape_at(x, 1.0f)) << "step " << k;
     }
     x += 0.1f;
-    car.transform().set_position(Vec3(x, 1.0f, 0.0f));
+    if (m.body_first) car.transform().set_position(Vec3(x, 1.0f, 0.0f));
     m.act(car, middle, shape);
+    if (!m.body_first) car.transform().set_position(Vec3(x, 1.0f, 0.0f));
     fx.step();
     EXPECT_TRUE(shape_at(x, 4.0f)) << m.how;
     EXPECT_FALSE(shape_at(x, 1.0f)) << m.how;
@@ -121,23 +124,26 @@ TEST_P(ChildOfAMovingBody, ItsShapeFollowsWhileTheBodyMoves) {
 
 std::vector<ChildMove> child_moves() {
     std::vector<ChildMove> moves;
-    for (bool trigger : {false, true}) {
-        moves.push_back({"its own transform", trigger, [](GameObject&, GameObject&, GameObject& s) {
-                             s.transform().set_local_position(Vec3(0.0f, 3.0f, 2.0f));
-                         }});
-        moves.push_back({"the object between it and the body", trigger,
-                         [](GameObject&, GameObject& mid, GameObject&) {
-                             mid.transform().set_local_position(Vec3(0.0f, 3.0f, 0.0f));
-                         }});
-        moves.push_back({"re-parented, keeping its local pose, onto a raised object on the body",
-                         trigger, [](GameObject& car, GameObject&, GameObject& s) {
-                             GameObject& raised = car.engine().create_object("Raised");
-                             raised.transform().set_parent(&car.transform(), false);
-                             raised.transform().set_local_position(Vec3(0.0f, 3.0f, 0.0f));
-                             s.transform().set_parent(&raised.transform(), false);
-                             s.transform().set_local_position(Vec3(0.0f, 0.0f, 2.0f));
-                         }});
-    }
+    for (bool trigger : {false, true})
+        for (bool body_first : {true, false}) {
+            moves.push_back({"its own transform", trigger, body_first,
+                             [](GameObject&, GameObject&, GameObject& s) {
+                                 s.transform().set_local_position(Vec3(0.0f, 3.0f, 2.0f));
+                             }});
+            moves.push_back({"the object between it and the body", trigger, body_first,
+                             [](GameObject&, GameObject& mid, GameObject&) {
+                                 mid.transform().set_local_position(Vec3(0.0f, 3.0f, 0.0f));
+                             }});
+            moves.push_back(
+                {"re-parented, keeping its local pose, onto a raised object on the body", trigger,
+                 body_first, [](GameObject& car, GameObject&, GameObject& s) {
+                     GameObject& raised = car.engine().create_object("Raised");
+                     raised.transform().set_parent(&car.transform(), false);
+                     raised.transform().set_local_position(Vec3(0.0f, 3.0f, 0.0f));
+                     s.transform().set_parent(&raised.transform(), false);
+                     s.transform().set_local_position(Vec3(0.0f, 0.0f, 2.0f));
+                 }});
+        }
     return moves;
 }
 
