@@ -8,21 +8,12 @@
 namespace engine {
 
 std::vector<Vec3> PathMover::world_points() const {
-    std::vector<Vec3> out;
-    if (GameObject* p = path.get()) {
-        for (const auto& c : p->children())
-            out.push_back(c->transform().position());
-        return out;
-    }
-    if (!waypoints.empty()) {
-        for (const Ref<GameObject>& w : waypoints) {
-            if (GameObject* o = w.get()) out.push_back(o->transform().position());
-        }
-        return out;
-    }
     const bool local = space == "local";
-    for (const Vec3& p : points)
-        out.push_back(local ? origin_position_ + origin_rotation_ * p : p);
+    std::vector<Vec3> out;
+    const std::size_t n = point_count();
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        out.push_back(point(i, local));
     return out;
 }
 

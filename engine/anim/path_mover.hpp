@@ -73,9 +73,9 @@ public:
     void fields(Fields& f) override;
 
 private:
-    // The waypoints one at a time, as world_points() gives them, without
-    // making the list: a mover reads its next waypoint or two a frame, and
-    // traffic routes hold dozens.
+    // The waypoints one at a time (world_points() lists them), without making
+    // the list: a mover reads its next waypoint or two a frame, and traffic
+    // routes hold dozens. `local`: the points are in the mover's start frame.
     std::size_t point_count() const;
     Vec3 point(std::size_t i, bool local) const;
     bool report_problems();  // false (and logged) when check() finds a problem
