@@ -8,6 +8,16 @@ BUILDING_MATERIALS = ["building_white", "building_grey", "building_brick", "buil
                       "building_blue"]
 
 
+def building(name, pos, scale, material):
+    """A Building of wall `material` ("building_<kind>"); its window band takes the matching
+    "windows_<kind>": the glass colour mixed half and half with that wall's."""
+    kind = material.removeprefix("building_")
+    return inst("Building", name=name, pos=pos, scale=scale,
+                components=[comp("MeshRenderer", material=material)],
+                override={"Windows": {"components": [comp("MeshRenderer",
+                                                          material="windows_" + kind)]}})
+
+
 def city(rng):
     roads, junctions, blocks, trees = [], [], [], []
     span = GRID[-1] - GRID[0]
@@ -59,9 +69,12 @@ def city(rng):
         slab("RiverWall", "pavement", (GROUND_WEST, HARBOUR_X), (RIVER[0] - 12, RIVER[0]), 0.1,
              1.2),
     ]
+    # The surfaces are planes (10 m across at scale 1): only the top of the water is ever
+    # seen, and a see-through box would blend its bottom face under it over every pixel.
+    # "water_surface" is "water" as deep as those two faces were together (1 - 0.35²).
     water = obj("Water", comment="waterobj: the river and the harbour (a hazard).", children=[
-        piece("River", "box", "water", (60, -0.6, 330), (760, 0.1, 60), shadows=False),
-        piece("Harbour", "box", "water", (360, -0.6, -20), (120, 0.1, 640), shadows=False),
+        piece("River", "plane", "water_surface", (60, -0.55, 330), (76, 1, 6), shadows=False),
+        piece("Harbour", "plane", "water_surface", (360, -0.55, -20), (12, 1, 64), shadows=False),
     ])
     bridges = [bridge("RiverBridge", -40), bridge("WestBridge", -200),
                obj("Pier", children=[
@@ -256,10 +269,8 @@ def lots(rng, cx, cz):
             bw, bd = w - rng.uniform(3, 8), d - rng.uniform(3, 8)
             x = -(BLOCK - 10) / 2 + w * (i + 0.5)
             z = -(BLOCK - 10) / 2 + d * (j + 0.5)
-            out.append(inst("Building", name=f"Building{k}", pos=(x, 0.15 + h / 2, z),
-                            scale=(bw, h, bd),
-                            components=[comp("MeshRenderer",
-                                             material=rng.choice(BUILDING_MATERIALS))]))
+            out.append(building(f"Building{k}", (x, 0.15 + h / 2, z), (bw, h, bd),
+                                rng.choice(BUILDING_MATERIALS)))
             k += 1
     return out
 
@@ -373,8 +384,7 @@ def special_block(rng, kind):
                                                                 (0.2, 0.5, 0.3)][k]),
                             box_collider(), pos=(-16 + k * 10, 1.45 + (k % 2) * 2.6, -10),
                             scale=(2.4, 2.6, 12)))
-        kids.append(inst("Building", name="Warehouse", pos=(5, 6.15, 14), scale=(40, 12, 22),
-                         components=[comp("MeshRenderer", material="building_grey")]))
+        kids.append(building("Warehouse", (5, 6.15, 14), (40, 12, 22), "building_grey"))
         return kids
     return []
 

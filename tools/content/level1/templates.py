@@ -17,8 +17,11 @@ def templates():
                 "the material; the roof and window band follow the scale.",
         children=[
             piece("Roof", "box", "roof", (0, 0.5, 0), (1.02, 0.01, 1.02), decorative=True),
-            piece("Windows", "box", "glass", (0, 0.1, 0), (1.01, 0.55, 1.01), decorative=True,
-                  shadows=False),
+            # The window band is glass over the wall, drawn as the opaque colour
+            # the two make together (see building()): a see-through band is
+            # blended over every facade in view, which costs a pixel pass.
+            piece("Windows", "box", "windows_grey", (0, 0.1, 0), (1.01, 0.55, 1.01),
+                  decorative=True, shadows=False),
         ])
     t["Pavement"] = obj(
         "Pavement", mesh("box", "pavement"), box_collider(),
