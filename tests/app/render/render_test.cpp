@@ -131,6 +131,49 @@ int dominated(const render::RgbaImage& img, int channel, int x0, int y0, int x1,
     return n;
 }
 
+// Fog thickens with each pixel's own distance from the eye, not its depth
+// along the view: a flat wall square to the camera is fogged more in the
+// corners of the picture, which see it farther away, than in the middle.
+// Unlit (ambient white, no sun), a red wall in blue fog shows the fog's
+// share directly: red = exp(-(density * distance)^2).
+TEST(Renderer, FogFollowsEachPixelsDistanceFromTheEye) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    auto& cam_obj = s.eng.create_object("Camera");
+    auto& cam = cam_obj.add_component<engine::Camera>();
+    cam.clear_with_sky = false;
+    auto& env = s.eng.create_object("Environment").add_component<engine::RenderSettings>();
+    env.ambient_color = Vec3(1.0f);
+    env.fog_color = Vec3(0.0f, 0.0f, 1.0f);
+    constexpr float kDensity = 0.008f;
+    env.fog_density = kDensity;
+    constexpr float kWallFront = 99.5f;  // the box's face towards the camera
+    s.box("Wall", Vec3(0.0f, 0.0f, kWallFront + 0.5f), Vec3(600.0f, 400.0f, 1.0f),
+          Vec4(1.0f, 0.0f, 0.0f, 1.0f));
+    for (int level : {0, 5}) {
+        SCOPED_TRACE("quality level " + std::to_string(level));
+        s.renderer->set_quality_level(level);
+        s.step();
+        const render::RgbaImage img = s.renderer->read_pixels();
+        ASSERT_EQ(img.width, kW);
+        for (const auto& [x, y] : {std::pair{kW / 2, kH / 2}, std::pair{1, 1},
+                                   std::pair{kW - 2, kH - 2}, std::pair{kW / 2, 1}}) {
+            SCOPED_TRACE("pixel " + std::to_string(x) + ", " + std::to_string(y));
+            const engine::Ray ray = engine::screen_to_world_ray(
+                cam, Vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f),
+                Vec2(static_cast<float>(kW), static_cast<float>(kH)));
+            const float distance = kWallFront / ray.direction.z;
+            const float kept = std::exp(-(kDensity * distance) * (kDensity * distance));
+            const Vec4 c = img.at(x, y);
+            EXPECT_NEAR(c.r, kept, 3.0f / 255.0f);
+            EXPECT_NEAR(c.b, 1.0f - kept, 3.0f / 255.0f);
+        }
+        // The corners really are fogged more than the middle (by distance,
+        // 1.5 times as far at this field of view).
+        EXPECT_LT(img.at(1, 1).r + 0.2f, img.at(kW / 2, kH / 2).r);
+    }
+}
+
 TEST(Renderer, StreetSceneShowsSkyAboveGroundBelowAndBoxesOnTheirSides) {
     RenderScene s;
     REQUIRE_GL(s);
