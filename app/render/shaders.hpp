@@ -196,20 +196,28 @@ uniform vec3 u_sun;
 uniform vec3 u_light_dir;
 out vec4 frag_color;
 void main() {
-    vec3 dir = normalize(v_ray);
     // Square roots and repeated squaring instead of pow: software GL pays
-    // for every transcendental at every sky pixel.
-    float h = dir.y;
-    vec3 c = h >= 0.0 ? mix(u_horizon, u_top, sqrt(h)) : mix(u_horizon, u_bottom, sqrt(sqrt(-h)));
-    float s = max(dot(dir, -u_light_dir), 0.0);
-    float s2 = s * s;
-    float s4 = s2 * s2;
-    float s16 = s4 * s4 * s4 * s4;
-    float s256 = s16 * s16;
-    s256 *= s256;
-    s256 *= s256;
-    s256 *= s256;  // s^256: the sun's disc
-    c += u_sun * (s256 * 4.0 + s16 * 0.35);
+    // for every transcendental at every sky pixel (and for both sides of a
+    // choice between values, so the gradient takes one square root of |h|
+    // and a second one only below the horizon's value).
+    float inverse_length = inversesqrt(dot(v_ray, v_ray));
+    float h = v_ray.y * inverse_length;
+    float t = sqrt(abs(h));
+    vec3 c = h >= 0.0 ? mix(u_horizon, u_top, t) : mix(u_horizon, u_bottom, sqrt(t));
+    // The sun's glow (s^16 * 0.35) is below half a level of 255 where
+    // s < 0.72: most of the sky skips it, and all of it while the sun is out
+    // of view.
+    float s = dot(v_ray, -u_light_dir) * inverse_length;
+    if (s > 0.72) {
+        float s2 = s * s;
+        float s4 = s2 * s2;
+        float s16 = s4 * s4 * s4 * s4;
+        float s256 = s16 * s16;
+        s256 *= s256;
+        s256 *= s256;
+        s256 *= s256;  // s^256: the sun's disc
+        c += u_sun * (s256 * 4.0 + s16 * 0.35);
+    }
     frag_color = vec4(c, 1.0);
 }
 )";
