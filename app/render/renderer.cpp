@@ -253,16 +253,6 @@ void prefetch(const T& x) {
         __builtin_prefetch(p + offset);
 }
 
-// How far a pixel's ray reaches sideways and up per metre of depth, from its
-// window position (x, y): (x * r.x + r.y, y * r.z + r.w), for a symmetric
-// perspective `proj` over a viewport of width x height pixels from (0, 0). At
-// depth d the pixel's point lies d * sqrt(1 + reach²) from the eye.
-Vec4 fog_ray(const Mat4& proj, int width, int height) {
-    const float sx = 1.0f / proj[0][0], sy = 1.0f / proj[1][1];
-    return Vec4(2.0f * sx / static_cast<float>(width), -sx, 2.0f * sy / static_cast<float>(height),
-                -sy);
-}
-
 Mat4 pose_of(const engine::Transform& t) {
     return engine::trs(t.position(), t.rotation(), Vec3(1.0f));
 }
@@ -654,8 +644,8 @@ void Renderer::draw_opaque_meshes(const MeshLighting& l, FrameStats& stats) {
             p.set("u_light_dir", l.light_dir);
             p.set("u_light_color", l.light_color);
             p.set("u_ambient", l.ambient);
+            p.set("u_camera_pos", l.camera_pos);
             p.set("u_fog_color", l.fog_color);
-            p.set("u_fog_ray", l.fog_ray);
             p.set("u_fog_density2", l.fog ? l.fog_density * l.fog_density : 0.0f);
             p.set("u_texture", 0);
             p.set("u_shadow_map", 1);
@@ -881,7 +871,6 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui, Output targe
     lighting.fog = rs.fog;
     lighting.fog_color = rs.fog_color;
     lighting.fog_density = std::max(rs.fog_density, 0.0f);
-    lighting.fog_ray = fog_ray(proj, target.width, target.height);
     lighting.shadows = shadows;
     draw_opaque_meshes(lighting, stats_);
 

@@ -204,9 +204,6 @@ private:
         bool fog = false;
         engine::Vec3 fog_color{0.0f};
         float fog_density = 0.0f;
-        // A pixel's ray at unit depth from its window position (see fog_ray in
-        // renderer.cpp); fog needs a perspective view.
-        engine::Vec4 fog_ray{0.0f};
         bool shadows = false;
     };
     Renderer(engine::Engine& engine, RendererOptions options);

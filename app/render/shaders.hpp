@@ -1,9 +1,8 @@
 #pragma once
 // Shader sources of the renderer's programs, in what GLSL 3.30 core and
 // GLSL ES 3.00 share: each is compiled behind the context's version and
-// precision lines (render::shader_header). Lighting is computed in world
-// space, fog from each pixel's depth and ray; only the view matrix knows about
-// OpenGL's frame.
+// precision lines (render::shader_header). Lighting and fog are computed in
+// world space; only the view matrix knows about OpenGL's frame.
 
 namespace render::shaders {
 
@@ -15,8 +14,7 @@ namespace render::shaders {
 // their back faces culled, so the side a pixel shows is known in the vertex
 // shader: their light and colour arrive as one or two smooth colours.
 // See-through meshes show both sides (TWO_SIDED): the fragment shader picks
-// the side. Fog stays per pixel, as ground faces are hundreds of metres long,
-// worked out from the pixel's depth and window position.
+// the side. Fog stays per pixel, as ground faces are hundreds of metres long.
 inline constexpr const char* kMeshVertex = R"(
 // The batch's vertices, already in world space (see mesh_batch.hpp).
 layout(location = 0) in vec3 a_position;
@@ -27,6 +25,7 @@ layout(location = 4) in vec3 a_emissive;
 uniform mat4 u_view_proj;
 uniform mat4 u_shadow_matrix;
 uniform vec3 u_light_dir;  // the direction light travels, world space, unit
+out vec3 v_world;
 #if TEXTURED
 out vec2 v_uv;
 #endif
@@ -52,6 +51,7 @@ flat out vec3 v_emissive;
 #endif
 void main() {
     vec4 world = vec4(a_position, 1.0);
+    v_world = a_position;
     float diffuse = dot(normalize(a_normal), -u_light_dir);
 #if TEXTURED
     v_uv = a_uv;
@@ -82,6 +82,7 @@ void main() {
 )";
 
 inline constexpr const char* kMeshFragment = R"(
+in vec3 v_world;
 #if TEXTURED
 in vec2 v_uv;
 #endif
@@ -104,11 +105,9 @@ flat in vec3 v_emissive;
 #endif
 #endif
 uniform sampler2D u_texture;
+uniform vec3 u_camera_pos;
 uniform vec3 u_fog_color;
 uniform float u_fog_density2;  // density squared; zero without fog
-// The pixel's ray at unit depth from its window position: (x, y) * xz + yw is
-// its sideways and upward reach per metre of depth (see fog_ray()).
-uniform vec4 u_fog_ray;
 uniform sampler2DShadow u_shadow_map;
 out vec4 frag_color;
 
@@ -149,14 +148,9 @@ void main() {
     alpha = texel.a;
 #endif
 #endif
-    // exp(-(distance * density)^2). The distance from the eye is the pixel's
-    // depth along the view (the perspective divisor w; gl_FragCoord.w is 1 / w)
-    // times the length of its ray at unit depth: exact, with no world position
-    // to interpolate at every pixel.
-    vec2 reach = gl_FragCoord.xy * u_fog_ray.xz + u_fog_ray.yw;
-    float depth = 1.0 / gl_FragCoord.w;
-    float distance2 = depth * depth * (1.0 + dot(reach, reach));
-    color = mix(u_fog_color, color, exp(-distance2 * u_fog_density2));
+    // exp(-(distance * density)^2), from the squared distance: no square root.
+    vec3 to_eye = v_world - u_camera_pos;
+    color = mix(u_fog_color, color, exp(-dot(to_eye, to_eye) * u_fog_density2));
     frag_color = vec4(color, alpha);
 }
 )";
