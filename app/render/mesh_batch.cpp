@@ -21,10 +21,15 @@ constexpr std::uint32_t kUnused = ~0u;
 // in an orthographic view they cover nothing at all (a map looking straight
 // down sees every wall edge-on) and are left out.
 bool faces_view(const FaceCulling& view, Vec3 a, Vec3 b, Vec3 c) {
-    const Vec3 n = glm::cross(b - a, c - a);
-    const Vec3 to_face = view.orthographic ? view.forward : a - view.eye;
-    const float rounding = 1e-4f * glm::length(n) * glm::length(to_face);
-    const float facing = glm::dot(n, to_face);
+    return faces_view(view, a, glm::cross(b - a, c - a));
+}
+
+bool faces_view(const FaceCulling& view, Vec3 corner, Vec3 normal) {
+    const Vec3 to_face = view.orthographic ? view.forward : corner - view.eye;
+    const float facing = glm::dot(normal, to_face);
+    // The clear cases need no rounding (nor its two square roots).
+    if (view.orthographic ? facing <= 0.0f : facing >= 0.0f) return !view.orthographic;
+    const float rounding = 1e-4f * glm::length(normal) * glm::length(to_face);
     return view.orthographic ? facing > rounding : facing >= -rounding;
 }
 
@@ -99,6 +104,13 @@ void MeshBatch::upload(const MeshBatchData& data, GLenum usage) {
                  static_cast<GLsizeiptr>(data.indices().size() * sizeof(std::uint32_t)),
                  data.indices().data(), usage);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void MeshBatch::upload_indices(const std::vector<std::uint32_t>& indices) {
+    glBindVertexArray(vao_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                 GL_STREAM_DRAW);
 }
 
 void MeshBatch::draw(BatchRange r) {

@@ -46,6 +46,9 @@ struct FaceCulling {
 
 // Whether the triangle a, b, c (world space) shows its front to `view`.
 bool faces_view(const FaceCulling& view, engine::Vec3 a, engine::Vec3 b, engine::Vec3 c);
+// The same for a flat face through `corner` whose front side is `normal`
+// (cross(b - a, c - a) of a triangle of it).
+bool faces_view(const FaceCulling& view, engine::Vec3 corner, engine::Vec3 normal);
 
 // CPU side: filled per view, then uploaded at once. Testable without GL.
 class MeshBatchData {
@@ -84,6 +87,9 @@ public:
     // `data` (of another owner) into the buffers instead; GL_STATIC_DRAW for
     // vertices kept over many frames.
     void upload(const MeshBatchData& data, GLenum usage);
+    // Respecifies the index buffer alone, e.g. a frame's facing faces of
+    // vertices uploaded once.
+    void upload_indices(const std::vector<std::uint32_t>& indices);
     // Binds the batch's vertex array; the caller draws ranges with draw().
     void bind() const { glBindVertexArray(vao_); }
     static void draw(BatchRange r);

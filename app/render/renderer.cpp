@@ -508,9 +508,10 @@ void Renderer::gather_meshes(const MeshView& v, FrameStats& stats) {
             ++stats.meshes_culled;
             continue;
         }
+        // Its range, in the view's stream of facing faces, comes with the batch.
         im.opaque.push_back({&im.meshes[static_cast<std::size_t>(s.primitive)], s.model, s.color,
                              s.emissive, s.texture, s.tiling, s.cast_shadows, s.closed, p.distance,
-                             s.radius, p.on_screen, s.range, p.at_edge, true});
+                             s.radius, p.on_screen, BatchRange(), p.at_edge, true, &s});
     }
     if (v.occlusion_width > 0 && v.occlusion_height > 0 && !v.orthographic) hide_occluded(v, stats);
 }
@@ -592,6 +593,11 @@ void Renderer::batch_meshes(const FaceCulling& culling, const ShadowView* shadow
         if (!d.baked) add(d, culling);
     for (DrawItem& d : im.transparent)
         add(d, FaceCulling{});
+    // The static meshes' faces this view sees, in its order: a run of them
+    // lies together in the stream and takes one range.
+    im.static_stream.clear();
+    for (DrawItem& d : im.opaque)
+        if (d.baked) d.range = im.static_world.append_facing(*d.source, culling, im.static_stream);
     // The shadow casters again after them, with the faces the sun sees (the
     // depth nearest the sun is a closed shape's face turned to it): the view
     // keeps only the faces turned to the camera, and both sets together are
@@ -609,7 +615,10 @@ void Renderer::batch_meshes(const FaceCulling& culling, const ShadowView* shadow
                 !shadow->reaches(Vec3(d.model * Vec4(d.mesh->centre, 1.0f)), d.radius))
                 return;
             if (d.baked) {
-                (d.closed ? im.static_casters_closed : im.static_casters_open).add(d.range);
+                // Closed ones by the faces turned to the sun, open ones by all.
+                (d.closed ? im.static_casters_closed : im.static_casters_open)
+                    .add(im.static_world.append_facing(*d.source, d.closed ? to_sun : FaceCulling{},
+                                                       im.static_stream));
                 return;
             }
             const BatchRange r = data.add(d.mesh->data, d.model, glm::mat3(1.0f), d.color,
@@ -626,6 +635,7 @@ void Renderer::batch_meshes(const FaceCulling& culling, const ShadowView* shadow
             add_caster(d);
     }
     im.batch.upload();
+    im.static_batch.upload_indices(im.static_stream);
 }
 
 void Renderer::draw_opaque_meshes(const MeshLighting& l, FrameStats& stats) {
@@ -1093,10 +1103,11 @@ Renderer::DrawnGeometry Renderer::drawn_geometry() const {
     auto add = [&](const std::vector<DrawItem>& list) {
         for (const DrawItem& d : list) {
             const MeshBatchData& data = d.baked ? im.static_world.vertices() : im.batch.data();
+            const std::vector<std::uint32_t>& indices = d.baked ? im.static_stream : data.indices();
             for (std::size_t i = d.range.first; i + 2 < d.range.first + d.range.count; i += 3) {
                 const BatchVertex* v[3];
                 for (std::size_t k = 0; k < 3; ++k)
-                    v[k] = &data.vertices()[data.indices()[i + k]];
+                    v[k] = &data.vertices()[indices[i + k]];
                 if (d.baked && !faces_view(front, v[0]->position, v[1]->position, v[2]->position))
                     continue;
                 for (const BatchVertex* c : v) {

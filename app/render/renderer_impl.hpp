@@ -108,8 +108,10 @@ struct DrawItem {
     // Reaches past an edge of the view, so the driver may have to clip its
     // triangles (see batch_meshes).
     bool at_edge;
-    // Its vertices are in the static buffer (static_world.hpp), `range` there.
+    // Its vertices are in the static buffer (static_world.hpp), `range` in
+    // the view's index stream of their facing faces (static_stream).
     bool baked;
+    const StaticItem* source = nullptr;  // baked: its entry in the static world
 };
 
 }  // namespace renderer_parts
@@ -184,6 +186,10 @@ struct Renderer::Impl {
     // Scratch: a run's static ranges; the static shadow casters, closed ones
     // (drawn with the faces turned from the sun culled) and open ones.
     StaticRanges static_run, static_casters_closed, static_casters_open;
+    // The indices of the static meshes' faces the view draws (and, after
+    // them, the shadow casters' faces turned to the sun), made anew for each
+    // view and uploaded as static_batch's index buffer.
+    std::vector<std::uint32_t> static_stream;
     Vec3 view_eye{0.0f};   // of the last 3D view drawn
     Mat4 view_proj{1.0f};  // of the last 3D view drawn
     StepClock clock;       // this frame's steps, into stats_.steps
