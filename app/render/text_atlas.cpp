@@ -1,0 +1,159 @@
+#include "app/render/text_atlas.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace render {
+
+namespace {
+
+constexpr std::size_t kTexel = 4;  // bytes, RGBA8
+
+std::size_t offset(int width, int x, int y) {
+    return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+            static_cast<std::size_t>(x)) *
+           kTexel;
+}
+
+}  // namespace
+
+int TextAtlas::new_page(int min_width, int min_height) {
+    Page p;
+    // A larger image gets a page of its own size, beside the white square's shelf.
+    p.width = std::max(page_size_, min_width + 2 * kGap);
+    p.height = std::max(page_size_, min_height + kWhite + 3 * kGap);
+    p.pixels.assign(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * kTexel,
+                    0);
+    p.dirty_y0 = 0;
+    p.dirty_y1 = p.height;
+    pages_.push_back(std::move(p));
+    const int page = static_cast<int>(pages_.size()) - 1;
+    const Place white = *fit(page, kWhite, kWhite);
+    Page& q = pages_.back();
+    for (int y = white.y; y < white.y + kWhite; ++y)
+        std::memset(&q.pixels[offset(q.width, white.x, y)], 0xff,
+                    static_cast<std::size_t>(kWhite) * kTexel);
+    return page;
+}
+
+std::optional<TextAtlas::Place> TextAtlas::fit(int page, int width, int height) {
+    Page& p = pages_[static_cast<std::size_t>(page)];
+    // The lowest shelf tall enough with room left, of the shelves closest to
+    // the image's height; else a new shelf above the last.
+    Page::Shelf* best = nullptr;
+    for (Page::Shelf& s : p.shelves) {
+        if (s.height < height || s.x + kGap + width + kGap > p.width) continue;
+        if (!best || s.height < best->height) best = &s;
+    }
+    if (!best) {
+        const int y =
+            p.shelves.empty() ? kGap : p.shelves.back().y + p.shelves.back().height + kGap;
+        if (y + height + kGap > p.height || kGap + width + kGap > p.width) return std::nullopt;
+        p.shelves.push_back({y, height, 0});
+        best = &p.shelves.back();
+    }
+    Place at{page, best->x + kGap, best->y, width, height};
+    best->x = at.x + width;
+    return at;
+}
+
+void TextAtlas::put(const Image& image) {
+    const Place& at = image.place;
+    Page& p = pages_[static_cast<std::size_t>(at.page)];
+    for (int y = 0; y < at.height; ++y)
+        std::memcpy(&p.pixels[offset(p.width, at.x, at.y + y)],
+                    &image.pixels[offset(at.width, 0, y)],
+                    static_cast<std::size_t>(at.width) * kTexel);
+    if (p.dirty_y1 <= p.dirty_y0) {
+        p.dirty_y0 = at.y;
+        p.dirty_y1 = at.y + at.height;
+    } else {
+        p.dirty_y0 = std::min(p.dirty_y0, at.y);
+        p.dirty_y1 = std::max(p.dirty_y1, at.y + at.height);
+    }
+}
+
+TextAtlas::Place TextAtlas::place_anywhere(int width, int height) {
+    for (int page = 0; page < static_cast<int>(pages_.size()); ++page) {
+        if (auto at = fit(page, width, height)) return *at;
+    }
+    return *fit(new_page(width, height), width, height);
+}
+
+TextAtlas::Id TextAtlas::add(int width, int height, const std::uint8_t* rgba) {
+    Image image;
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    image.pixels.assign(
+        rgba, rgba + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * kTexel);
+    image.place = place_anywhere(width, height);
+    put(image);
+    const Id id = next_id_++;
+    images_.emplace(id, std::move(image));
+    return id;
+}
+
+void TextAtlas::remove(Id id) {
+    auto it = images_.find(id);
+    if (it == images_.end()) return;
+    const Place& at = it->second.place;
+    pages_[static_cast<std::size_t>(at.page)].removed_area +=
+        static_cast<std::int64_t>(at.width) * at.height;
+    images_.erase(it);
+}
+
+engine::Vec4 TextAtlas::uv(Id id) const {
+    const Place& at = place(id);
+    const Page& p = pages_[static_cast<std::size_t>(at.page)];
+    const float w = static_cast<float>(p.width), h = static_cast<float>(p.height);
+    return {static_cast<float>(at.x) / w, static_cast<float>(at.y) / h,
+            static_cast<float>(at.x + at.width) / w, static_cast<float>(at.y + at.height) / h};
+}
+
+engine::Vec2 TextAtlas::white_uv(int page) const {
+    const Page& p = pages_[static_cast<std::size_t>(page)];
+    // The square sits at (kGap, kGap): the first place of every page.
+    const float mid = static_cast<float>(kGap) + static_cast<float>(kWhite) * 0.5f;
+    return {mid / static_cast<float>(p.width), mid / static_cast<float>(p.height)};
+}
+
+bool TextAtlas::repack_if_worth() {
+    std::int64_t holes = 0;
+    for (const Page& p : pages_)
+        holes += p.removed_area;
+    // What the last page can still take above its shelves.
+    const Page& last = pages_.back();
+    const Page::Shelf& top = last.shelves.back();
+    const std::int64_t room =
+        static_cast<std::int64_t>(last.width) * (last.height - (top.y + top.height));
+    const std::int64_t page_area = static_cast<std::int64_t>(page_size_) * page_size_;
+    if (holes < page_area / 4 || (pages_.size() == 1 && room >= page_area / 4)) return false;
+    repack();
+    return true;
+}
+
+void TextAtlas::repack() {
+    std::vector<std::pair<Id, Image*>> live;
+    live.reserve(images_.size());
+    for (auto& [id, image] : images_)
+        live.emplace_back(id, &image);
+    std::sort(live.begin(), live.end(), [](const auto& a, const auto& b) {
+        const Place& p = a.second->place;
+        const Place& q = b.second->place;
+        if (p.height != q.height) return p.height > q.height;
+        if (p.width != q.width) return p.width > q.width;
+        return a.first < b.first;
+    });
+    pages_.clear();
+    for (auto& [id, image] : live) {
+        image->place = place_anywhere(image->place.width, image->place.height);
+        put(*image);
+    }
+    if (pages_.empty()) new_page(0, 0);
+    for (Page& p : pages_) {
+        p.dirty_y0 = 0;
+        p.dirty_y1 = p.height;
+    }
+}
+
+}  // namespace render
