@@ -912,7 +912,7 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui, Output targe
         glActiveTexture(GL_TEXTURE0);
         glBindVertexArray(im.empty_vao);
         for (const WorldCanvas& w : world_ui) {
-            im.begin_overlay(view_proj * w.to_world);
+            im.begin_overlay(view_proj * w.to_world, true);
             for (const OverlayCommand& c : w.commands)
                 draw_command(c);
             im.flush_overlay(stats_);

@@ -130,6 +130,10 @@ struct Renderer::Impl {
     // The UI pass being queued (draw_command adds to it) and its GL buffer.
     UiBatch ui_batch;
     GLuint ui_vao = 0, ui_vbo = 0;
+    // Labels drawn magnified or turned (world-space canvases) filter their
+    // atlas page through this sampler; screen passes sample it texel for pixel.
+    GLuint ui_filtered_sampler = 0;
+    bool ui_filtered = false;  // of the pass begun last
     // The label images, and one texture per page of theirs.
     TextAtlas text_atlas;
     struct AtlasTexture {
@@ -139,8 +143,11 @@ struct Renderer::Impl {
     std::vector<AtlasTexture> atlas_textures;
     // Starts a UI pass drawn through `transform` (units to clip space): quads
     // are queued by draw_command and drawn, in their order, by flush_overlay.
-    void begin_overlay(const Mat4& transform) {
+    // A pass in output pixels (not `filtered`) draws each label texel for
+    // pixel; a `filtered` one (a canvas in the world) filters them.
+    void begin_overlay(const Mat4& transform, bool filtered = false) {
         ui_batch.clear();
+        ui_filtered = filtered;
         for (Program& p : overlay) {
             p.use();
             p.set("u_transform", transform);
@@ -289,6 +296,7 @@ struct Renderer::Impl {
             glDeleteTextures(1, &t.id);
         if (ui_vbo) glDeleteBuffers(1, &ui_vbo);
         if (ui_vao) glDeleteVertexArrays(1, &ui_vao);
+        if (ui_filtered_sampler) glDeleteSamplers(1, &ui_filtered_sampler);
         for (auto& [k, f] : fonts) {
             if (f) TTF_CloseFont(f);
         }

@@ -106,6 +106,11 @@ void Renderer::Impl::flush_overlay(FrameStats& stats) {
         attribute(2, 2, offsetof(UiVertex, local));
         attribute(3, 4, offsetof(UiVertex, color));
         attribute(4, 3, offsetof(UiVertex, fill));
+        glGenSamplers(1, &ui_filtered_sampler);
+        glSamplerParameteri(ui_filtered_sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glSamplerParameteri(ui_filtered_sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glSamplerParameteri(ui_filtered_sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(ui_filtered_sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
     upload_atlas();
     const std::vector<UiVertex>& v = ui_batch.vertices();
@@ -127,6 +132,12 @@ void Renderer::Impl::flush_overlay(FrameStats& stats) {
         if (r.texture != bound) {
             glBindTexture(GL_TEXTURE_2D, r.texture);
             bound = r.texture;
+            if (ui_filtered) {
+                const bool atlas =
+                    std::any_of(atlas_textures.begin(), atlas_textures.end(),
+                                [&](const AtlasTexture& t) { return t.id == r.texture; });
+                glBindSampler(0, atlas ? ui_filtered_sampler : 0);
+            }
         }
         if (r.scissor) {
             glEnable(GL_SCISSOR_TEST);
@@ -140,6 +151,7 @@ void Renderer::Impl::flush_overlay(FrameStats& stats) {
         ++stats.draw_calls;
     }
     glDisable(GL_SCISSOR_TEST);
+    if (ui_filtered) glBindSampler(0, 0);
     glBindVertexArray(empty_vao);
     ui_batch.clear();
 }
@@ -156,6 +168,13 @@ void Renderer::Impl::make_atlas_textures() {
         if (!t.id || t.width != p.width || t.height != p.height) {
             if (t.id) glDeleteTextures(1, &t.id);
             t = {make_texture(p.width, p.height, p.pixels.data(), false, false), p.width, p.height};
+            // Screen passes draw each label texel for pixel (see begin_overlay):
+            // the nearest texel is exactly the label's own, where a filtered
+            // lookup at a big page's texel centres can round a channel a level
+            // off the label's own texture.
+            glBindTexture(GL_TEXTURE_2D, t.id);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
             text_atlas.uploaded(static_cast<int>(i));
         }
         white.push_back({t.id, text_atlas.white_uv(static_cast<int>(i))});
