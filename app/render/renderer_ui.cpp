@@ -209,6 +209,10 @@ void Renderer::Impl::evict_text(std::uint64_t frame, std::uint64_t frames) {
     if (text_atlas.repack_if_worth()) make_atlas_textures();
 }
 
+std::size_t Renderer::text_atlas_pages() const {
+    return impl_ ? impl_->text_atlas.pages().size() : 0;
+}
+
 unsigned Renderer::sprite_texture(const std::string& name) {
     Impl& im = *impl_;
     if (name.empty()) return 0;

@@ -64,6 +64,7 @@ void TextAtlas::put(const Image& image) {
         std::memcpy(&p.pixels[offset(p.width, at.x, at.y + y)],
                     &image.pixels[offset(at.width, 0, y)],
                     static_cast<std::size_t>(at.width) * kTexel);
+    p.live_area += static_cast<std::int64_t>(at.width) * at.height;
     if (p.dirty_y1 <= p.dirty_y0) {
         p.dirty_y0 = at.y;
         p.dirty_y1 = at.y + at.height;
@@ -97,8 +98,9 @@ void TextAtlas::remove(Id id) {
     auto it = images_.find(id);
     if (it == images_.end()) return;
     const Place& at = it->second.place;
-    pages_[static_cast<std::size_t>(at.page)].removed_area +=
-        static_cast<std::int64_t>(at.width) * at.height;
+    Page& p = pages_[static_cast<std::size_t>(at.page)];
+    p.removed_area += static_cast<std::int64_t>(at.width) * at.height;
+    p.live_area -= static_cast<std::int64_t>(at.width) * at.height;
     images_.erase(it);
 }
 
@@ -119,15 +121,20 @@ engine::Vec2 TextAtlas::white_uv(int page) const {
 
 bool TextAtlas::repack_if_worth() {
     std::int64_t holes = 0;
-    for (const Page& p : pages_)
-        holes += p.removed_area;
+    bool page_emptied = false;
+    for (std::size_t i = 0; i < pages_.size(); ++i) {
+        holes += pages_[i].removed_area;
+        page_emptied = page_emptied || (i > 0 && pages_[i].live_area == 0);
+    }
+    if (holes == 0) return false;
     // What the last page can still take above its shelves.
     const Page& last = pages_.back();
     const Page::Shelf& top = last.shelves.back();
     const std::int64_t room =
         static_cast<std::int64_t>(last.width) * (last.height - (top.y + top.height));
     const std::int64_t page_area = static_cast<std::int64_t>(page_size_) * page_size_;
-    if (holes < page_area / 4 || (pages_.size() == 1 && room >= page_area / 4)) return false;
+    const bool short_of_room = pages_.size() > 1 || room < page_area / 4;
+    if (!page_emptied && (holes < page_area / 4 || !short_of_room)) return false;
     repack();
     return true;
 }

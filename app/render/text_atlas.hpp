@@ -41,6 +41,7 @@ public:
         // Of the images removed since it was packed, texels: holes no new
         // image fills until the next repack.
         std::int64_t removed_area = 0;
+        std::int64_t live_area = 0;  // of the images on it now, texels
     };
     // Empty texels around each image, so filtering never reaches a neighbour.
     static constexpr int kGap = 1;
@@ -58,11 +59,12 @@ public:
     // The middle of a page's white square, in texture coordinates.
     engine::Vec2 white_uv(int page) const;
 
-    // Packs the live images anew when the holes left by removed images make
-    // at least a quarter page and the pages ran short of room (a second page
-    // was opened, or the one page has under a quarter left): the tallest
-    // first, into as few pages as they need. True when places changed (every
-    // page is then dirty whole). There is always at least one page.
+    // Packs the live images anew, the tallest first, into as few pages as
+    // they need, when images were removed since the last packing and either
+    // a page after the first holds none any more, or their holes make at
+    // least a quarter page while the pages ran short of room (a second page
+    // was opened, or the one page has under a quarter left). True when places
+    // changed (every page is then dirty whole). There is always a page.
     bool repack_if_worth();
     void repack();
 

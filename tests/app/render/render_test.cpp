@@ -1709,3 +1709,38 @@ TEST(Renderer, ClippedCommandsShowExactlyWhatTheScissorBoxKeeps) {
         EXPECT_EQ(wrong_outside, 0);
     }
 }
+
+// Label images share atlas pages. One-off strings that fill more than a page
+// open more; once they have left the cache the pages are packed anew, and a
+// label shown all along looks as it did before, to the pixel.
+TEST(Renderer, ALabelShownAllAlongLooksTheSameAfterTheAtlasIsPackedAnew) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    s.build_street();
+    render::TextStyle t;
+    t.size = 20;
+    t.color = Vec4(1.0f, 1.0f, 0.2f, 1.0f);
+    auto show_kept = [&] {
+        s.renderer->overlay().text({{10.0f, 10.0f}, {300.0f, 40.0f}}, "KEPT 12345", t);
+    };
+    show_kept();
+    s.step();
+    const render::RgbaImage first = s.renderer->read_pixels();
+    render::TextStyle big;
+    big.size = 64;
+    big.wrap = false;
+    for (int i = 0; i < 40; ++i) {
+        show_kept();
+        s.renderer->overlay().text({{0.0f, 100.0f}, {320.0f, 180.0f}},
+                                   "FILLER " + std::to_string(1000 + i) + " WWWWWW", big);
+        s.step();
+    }
+    EXPECT_GE(s.renderer->text_atlas_pages(), 2u);
+    for (int i = 0; i < 200; ++i) {
+        show_kept();
+        s.step();
+    }
+    EXPECT_EQ(s.renderer->cached_text_count(), 1u);
+    EXPECT_EQ(s.renderer->text_atlas_pages(), 1u);
+    EXPECT_EQ(differing_pixels(first, s.renderer->read_pixels()), 0);
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -155,6 +156,13 @@ TEST(TextAtlas, AnImageLargerThanAPageGetsAPageOfItsOwn) {
     EXPECT_GE(atlas.pages()[1].width, 62);
     expect_all_shown(atlas, live);
     expect_white(atlas);
+    // A page emptied is worth packing away, however small its hole.
+    auto wide_id = std::prev(live.end())->first;
+    atlas.remove(wide_id);
+    live.erase(wide_id);
+    EXPECT_TRUE(atlas.repack_if_worth());
+    EXPECT_EQ(atlas.pages().size(), 1u);
+    expect_all_shown(atlas, live);
     // Removing everything leaves one empty page with its white square.
     for (const auto& [id, s] : live)
         atlas.remove(id);
