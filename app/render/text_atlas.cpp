@@ -49,11 +49,13 @@ std::optional<TextAtlas::Place> TextAtlas::fit(int page, int width, int height) 
         const int y =
             p.shelves.empty() ? kGap : p.shelves.back().y + p.shelves.back().height + kGap;
         if (y + height + kGap > p.height || kGap + width + kGap > p.width) return std::nullopt;
-        p.shelves.push_back({y, height, 0});
+        p.shelves.push_back({y, height, 0, 0, 0});
         best = &p.shelves.back();
     }
-    Place at{page, best->x + kGap, best->y, width, height};
+    Place at{page,  best->x + kGap, best->y,
+             width, height,         static_cast<int>(best - p.shelves.data())};
     best->x = at.x + width;
+    ++best->live;
     return at;
 }
 
@@ -65,12 +67,16 @@ void TextAtlas::put(const Image& image) {
                     &image.pixels[offset(at.width, 0, y)],
                     static_cast<std::size_t>(at.width) * kTexel);
     p.live_area += static_cast<std::int64_t>(at.width) * at.height;
+    mark_dirty(p, at.y, at.y + at.height);
+}
+
+void TextAtlas::mark_dirty(Page& p, int y0, int y1) {
     if (p.dirty_y1 <= p.dirty_y0) {
-        p.dirty_y0 = at.y;
-        p.dirty_y1 = at.y + at.height;
+        p.dirty_y0 = y0;
+        p.dirty_y1 = y1;
     } else {
-        p.dirty_y0 = std::min(p.dirty_y0, at.y);
-        p.dirty_y1 = std::max(p.dirty_y1, at.y + at.height);
+        p.dirty_y0 = std::min(p.dirty_y0, y0);
+        p.dirty_y1 = std::max(p.dirty_y1, y1);
     }
 }
 
@@ -99,9 +105,25 @@ void TextAtlas::remove(Id id) {
     if (it == images_.end()) return;
     const Place& at = it->second.place;
     Page& p = pages_[static_cast<std::size_t>(at.page)];
-    p.removed_area += static_cast<std::int64_t>(at.width) * at.height;
-    p.live_area -= static_cast<std::int64_t>(at.width) * at.height;
+    const std::int64_t area = static_cast<std::int64_t>(at.width) * at.height;
+    p.live_area -= area;
+    Page::Shelf& shelf = p.shelves[static_cast<std::size_t>(at.shelf)];
     images_.erase(it);
+    --shelf.live;
+    shelf.removed += area;
+    p.removed_area += area;
+    if (shelf.live > 0) return;
+    // Emptied: cleared (so no old texel lies beside a new image) and refilled.
+    const int y0 = std::max(0, shelf.y - kGap);
+    const int y1 = std::min(p.height, shelf.y + shelf.height + kGap);
+    std::fill(p.pixels.begin() + static_cast<std::ptrdiff_t>(offset(p.width, 0, y0)),
+              p.pixels.begin() + static_cast<std::ptrdiff_t>(offset(p.width, 0, y1)), 0);
+    mark_dirty(p, y0, y1);
+    p.removed_area -= shelf.removed;
+    shelf.removed = 0;
+    shelf.x = 0;
+    while (p.shelves.back().live == 0)
+        p.shelves.pop_back();
 }
 
 engine::Vec4 TextAtlas::uv(Id id) const {
@@ -126,7 +148,7 @@ bool TextAtlas::repack_if_worth() {
         holes += pages_[i].removed_area;
         page_emptied = page_emptied || (i > 0 && pages_[i].live_area == 0);
     }
-    if (holes == 0) return false;
+    if (holes == 0 && !page_emptied) return false;
     // What the last page can still take above its shelves.
     const Page& last = pages_.back();
     const Page::Shelf& top = last.shelves.back();

@@ -5,12 +5,12 @@
 // shelves (rows as tall as their tallest image, filled left to right); each
 // page keeps a white square at its lower left for plain rectangles.
 //
-// An image removed leaves a hole until the pages are packed anew (repack);
-// an image that fits no page opens a new one (one of its own size when it is
-// larger than a page), so adding never fails and never moves an image placed
-// before: the places handed out stay right until the next repack, which only
-// runs between frames. No GL here: the renderer uploads each page's changed
-// rows.
+// An image removed leaves a hole until its shelf empties or the pages are
+// packed anew (repack); an image that fits no page opens a new one (one of
+// its own size when it is larger than a page), so adding never fails and
+// never moves an image placed before: the places handed out stay right until
+// the next repack, which only runs between frames. No GL here: the renderer
+// uploads each page's changed rows.
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
@@ -27,15 +27,22 @@ public:
         int page = 0;
         int x = 0, y = 0;  // texels, from the page's lower left
         int width = 0, height = 0;
+        int shelf = 0;  // of the page's shelves
     };
     struct Page {
         int width = 0, height = 0;
         std::vector<std::uint8_t> pixels;  // RGBA8, rows bottom first
         // Rows changed since the renderer last uploaded them: [dirty_y0, dirty_y1).
         int dirty_y0 = 0, dirty_y1 = 0;
-        // Shelves: each starts at row `y`, is `height` rows tall, filled up to `x`.
+        // Shelves: each starts at row `y`, is `height` rows tall, filled up to
+        // `x`, holds `live` images (the white square counts on the first) and
+        // the holes of `removed` texels. A shelf whose images are all gone is
+        // cleared and filled again from its left (labels of one moment tend to
+        // share a shelf and leave together); empty shelves at the top go.
         struct Shelf {
             int y = 0, height = 0, x = 0;
+            int live = 0;
+            std::int64_t removed = 0;
         };
         std::vector<Shelf> shelves;
         // Of the images removed since it was packed, texels: holes no new
@@ -81,6 +88,7 @@ private:
     int new_page(int min_width, int min_height);
     std::optional<Place> fit(int page, int width, int height);
     void put(const Image& image);
+    static void mark_dirty(Page& page, int y0, int y1);
     Place place_anywhere(int width, int height);
 
     int page_size_;

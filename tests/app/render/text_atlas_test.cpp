@@ -145,6 +145,48 @@ TEST(TextAtlas, AFullAtlasOpensAPageAndRepacksIntoOneOnceImagesLeave) {
     EXPECT_FALSE(atlas.repack_if_worth()) << "nothing removed since the last repack";
 }
 
+TEST(TextAtlas, AShelfWhoseImagesAllLeftIsClearedAndFilledAgain) {
+    TextAtlas atlas(64);
+    std::map<TextAtlas::Id, Shown> live;
+    std::vector<TextAtlas::Id> order;
+    // A full page: 32 images of 14 x 6 on eight shelves of four.
+    for (int tag = 1; tag <= 32; ++tag) {
+        const auto px = pattern(tag, 14, 6);
+        const TextAtlas::Id id = atlas.add(14, 6, px.data());
+        live[id] = {tag, 14, 6};
+        order.push_back(id);
+    }
+    ASSERT_EQ(atlas.pages().size(), 1u);
+    // The third shelf's four leave, one of the fourth's too.
+    const int third_y = atlas.place(order[8]).y;
+    for (std::size_t i = 8; i <= 12; ++i) {
+        atlas.remove(order[i]);
+        live.erase(order[i]);
+    }
+    // Four smaller ones take the emptied shelf; no page opens.
+    for (int tag = 33; tag <= 36; ++tag) {
+        const auto px = pattern(tag, 12, 5);
+        const TextAtlas::Id id = atlas.add(12, 5, px.data());
+        live[id] = {tag, 12, 5};
+        EXPECT_EQ(atlas.place(id).page, 0);
+        EXPECT_EQ(atlas.place(id).y, third_y);
+    }
+    EXPECT_EQ(atlas.pages().size(), 1u);
+    // The old images' texels beside them were cleared.
+    expect_all_shown(atlas, live);
+    const TextAtlas::Page& p = atlas.pages()[0];
+    int old_ink = 0;
+    for (int y = third_y; y < third_y + 6; ++y)
+        for (int x = 4 * 13 + 1; x < p.width; ++x)
+            old_ink += p.pixels[(static_cast<std::size_t>(y * p.width + x)) * 4 + 3] != 0;
+    EXPECT_EQ(old_ink, 0);
+    // A shelf only partly emptied stays as it was: the 33rd of that size opens a page.
+    const auto px = pattern(40, 14, 6);
+    live[atlas.add(14, 6, px.data())] = {40, 14, 6};
+    EXPECT_EQ(atlas.pages().size(), 2u);
+    expect_all_shown(atlas, live);
+}
+
 TEST(TextAtlas, AnImageLargerThanAPageGetsAPageOfItsOwn) {
     TextAtlas atlas(32);
     std::map<TextAtlas::Id, Shown> live;
