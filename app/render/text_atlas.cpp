@@ -38,25 +38,58 @@ int TextAtlas::new_page(int min_width, int min_height) {
 
 std::optional<TextAtlas::Place> TextAtlas::fit(int page, int width, int height) {
     Page& p = pages_[static_cast<std::size_t>(page)];
-    // The lowest shelf tall enough with room left, of the shelves closest to
-    // the image's height; else a new shelf above the last.
+    // Of the shelves tall enough with room (a free span or the room after
+    // the last image), one of those closest to the image's height, the
+    // lowest; else a new shelf above the last.
     Page::Shelf* best = nullptr;
+    Page::Span* best_span = nullptr;
     for (Page::Shelf& s : p.shelves) {
-        if (s.height < height || s.x + kGap + width + kGap > p.width) continue;
-        if (!best || s.height < best->height) best = &s;
+        if (s.height < height || (best && s.height >= best->height)) continue;
+        Page::Span* span = nullptr;
+        for (Page::Span& f : s.free) {
+            if (f.x1 - f.x0 >= kGap + width) {
+                span = &f;
+                break;
+            }
+        }
+        if (!span && s.x + kGap + width + kGap > p.width) continue;
+        best = &s;
+        best_span = span;
     }
     if (!best) {
         const int y =
             p.shelves.empty() ? kGap : p.shelves.back().y + p.shelves.back().height + kGap;
         if (y + height + kGap > p.height || kGap + width + kGap > p.width) return std::nullopt;
-        p.shelves.push_back({y, height, 0, 0, 0});
+        p.shelves.push_back({y, height, 0, 0, {}});
         best = &p.shelves.back();
     }
-    Place at{page,  best->x + kGap, best->y,
-             width, height,         static_cast<int>(best - p.shelves.data())};
-    best->x = at.x + width;
+    Place at;
+    at.page = page;
+    at.y = best->y;
+    at.width = width;
+    at.height = height;
+    at.shelf = static_cast<int>(best - p.shelves.data());
+    if (best_span) {
+        // The span's right end is the gap of the image after it (or the
+        // page's edge room left when the shelf was cut back).
+        at.x = best_span->x0 + kGap;
+        best_span->x0 = at.x + width;
+        if (best_span->x0 >= best_span->x1)
+            best->free.erase(best->free.begin() + (best_span - best->free.data()));
+    } else {
+        at.x = best->x + kGap;
+        best->x = at.x + width;
+    }
     ++best->live;
     return at;
+}
+
+std::int64_t TextAtlas::holes(const Page& page) {
+    std::int64_t n = 0;
+    for (const Page::Shelf& s : page.shelves)
+        for (const Page::Span& f : s.free)
+            n += static_cast<std::int64_t>(f.x1 - f.x0) * s.height;
+    return n;
 }
 
 void TextAtlas::put(const Image& image) {
@@ -103,25 +136,39 @@ TextAtlas::Id TextAtlas::add(int width, int height, const std::uint8_t* rgba) {
 void TextAtlas::remove(Id id) {
     auto it = images_.find(id);
     if (it == images_.end()) return;
-    const Place& at = it->second.place;
-    Page& p = pages_[static_cast<std::size_t>(at.page)];
-    const std::int64_t area = static_cast<std::int64_t>(at.width) * at.height;
-    p.live_area -= area;
-    Page::Shelf& shelf = p.shelves[static_cast<std::size_t>(at.shelf)];
+    const Place at = it->second.place;
     images_.erase(it);
+    Page& p = pages_[static_cast<std::size_t>(at.page)];
+    p.live_area -= static_cast<std::int64_t>(at.width) * at.height;
+    removed_since_repack_ += static_cast<std::int64_t>(at.width) * at.height;
+    // Its texels cleared, so no old texel lies beside an image put there later.
+    for (int y = at.y; y < at.y + at.height; ++y)
+        std::memset(&p.pixels[offset(p.width, at.x, y)], 0,
+                    static_cast<std::size_t>(at.width) * kTexel);
+    mark_dirty(p, at.y, at.y + at.height);
+    Page::Shelf& shelf = p.shelves[static_cast<std::size_t>(at.shelf)];
     --shelf.live;
-    shelf.removed += area;
-    p.removed_area += area;
-    if (shelf.live > 0) return;
-    // Emptied: cleared (so no old texel lies beside a new image) and refilled.
-    const int y0 = std::max(0, shelf.y - kGap);
-    const int y1 = std::min(p.height, shelf.y + shelf.height + kGap);
-    std::fill(p.pixels.begin() + static_cast<std::ptrdiff_t>(offset(p.width, 0, y0)),
-              p.pixels.begin() + static_cast<std::ptrdiff_t>(offset(p.width, 0, y1)), 0);
-    mark_dirty(p, y0, y1);
-    p.removed_area -= shelf.removed;
-    shelf.removed = 0;
-    shelf.x = 0;
+    // Its columns and the gap before them join the free spans beside them;
+    // a span reaching the room after the last image joins that room.
+    Page::Span freed{at.x - kGap, at.x + at.width};
+    auto next = std::lower_bound(shelf.free.begin(), shelf.free.end(), freed.x0,
+                                 [](const Page::Span& f, int x) { return f.x0 < x; });
+    if (next != shelf.free.end() && next->x0 == freed.x1) {
+        freed.x1 = next->x1;
+        next = shelf.free.erase(next);
+    }
+    if (next != shelf.free.begin() && std::prev(next)->x1 == freed.x0) {
+        freed.x0 = std::prev(next)->x0;
+        next = shelf.free.erase(std::prev(next));
+    }
+    if (freed.x1 >= shelf.x)
+        shelf.x = freed.x0;
+    else
+        shelf.free.insert(next, freed);
+    if (shelf.live == 0) {
+        shelf.free.clear();
+        shelf.x = 0;
+    }
     while (p.shelves.back().live == 0)
         p.shelves.pop_back();
 }
@@ -142,13 +189,15 @@ engine::Vec2 TextAtlas::white_uv(int page) const {
 }
 
 bool TextAtlas::repack_if_worth() {
-    std::int64_t holes = 0;
-    bool page_emptied = false;
+    std::int64_t holes_area = 0, live = 0;
+    bool page_emptied = false, usual_size = true;
     for (std::size_t i = 0; i < pages_.size(); ++i) {
-        holes += pages_[i].removed_area;
-        page_emptied = page_emptied || (i > 0 && pages_[i].live_area == 0);
+        const Page& p = pages_[i];
+        holes_area += holes(p);
+        live += p.live_area;
+        page_emptied = page_emptied || (i > 0 && p.live_area == 0);
+        usual_size = usual_size && p.width == page_size_ && p.height == page_size_;
     }
-    if (holes == 0 && !page_emptied) return false;
     // What the last page can still take above its shelves.
     const Page& last = pages_.back();
     const Page::Shelf& top = last.shelves.back();
@@ -156,7 +205,10 @@ bool TextAtlas::repack_if_worth() {
         static_cast<std::int64_t>(last.width) * (last.height - (top.y + top.height));
     const std::int64_t page_area = static_cast<std::int64_t>(page_size_) * page_size_;
     const bool short_of_room = pages_.size() > 1 || room < page_area / 4;
-    if (!page_emptied && (holes < page_area / 4 || !short_of_room)) return false;
+    const bool fewer_pages = pages_.size() > 1 && usual_size && live <= page_area / 2 &&
+                             removed_since_repack_ >= page_area / 4;
+    if (!page_emptied && !fewer_pages && (holes_area < page_area / 4 || !short_of_room))
+        return false;
     repack();
     return true;
 }
@@ -174,6 +226,7 @@ void TextAtlas::repack() {
         return a.first < b.first;
     });
     pages_.clear();
+    removed_since_repack_ = 0;
     for (auto& [id, image] : live) {
         image->place = place_anywhere(image->place.width, image->place.height);
         put(*image);

@@ -5,9 +5,9 @@
 // shelves (rows as tall as their tallest image, filled left to right); each
 // page keeps a white square at its lower left for plain rectangles.
 //
-// An image removed leaves a hole until its shelf empties or the pages are
-// packed anew (repack); an image that fits no page opens a new one (one of
-// its own size when it is larger than a page), so adding never fails and
+// An image removed leaves a hole that images as short as its shelf fill
+// again; the rest is closed when the pages are packed anew (repack); an image that fits no page
+// opens a new one (one of its own size when it is larger than a page), so adding never fails and
 // never moves an image placed before: the places handed out stay right until
 // the next repack, which only runs between frames. No GL here: the renderer
 // uploads each page's changed rows.
@@ -35,19 +35,20 @@ public:
         // Rows changed since the renderer last uploaded them: [dirty_y0, dirty_y1).
         int dirty_y0 = 0, dirty_y1 = 0;
         // Shelves: each starts at row `y`, is `height` rows tall, filled up to
-        // `x`, holds `live` images (the white square counts on the first) and
-        // the holes of `removed` texels. A shelf whose images are all gone is
-        // cleared and filled again from its left (labels of one moment tend to
-        // share a shelf and leave together); empty shelves at the top go.
+        // `x`, and holds `live` images (the white square counts on the first).
+        // Each image owns its columns and the gap at their left; the columns
+        // of one removed are cleared and `free` (sorted spans) for images of
+        // the shelf's height or less. A shelf whose images are all gone is
+        // filled again from its left; empty shelves at the top go.
+        struct Span {
+            int x0 = 0, x1 = 0;
+        };
         struct Shelf {
             int y = 0, height = 0, x = 0;
             int live = 0;
-            std::int64_t removed = 0;
+            std::vector<Span> free;
         };
         std::vector<Shelf> shelves;
-        // Of the images removed since it was packed, texels: holes no new
-        // image fills until the next repack.
-        std::int64_t removed_area = 0;
         std::int64_t live_area = 0;  // of the images on it now, texels
     };
     // Empty texels around each image, so filtering never reaches a neighbour.
@@ -67,11 +68,13 @@ public:
     engine::Vec2 white_uv(int page) const;
 
     // Packs the live images anew, the tallest first, into as few pages as
-    // they need, when images were removed since the last packing and either
-    // a page after the first holds none any more, or their holes make at
-    // least a quarter page while the pages ran short of room (a second page
-    // was opened, or the one page has under a quarter left). True when places
-    // changed (every page is then dirty whole). There is always a page.
+    // they need, when a page after the first holds no image any more; or the
+    // holes make at least a quarter page while the pages ran short of room (a
+    // second page was opened, or the one page has under a quarter left); or
+    // there are pages of the usual size, holding half a page of images or
+    // less, with a quarter page of them removed since the last packing. True
+    // when places changed (every page is then dirty whole). There is always a
+    // page.
     bool repack_if_worth();
     void repack();
 
@@ -89,12 +92,15 @@ private:
     std::optional<Place> fit(int page, int width, int height);
     void put(const Image& image);
     static void mark_dirty(Page& page, int y0, int y1);
+    // Texels of the free spans: room only images as short as their shelves can use.
+    static std::int64_t holes(const Page& page);
     Place place_anywhere(int width, int height);
 
     int page_size_;
     std::vector<Page> pages_;
     std::unordered_map<Id, Image> images_;
     Id next_id_ = 1;
+    std::int64_t removed_since_repack_ = 0;  // texels of the images removed
 };
 
 }  // namespace render

@@ -159,6 +159,7 @@ TEST(TextAtlas, AShelfWhoseImagesAllLeftIsClearedAndFilledAgain) {
     ASSERT_EQ(atlas.pages().size(), 1u);
     // The third shelf's four leave, one of the fourth's too.
     const int third_y = atlas.place(order[8]).y;
+    const TextAtlas::Place thirteenth = atlas.place(order[12]);
     for (std::size_t i = 8; i <= 12; ++i) {
         atlas.remove(order[i]);
         live.erase(order[i]);
@@ -180,8 +181,13 @@ TEST(TextAtlas, AShelfWhoseImagesAllLeftIsClearedAndFilledAgain) {
         for (int x = 4 * 13 + 1; x < p.width; ++x)
             old_ink += p.pixels[(static_cast<std::size_t>(y * p.width + x)) * 4 + 3] != 0;
     EXPECT_EQ(old_ink, 0);
-    // A shelf only partly emptied stays as it was: the 33rd of that size opens a page.
+    // The hole the 13th left takes an image as wide; then the page is full.
     const auto px = pattern(40, 14, 6);
+    const TextAtlas::Id in_hole = atlas.add(14, 6, px.data());
+    live[in_hole] = {40, 14, 6};
+    EXPECT_EQ(atlas.place(in_hole).page, 0);
+    EXPECT_EQ(atlas.place(in_hole).x, thirteenth.x);
+    EXPECT_EQ(atlas.place(in_hole).y, thirteenth.y);
     live[atlas.add(14, 6, px.data())] = {40, 14, 6};
     EXPECT_EQ(atlas.pages().size(), 2u);
     expect_all_shown(atlas, live);
