@@ -191,6 +191,19 @@ TEST(TextAtlas, AShelfWhoseImagesAllLeftIsClearedAndFilledAgain) {
     live[atlas.add(14, 6, px.data())] = {40, 14, 6};
     EXPECT_EQ(atlas.pages().size(), 2u);
     expect_all_shown(atlas, live);
+    // Two neighbours leaving make one hole, wide enough for an image twice as wide.
+    const TextAtlas::Place fourteenth = atlas.place(order[13]);
+    for (std::size_t i = 13; i <= 14; ++i) {
+        atlas.remove(order[i]);
+        live.erase(order[i]);
+    }
+    const auto wide = pattern(41, 28, 6);
+    const TextAtlas::Id in_both = atlas.add(28, 6, wide.data());
+    live[in_both] = {41, 28, 6};
+    EXPECT_EQ(atlas.place(in_both).page, 0);
+    EXPECT_EQ(atlas.place(in_both).x, fourteenth.x);
+    EXPECT_EQ(atlas.place(in_both).y, fourteenth.y);
+    expect_all_shown(atlas, live);
 }
 
 TEST(TextAtlas, AnImageLargerThanAPageGetsAPageOfItsOwn) {
