@@ -89,16 +89,13 @@ bool Renderer::init(std::string& error) {
         }
     }
     for (int radial = 0; radial < 2; ++radial) {
-        for (int textured = 0; textured < 2; ++textured) {
-            const std::string fs =
-                fmt::format("#define TEXTURED {}\n#define RADIAL {}\n", textured, radial) +
-                shaders::kOverlayFragment;
-            if (!im.overlay[static_cast<std::size_t>(textured + 2 * radial)].build(
-                    fmt::format("overlay (textured {}, radial {})", textured, radial),
-                    shaders::kOverlayVertex, fs.c_str(), error)) {
-                impl_.reset();
-                return false;
-            }
+        const std::string fs =
+            fmt::format("#define RADIAL {}\n", radial) + shaders::kOverlayFragment;
+        if (!im.overlay[static_cast<std::size_t>(radial)].build(
+                fmt::format("overlay (radial {})", radial), shaders::kOverlayVertex, fs.c_str(),
+                error)) {
+            impl_.reset();
+            return false;
         }
     }
     if (!im.depth.build("depth", shaders::kDepthVertex, shaders::kDepthFragment, error) ||
@@ -301,14 +298,7 @@ void Renderer::render() {
     im.shown_direct = stats_.direct_to_window;
     im.shown = true;
     // Text unused for a few seconds leaves the cache.
-    for (auto it = im.text_cache.begin(); it != im.text_cache.end();) {
-        if (frame_ - it->second.last_used > 180) {
-            glDeleteTextures(1, &it->second.texture);
-            it = im.text_cache.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    im.evict_text(frame_, 180);
     // A driver error means a frame drew wrongly; say so once per kind.
     for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError())
         warn_once(fmt::format("gl:{:x}", e),
@@ -932,9 +922,10 @@ void Renderer::draw_scene(const std::vector<WorldCanvas>& world_ui, Output targe
         glActiveTexture(GL_TEXTURE0);
         glBindVertexArray(im.empty_vao);
         for (const WorldCanvas& w : world_ui) {
-            im.begin_overlay(view_proj * w.to_world);
+            im.begin_overlay(view_proj * w.to_world, true);
             for (const OverlayCommand& c : w.commands)
                 draw_command(c);
+            im.flush_overlay(stats_);
         }
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
@@ -1066,6 +1057,7 @@ void Renderer::draw_map_marks(const engine::Minimap& m, int w, int h, FrameStats
             c.text_style.color = t.colour;
             draw_command(c);
         }
+        im.flush_overlay(stats);
         glDisable(GL_SCISSOR_TEST);
         glBindVertexArray(0);
     }

@@ -158,6 +158,8 @@ public:
     std::uint64_t static_builds() const;
     // Glyph images in the text cache (for tests of its eviction).
     std::size_t cached_text_count() const;
+    // Pages of the atlas those images share (for tests of its packing).
+    std::size_t text_atlas_pages() const;
     // Each text drawn over the picture by the last frame (or read_pixels), in
     // drawing order, with the rectangle its glyphs ink in output pixels: what
     // a reader sees, for checks that no two texts overlap.

@@ -22,6 +22,8 @@
 #include "app/render/renderer.hpp"
 #include "app/render/static_tracker.hpp"
 #include "app/render/static_world.hpp"
+#include "app/render/text_atlas.hpp"
+#include "app/render/ui_batch.hpp"
 
 namespace render {
 
@@ -84,7 +86,7 @@ inline bool is_closed(engine::Primitive p) {
 }
 
 struct TextEntry {
-    GLuint texture = 0;
+    TextAtlas::Id image = 0;  // in the text atlas
     int width = 0, height = 0;
     // The glyphs' inked pixels within the image: columns x0..x1, rows y0..y1
     // from the bottom (empty when nothing is inked).
@@ -124,18 +126,48 @@ struct Renderer::Impl {
     // (two-sided for see-through meshes, see shaders.hpp).
     std::array<std::array<std::array<Program, 2>, 2>, 2> mesh;
     Program depth, sky, copy;
-    // overlay[textured + 2 * radial]: the overlay program's variants.
-    std::array<Program, 4> overlay;
-    const Program* overlay_in_use = nullptr;  // of the last quad drawn, null: none yet
-    // Points every overlay variant at `transform` (units to clip space).
-    void begin_overlay(const Mat4& transform) {
+    // overlay[radial]: the overlay program's variants (every quad textured,
+    // see shaders.hpp).
+    std::array<Program, 2> overlay;
+    // The UI pass being queued (draw_command adds to it) and its GL buffer.
+    UiBatch ui_batch;
+    GLuint ui_vao = 0, ui_vbo = 0;
+    // Labels drawn magnified or turned (world-space canvases) filter their
+    // atlas page through this sampler; screen passes sample it texel for pixel.
+    GLuint ui_filtered_sampler = 0;
+    bool ui_filtered = false;  // of the pass begun last
+    // The label images, and one texture per page of theirs.
+    TextAtlas text_atlas;
+    struct AtlasTexture {
+        GLuint id = 0;
+        int width = 0, height = 0;
+    };
+    std::vector<AtlasTexture> atlas_textures;
+    // Starts a UI pass drawn through `transform` (units to clip space): quads
+    // are queued by draw_command and drawn, in their order, by flush_overlay.
+    // A pass in output pixels (not `filtered`) draws each label texel for
+    // pixel; a `filtered` one (a canvas in the world) filters them.
+    void begin_overlay(const Mat4& transform, bool filtered = false) {
+        ui_batch.clear();
+        ui_filtered = filtered;
         for (Program& p : overlay) {
             p.use();
             p.set("u_transform", transform);
             p.set("u_texture", 0);
         }
-        overlay_in_use = nullptr;
     }
+    // Draws the queued pass (renderer_ui.cpp); leaves the scissor test off and
+    // empty_vao bound.
+    void flush_overlay(FrameStats& stats);
+    // Gives every atlas page a texture of its size (a new page uploaded whole)
+    // and tells the batch where the white texels are.
+    void make_atlas_textures();
+    // Sends the atlas pages' changed rows to their textures.
+    void upload_atlas();
+    // Drops the text unused for more than `frames` frames, then repacks the
+    // atlas when that is worth it (between frames only: queued quads hold
+    // places in it).
+    void evict_text(std::uint64_t frame, std::uint64_t frames);
     ParticlePass particles;
     RainPass rain;
     MapMarksPass map_marks;
@@ -266,8 +298,11 @@ struct Renderer::Impl {
         for (auto& [k, t] : textures) {
             if (t) glDeleteTextures(1, &t);
         }
-        for (auto& [k, e] : text_cache)
-            glDeleteTextures(1, &e.texture);
+        for (const AtlasTexture& t : atlas_textures)
+            glDeleteTextures(1, &t.id);
+        if (ui_vbo) glDeleteBuffers(1, &ui_vbo);
+        if (ui_vao) glDeleteVertexArrays(1, &ui_vao);
+        if (ui_filtered_sampler) glDeleteSamplers(1, &ui_filtered_sampler);
         for (auto& [k, f] : fonts) {
             if (f) TTF_CloseFont(f);
         }

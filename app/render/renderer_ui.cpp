@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -79,15 +80,137 @@ void Renderer::draw_overlay(unsigned fbo, int width, int height,
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     im.begin_overlay(glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height)));
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(im.empty_vao);
     for (const OverlayCommand& c : ui)
         draw_command(c);
     for (const OverlayCommand& c : overlay)
         draw_command(c);
-    glDisable(GL_SCISSOR_TEST);
+    im.flush_overlay(stats_);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
+}
+
+void Renderer::Impl::flush_overlay(FrameStats& stats) {
+    if (ui_batch.empty()) return;
+    if (!ui_vao) {
+        glGenVertexArrays(1, &ui_vao);
+        glGenBuffers(1, &ui_vbo);
+        glBindVertexArray(ui_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, ui_vbo);
+        auto attribute = [](GLuint index, GLint size, std::size_t offset) {
+            glEnableVertexAttribArray(index);
+            glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                                  reinterpret_cast<const void*>(offset));
+        };
+        attribute(0, 2, offsetof(UiVertex, position));
+        attribute(1, 2, offsetof(UiVertex, uv));
+        attribute(2, 2, offsetof(UiVertex, local));
+        attribute(3, 4, offsetof(UiVertex, color));
+        attribute(4, 3, offsetof(UiVertex, fill));
+        glGenSamplers(1, &ui_filtered_sampler);
+        glSamplerParameteri(ui_filtered_sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glSamplerParameteri(ui_filtered_sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glSamplerParameteri(ui_filtered_sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(ui_filtered_sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    upload_atlas();
+    const std::vector<UiVertex>& v = ui_batch.vertices();
+    glBindVertexArray(ui_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, ui_vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(UiVertex)), v.data(),
+                 GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    const Program* in_use = nullptr;
+    GLuint bound = ~0u;
+    bool scissor = false;
+    glDisable(GL_SCISSOR_TEST);
+    for (const UiRun& r : ui_batch.runs()) {
+        const Program& p = overlay[r.radial ? 1 : 0];
+        if (&p != in_use) {
+            p.use();
+            in_use = &p;
+        }
+        if (r.texture != bound) {
+            glBindTexture(GL_TEXTURE_2D, r.texture);
+            bound = r.texture;
+            if (ui_filtered) {
+                const bool atlas =
+                    std::any_of(atlas_textures.begin(), atlas_textures.end(),
+                                [&](const AtlasTexture& t) { return t.id == r.texture; });
+                glBindSampler(0, atlas ? ui_filtered_sampler : 0);
+            }
+        }
+        if (r.scissor) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(r.scissor->x, r.scissor->y, r.scissor->width, r.scissor->height);
+            scissor = true;
+        } else if (scissor) {
+            glDisable(GL_SCISSOR_TEST);
+            scissor = false;
+        }
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
+        ++stats.draw_calls;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    if (ui_filtered) glBindSampler(0, 0);
+    glBindVertexArray(empty_vao);
+    ui_batch.clear();
+}
+
+void Renderer::Impl::make_atlas_textures() {
+    const std::vector<TextAtlas::Page>& pages = text_atlas.pages();
+    for (std::size_t i = pages.size(); i < atlas_textures.size(); ++i)
+        glDeleteTextures(1, &atlas_textures[i].id);
+    atlas_textures.resize(pages.size());
+    std::vector<WhiteTexel> white;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const TextAtlas::Page& p = pages[i];
+        AtlasTexture& t = atlas_textures[i];
+        if (!t.id || t.width != p.width || t.height != p.height) {
+            if (t.id) glDeleteTextures(1, &t.id);
+            t = {make_texture(p.width, p.height, p.pixels.data(), false, false), p.width, p.height};
+            // Screen passes draw each label texel for pixel (see begin_overlay):
+            // the nearest texel is exactly the label's own, where a filtered
+            // lookup at a big page's texel centres can round a channel a level
+            // off the label's own texture.
+            glBindTexture(GL_TEXTURE_2D, t.id);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            text_atlas.uploaded(static_cast<int>(i));
+        }
+        white.push_back({t.id, text_atlas.white_uv(static_cast<int>(i))});
+    }
+    ui_batch.set_white_texels(std::move(white));
+}
+
+void Renderer::Impl::upload_atlas() {
+    if (atlas_textures.size() != text_atlas.pages().size()) make_atlas_textures();
+    const std::vector<TextAtlas::Page>& pages = text_atlas.pages();
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const TextAtlas::Page& p = pages[i];
+        if (p.dirty_y1 <= p.dirty_y0) continue;
+        glBindTexture(GL_TEXTURE_2D, atlas_textures[i].id);
+        const std::size_t row = static_cast<std::size_t>(p.width) * 4;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, p.dirty_y0, p.width, p.dirty_y1 - p.dirty_y0, GL_RGBA,
+                        GL_UNSIGNED_BYTE,
+                        p.pixels.data() + static_cast<std::size_t>(p.dirty_y0) * row);
+        text_atlas.uploaded(static_cast<int>(i));
+    }
+}
+
+void Renderer::Impl::evict_text(std::uint64_t frame, std::uint64_t frames) {
+    for (auto it = text_cache.begin(); it != text_cache.end();) {
+        if (frame - it->second.last_used > frames) {
+            text_atlas.remove(it->second.image);
+            it = text_cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (text_atlas.repack_if_worth()) make_atlas_textures();
+}
+
+std::size_t Renderer::text_atlas_pages() const {
+    return impl_ ? impl_->text_atlas.pages().size() : 0;
 }
 
 unsigned Renderer::sprite_texture(const std::string& name) {
@@ -263,42 +386,14 @@ int Renderer::fitted_size(const engine::Text& text, engine::Vec2 pixels, float s
 
 void Renderer::draw_command(const OverlayCommand& c) {
     Impl& im = *impl_;
-    if (c.clipped) {
-        glEnable(GL_SCISSOR_TEST);
-        const int x0 = static_cast<int>(std::floor(c.clip.min.x));
-        const int y0 = static_cast<int>(std::floor(c.clip.min.y));
-        const int x1 = static_cast<int>(std::ceil(c.clip.max.x));
-        const int y1 = static_cast<int>(std::ceil(c.clip.max.y));
-        glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
-    } else {
-        glDisable(GL_SCISSOR_TEST);
-    }
-    auto draw_quad = [&](const PixelRect& rect, const QuadStyle& style, GLuint tex) {
-        const FilledQuad q = cut_to_fill(rect, style);
-        if (!q.visible) return;
-        const QuadStyle& s = q.style;
-        const bool radial = s.fill == Fill::Radial360;
-        const Program& p = im.overlay[(tex ? 1u : 0u) + (radial ? 2u : 0u)];
-        if (&p != im.overlay_in_use) {
-            p.use();
-            im.overlay_in_use = &p;
-        }
-        p.set("u_rect", Vec4(q.rect.min, q.rect.max));
-        p.set("u_uv", s.uv);
-        p.set("u_turn", s.turn);
-        p.set("u_color", s.color);
-        if (radial) {
-            p.set("u_amount", s.fill_amount);
-            p.set("u_origin", s.fill_origin);
-            p.set("u_clockwise", s.fill_clockwise ? 1 : 0);
-        }
-        glBindTexture(GL_TEXTURE_2D, tex);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        ++stats_.draw_calls;
-    };
+    if (im.atlas_textures.size() != im.text_atlas.pages().size()) im.make_atlas_textures();
+    const PixelRect* clip = c.clipped ? &c.clip : nullptr;
     if (c.kind == OverlayCommand::Quad) {
-        draw_quad(c.rect, c.quad,
-                  c.quad.texture_id ? c.quad.texture_id : sprite_texture(c.quad.texture));
+        const GLuint tex = c.quad.texture_id ? c.quad.texture_id : sprite_texture(c.quad.texture);
+        if (tex)
+            im.ui_batch.add(c.rect, c.quad, tex, clip);
+        else
+            im.ui_batch.add_plain(c.rect, c.quad, clip);
         return;
     }
     if (c.text.empty() || !im.ttf_ready || c.text_style.size <= 0) return;
@@ -323,7 +418,8 @@ void Renderer::draw_command(const OverlayCommand& c) {
             flip_rows(static_cast<const std::uint8_t*>(rgba->pixels), rgba->w, rgba->h,
                       static_cast<std::size_t>(rgba->pitch));
         TextEntry e;
-        e.texture = make_texture(rgba->w, rgba->h, px.data(), false, false);
+        e.image = im.text_atlas.add(rgba->w, rgba->h, px.data());
+        im.make_atlas_textures();
         e.width = rgba->w;
         e.height = rgba->h;
         e.ink_x0 = rgba->w;
@@ -358,7 +454,9 @@ void Renderer::draw_command(const OverlayCommand& c) {
     min = glm::floor(min);
     QuadStyle s;
     s.color = c.text_style.color;
-    draw_quad({min, min + size_px}, s, e.texture);
+    s.uv = im.text_atlas.uv(e.image);
+    const auto page = static_cast<std::size_t>(im.text_atlas.place(e.image).page);
+    im.ui_batch.add({min, min + size_px}, s, im.atlas_textures[page].id, clip);
     if (e.ink_x1 > e.ink_x0) {
         const Vec2 ink0 = min + Vec2(static_cast<float>(e.ink_x0), static_cast<float>(e.ink_y0));
         const Vec2 ink1 = min + Vec2(static_cast<float>(e.ink_x1), static_cast<float>(e.ink_y1));

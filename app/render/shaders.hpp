@@ -234,53 +234,50 @@ void main() { frag_color = texture(u_texture, v_uv); }
 )";
 
 inline constexpr const char* kOverlayVertex = R"(
-uniform vec4 u_rect;       // x0, y0, x1, y1: pixels (origin bottom left) or canvas units
+layout(location = 0) in vec2 a_position;  // pixels (origin bottom left) or canvas units, turned
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec2 a_local;     // 0..1 within the quad before any cut
+layout(location = 3) in vec4 a_color;
+layout(location = 4) in vec3 a_fill;      // radial: amount, origin, clockwise
 uniform mat4 u_transform;  // from those units to clip space
-uniform vec4 u_uv;         // u0, v0, u1, v1
-uniform float u_turn;      // radians anticlockwise about the rectangle's centre
 out vec2 v_local;
 out vec2 v_uv;
+flat out vec4 v_color;
+flat out vec3 v_fill;
 void main() {
-    vec2 c = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
-    vec2 mid = (u_rect.xy + u_rect.zw) * 0.5;
-    vec2 d = mix(u_rect.xy, u_rect.zw, c) - mid;
-    float cs = cos(u_turn), sn = sin(u_turn);
-    vec2 p = mid + vec2(cs * d.x - sn * d.y, sn * d.x + cs * d.y);
-    v_local = c;
-    v_uv = mix(u_uv.xy, u_uv.zw, c);
-    gl_Position = u_transform * vec4(p, 0.0, 1.0);
+    v_local = a_local;
+    v_uv = a_uv;
+    v_color = a_color;
+    v_fill = a_fill;
+    gl_Position = u_transform * vec4(a_position, 0.0, 1.0);
 }
 )";
 
-// Built in four variants (TEXTURED and RADIAL defined after the version
-// line): software GL pays at every pixel for every branch a shader has, taken
-// or not. Horizontal and vertical fills never reach the shader (the quad is
-// cut to the filled part, render::cut_to_fill); the radial rule is kept in
-// step with render::fill_covers.
+// Built in two variants (RADIAL defined after the version line): software
+// GL pays at every pixel for every branch a shader has, taken or not. Every
+// quad is textured: plain rectangles sample a white texel of the text atlas,
+// so they share calls with the labels. Horizontal and vertical fills never
+// reach the shader (the quad is cut to the filled part, render::cut_to_fill);
+// the radial rule is kept in step with render::fill_covers. A quad's colour
+// and fill are the same at its corners (flat: not interpolated).
 inline constexpr const char* kOverlayFragment = R"(
 in vec2 v_local;
 in vec2 v_uv;
-uniform vec4 u_color;
+flat in vec4 v_color;
+flat in vec3 v_fill;
 uniform sampler2D u_texture;
-uniform float u_amount;  // radial: the shown part of the turn, 0..1
-uniform int u_origin;    // radial: 0 starts at the top, 1 at the bottom
-uniform int u_clockwise;
 out vec4 frag_color;
 void main() {
 #if RADIAL
     const float TAU = 6.28318530718;
     vec2 d = v_local - 0.5;
-    if (u_origin != 0) d = -d;
+    if (v_fill.y != 0.0) d = -d;
     float a = atan(d.x, d.y);
     if (a < 0.0) a += TAU;
-    if (u_clockwise == 0) a = TAU - a;
-    if (a > u_amount * TAU) discard;
+    if (v_fill.z == 0.0) a = TAU - a;
+    if (a > v_fill.x * TAU) discard;
 #endif
-    vec4 c = u_color;
-#if TEXTURED
-    c *= texture(u_texture, v_uv);
-#endif
-    frag_color = c;
+    frag_color = v_color * texture(u_texture, v_uv);
 }
 )";
 

@@ -1666,3 +1666,124 @@ TEST_F(RendererOnMinimapStreet,
     EXPECT_EQ(differing_pixels(copied, shown, 1), 0);
     EXPECT_EQ(differing_pixels(s.renderer->read_pixels(), copied), 0);
 }
+
+// A scroll view's content is clipped to its viewport: upright quads are cut
+// to the clip on the CPU (so they share calls), turned ones keep the scissor.
+// Either way a clipped command shows exactly what the scissor box (the clip
+// widened to whole pixels) keeps: the unclipped picture inside it, the
+// picture without the command outside, to the pixel.
+TEST(Renderer, ClippedCommandsShowExactlyWhatTheScissorBoxKeeps) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    s.build_street();
+    const render::PixelRect clip{{40.3f, 30.6f}, {170.2f, 95.5f}};
+    const int box_x0 = 40, box_x1 = 171, box_y0 = 30, box_y1 = 96;  // from the bottom
+    auto command = [](render::PixelRect rect) {
+        render::OverlayCommand c;
+        c.rect = rect;
+        c.quad.color = Vec4(0.9f, 0.3f, 0.8f, 0.9f);
+        return c;
+    };
+    struct Case {
+        const char* what;
+        render::OverlayCommand c;
+    };
+    std::vector<Case> cases;
+    {
+        render::OverlayCommand c = command({{10.0f, 20.0f}, {250.0f, 110.0f}});
+        c.kind = render::OverlayCommand::Label;
+        c.text = "A LINE SCROLLED HALF OUT OF ITS VIEW";
+        c.text_style.size = 22;
+        c.text_style.color = Vec4(1.0f, 1.0f, 0.2f, 1.0f);
+        c.text_style.align = render::TextAlign::MiddleCenter;
+        c.text_style.wrap = true;
+        cases.push_back({"a wrapped label", c});
+    }
+    cases.push_back({"a plain panel", command({{20.5f, 10.25f}, {120.75f, 60.5f}})});
+    {
+        render::OverlayCommand c = command({{100.0f, 40.0f}, {220.0f, 160.0f}});
+        c.quad.texture = "lucky_wheel";
+        c.quad.color = Vec4(1.0f);
+        cases.push_back({"an image", c});
+    }
+    {
+        render::OverlayCommand c = command({{30.0f, 60.0f}, {110.0f, 140.0f}});
+        c.quad.fill = render::Fill::Radial360;
+        c.quad.fill_amount = 0.7f;
+        cases.push_back({"a radial fill", c});
+    }
+    {
+        render::OverlayCommand c = command({{10.0f, 10.0f}, {200.0f, 50.0f}});
+        c.quad.fill = render::Fill::Vertical;
+        c.quad.fill_amount = 0.6f;
+        c.quad.texture = "lucky_wheel";
+        cases.push_back({"a straight fill of an image", c});
+    }
+    {
+        render::OverlayCommand c = command({{60.0f, 20.0f}, {200.0f, 110.0f}});
+        c.quad.turn = 0.4f;
+        cases.push_back({"a turned panel (scissored)", c});
+    }
+    s.step();
+    const render::RgbaImage bare = s.renderer->read_pixels();
+    for (Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        s.renderer->overlay().add(k.c);
+        s.step();
+        const render::RgbaImage whole = s.renderer->read_pixels();
+        ASSERT_GT(differing_pixels(whole, bare), 200) << "the command shows";
+        k.c.clipped = true;
+        k.c.clip = clip;
+        s.renderer->overlay().add(k.c);
+        s.step();
+        const render::RgbaImage cut = s.renderer->read_pixels();
+        int wrong_inside = 0, wrong_outside = 0, shown_inside = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const int up = kH - 1 - y;  // rows of the image are top first
+                const bool inside = x >= box_x0 && x < box_x1 && up >= box_y0 && up < box_y1;
+                const Vec4 want = inside ? whole.at(x, y) : bare.at(x, y);
+                (inside ? wrong_inside : wrong_outside) += cut.at(x, y) != want;
+                shown_inside += inside && whole.at(x, y) != bare.at(x, y);
+            }
+        }
+        EXPECT_GT(shown_inside, 50) << "part of the command lies inside the clip";
+        EXPECT_EQ(wrong_inside, 0);
+        EXPECT_EQ(wrong_outside, 0);
+    }
+}
+
+// Label images share atlas pages. One-off strings that fill more than a page
+// open more; once they have left the cache the pages are packed anew, and a
+// label shown all along looks as it did before, to the pixel.
+TEST(Renderer, ALabelShownAllAlongLooksTheSameAfterTheAtlasIsPackedAnew) {
+    RenderScene s;
+    REQUIRE_GL(s);
+    s.build_street();
+    render::TextStyle t;
+    t.size = 20;
+    t.color = Vec4(1.0f, 1.0f, 0.2f, 1.0f);
+    auto show_kept = [&] {
+        s.renderer->overlay().text({{10.0f, 10.0f}, {300.0f, 40.0f}}, "KEPT 12345", t);
+    };
+    show_kept();
+    s.step();
+    const render::RgbaImage first = s.renderer->read_pixels();
+    render::TextStyle big;
+    big.size = 64;
+    big.wrap = false;
+    for (int i = 0; i < 40; ++i) {
+        show_kept();
+        s.renderer->overlay().text({{0.0f, 100.0f}, {320.0f, 180.0f}},
+                                   "FILLER " + std::to_string(1000 + i) + " WWWWWW", big);
+        s.step();
+    }
+    EXPECT_GE(s.renderer->text_atlas_pages(), 2u);
+    for (int i = 0; i < 200; ++i) {
+        show_kept();
+        s.step();
+    }
+    EXPECT_EQ(s.renderer->cached_text_count(), 1u);
+    EXPECT_EQ(s.renderer->text_atlas_pages(), 1u);
+    EXPECT_EQ(differing_pixels(first, s.renderer->read_pixels()), 0);
+}
