@@ -156,8 +156,10 @@ TEST_F(ScenePictures, WhatBuildingsHideIsLeftOutWithoutChangingTheLevelsPicture)
         SCOPED_TRACE(leg);
         ASSERT_EQ(game->console().execute(leg).status, 0);
         game->run_frames(75);
-        // This level redraws the minimap every other frame: one frame first,
-        // so that both pictures show a map of this moment.
+        // This level redraws the minimap every other frame and shows each
+        // map from the frame after: two frames first, so that both pictures
+        // show a map of this moment.
+        renderer->render();
         renderer->render();
         renderer->set_occlusion_culling(true);
         renderer->render();

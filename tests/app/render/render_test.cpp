@@ -845,11 +845,23 @@ protected:
     RenderScene s;
     engine::UiSystem ui{s.eng};
     MinimapStreet street = build_minimap_street(s);
-    // A frame in which the map is redrawn (every other one is): a change of its
-    // marks shows there.
-    void step_map() {
-        s.step();
-        if (s.renderer->stats().map_meshes == 0) s.step();
+    // Steps to the first frame that shows a map drawn since the call: the map
+    // is redrawn every other frame and shown from the frame after (the very
+    // first at once), so a change of its marks shows there. Returns the
+    // triangles of marks drawn into that map.
+    std::size_t step_map() {
+        std::size_t marks = 0;
+        bool drawn = false;
+        for (int i = 0; i < 4; ++i) {
+            s.step();
+            if (s.renderer->stats().map_meshes > 0) {
+                drawn = true;
+                marks = s.renderer->stats().map_marks;
+            }
+            if (drawn && s.renderer->stats().map_images_new > 0) return marks;
+        }
+        ADD_FAILURE() << "no new map shown in four frames";
+        return marks;
     }
 };
 
@@ -954,8 +966,7 @@ TEST_F(RendererOnMinimapStreet, TheRouteIsDrawnAlongTheStreetsItFollows) {
     map.marks.route = {Vec3(-5.0f, 0.0f, -8.0f), Vec3(-5.0f, 0.0f, 5.0f), Vec3(8.0f, 0.0f, 5.0f)};
     map.marks.route_colour = Vec4(0.0f, 0.0f, 1.0f, 1.0f);
     map.marks.route_width = 0.025f;  // 2 pixels; the streets are 12
-    step_map();
-    EXPECT_GT(s.renderer->stats().map_marks, 0u);
+    EXPECT_GT(step_map(), 0u);
     const render::RgbaImage img = s.renderer->read_pixels();
     int line = 0, off_street = 0, north_south = 0, east_west = 0;
     for (int y = 5; y < 85; ++y) {
