@@ -989,8 +989,9 @@ void Renderer::draw_minimaps(MeshLighting lighting) {
         // route or mark shows a frame or two later), and its view costs the
         // calling thread what moves under it, its marks and the driver's
         // set-up of a framebuffer (about 0.5 ms under software GL).
-        // The city's static meshes changed (one moved, came or went): the
-        // map shows it at once.
+        // The city's static meshes changed (one moved, came or went; in the
+        // game a pair of rebuilds every few seconds): the map is drawn anew
+        // in this frame whichever it is.
         const bool statics_changed = state.statics != im.static_world.builds();
         if (state.drawn_in != 0 && state.drawn_in + 1 == frame_ && !statics_changed) {
             show();
@@ -999,7 +1000,7 @@ void Renderer::draw_minimaps(MeshLighting lighting) {
         // The very first map has no earlier one and is shown at once, as is
         // one whose last picture is older than the last map frame (the map
         // was hidden for a while).
-        const bool at_once = state.drawn_in == 0 || state.drawn_in + 2 < frame_ || statics_changed;
+        const bool at_once = state.drawn_in == 0 || state.drawn_in + 2 < frame_;
         state.drawn_in = frame_;
         state.statics = im.static_world.builds();
         const engine::Minimap& m = *job.map;
