@@ -1148,13 +1148,22 @@ void Renderer::draw_map_tile(MapTileCache& tiles, MapTile& tile, MeshLighting li
                              s.radius, s.radius * pixels_per_metre, s.range, false, true});
     }
     if (im.opaque.empty()) low = high = 0.0f;
-    // Within a texture the higher first, as near to far: of two faces at one
-    // height (a marking on the road) the one above wins wherever the tile
-    // lies, where a view's distance order would pick by where its camera is.
+    // Within a texture the highest top first, as near to far, and of equal
+    // tops the smaller first: a marking whose top is the road's wins wherever
+    // the tile lies (a view's distance order picks by where its camera is).
+    // `distance` holds the top's depth below the highest point.
+    for (DrawItem& d : im.opaque) {
+        const MeshData& mesh = d.mesh->data;
+        const Vec3 half = (mesh.bounds_max - mesh.bounds_min) * 0.5f;
+        const float top = Vec3(d.model * Vec4(d.mesh->centre, 1.0f)).y +
+                          std::abs(d.model[0].y) * half.x + std::abs(d.model[1].y) * half.y +
+                          std::abs(d.model[2].y) * half.z;
+        d.distance = high - top;
+    }
     std::sort(im.opaque.begin(), im.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.texture != b.texture) return a.texture < b.texture;
-        const float ya = a.model[3].y, yb = b.model[3].y;
-        if (ya != yb) return ya > yb;
+        if (a.distance != b.distance) return a.distance < b.distance;
+        if (a.radius != b.radius) return a.radius < b.radius;
         return a.range.first < b.range.first;
     });
     tile.meshes = static_cast<int>(im.opaque.size());
