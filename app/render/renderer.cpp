@@ -988,10 +988,10 @@ void Renderer::draw_minimaps(MeshLighting lighting) {
         // A map is redrawn every other frame: it moves slowly on screen (a new
         // route or mark shows a frame or two later), and its view costs the
         // calling thread what moves under it, its marks and the driver's
-        // set-up of a framebuffer (about 0.5 ms under software GL).
-        // The city's static meshes changed (one moved, came or went; in the
-        // game a pair of rebuilds every few seconds): the map is drawn anew
-        // in this frame whichever it is.
+        // set-up of a framebuffer (about 0.5 ms under software GL). When the
+        // city's static meshes changed (one moved, came or went; in the game
+        // a pair of rebuilds every few seconds) it is drawn anew in this frame
+        // whichever it is.
         const bool statics_changed = state.statics != im.static_world.builds();
         if (state.drawn_in != 0 && state.drawn_in + 1 == frame_ && !statics_changed) {
             show();
