@@ -37,12 +37,15 @@ struct _TTF_Font;
 namespace engine {
 class Minimap;
 class Text;
+struct MapFrame;
 }  // namespace engine
 
 namespace render {
 
 struct FaceCulling;
 struct ShadowView;
+class MapTileCache;
+struct MapTile;
 
 struct RendererOptions {
     // Holds textures/, sprites/ and fonts/ (missing folders only matter when
@@ -62,8 +65,14 @@ struct FrameStats {
     std::int64_t triangles = 0;
     int particles = 0;          // billboards of the active particle effects
     int rain_streaks = 0;       // of the active camera's rain
-    int map_meshes = 0;         // meshes drawn into minimaps this frame (0 when reused)
+    int map_meshes = 0;         // meshes the minimaps drawn this frame show (0 when reused)
     std::size_t map_marks = 0;  // triangles of the minimaps' marks this frame (0 when reused)
+    // Of map_meshes, the static ones count once per tile they are in. The
+    // tiles of the minimaps' static meshes drawn this frame, and the minimap
+    // pictures the UI got this frame (a map is shown from the frame after it
+    // is drawn, the very first at once).
+    int map_tiles_made = 0;
+    int map_images_new = 0;
     bool had_camera = false;
     // The 3D view was drawn straight into the window (full scale, no
     // multisampling, a window with a depth buffer): no copy.
@@ -190,6 +199,8 @@ private:
         // Meshes whose bounding radius spans fewer pixels are not drawn.
         float min_on_screen = 0.5f;
         bool decorations = true;
+        // The meshes in the static buffer too (the minimaps' tiles hold theirs).
+        bool statics = true;
         // Perspective views: the size of the occlusion image, 0 for none.
         int occlusion_width = 0, occlusion_height = 0;
         // Hidden opaque meshes that cast shadows go to the shadow pass.
@@ -245,6 +256,16 @@ private:
     void draw_transparent_meshes(bool shadows, FrameStats& stats);
     // Top-down views of this frame's minimaps into their images' textures.
     void draw_minimaps(MeshLighting lighting);
+    // The tiles of `tiles` the map seen as `frame` needs (made at once when
+    // missing) and one near its view made ahead; the list of those under the
+    // view left in the scratch list map_tiles_under.
+    void update_map_tiles(MapTileCache& tiles, const engine::MapFrame& frame, MeshLighting lighting,
+                          FrameStats& stats);
+    // Minimap job `map`'s last picture copied into the image the UI shows.
+    void copy_map(std::size_t map);
+    // The static meshes over `tile`'s square drawn into its texture.
+    void draw_map_tile(MapTileCache& tiles, MapTile& tile, MeshLighting lighting,
+                       FrameStats& stats);
     // The minimap's route, labels and marks over its view, in the bound
     // framebuffer of w x h pixels.
     void draw_map_marks(const engine::Minimap& m, int w, int h, FrameStats& stats);

@@ -15,6 +15,7 @@
 #include "app/render/gl_util.hpp"
 #include "app/render/image_io.hpp"
 #include "app/render/map_marks.hpp"
+#include "app/render/map_tiles.hpp"
 #include "app/render/mesh_batch.hpp"
 #include "app/render/meshes.hpp"
 #include "app/render/occlusion.hpp"
@@ -252,10 +253,22 @@ struct Renderer::Impl {
         // (a camera's depth is a plain field).
         engine::StructureStamp stamp;
     } scan;
-    std::vector<Target> map_targets;  // one per job, kept between frames
-    // The frame each target was last drawn in; 0: not drawn since it was made
-    // (frames count from 1).
-    std::vector<std::uint64_t> map_drawn;
+    // Each job's images and tiles, kept between frames.
+    struct MapState {
+        Target drawn;  // the map is drawn here
+        // What the UI shows: a copy of `drawn` (see Renderer::copy_map).
+        Target shown;
+        std::uint64_t drawn_in = 0;  // the frame `drawn` was drawn in; 0: not since made
+        bool copy_due = false;       // `drawn` is newer than `shown`
+        std::uint64_t statics = 0;   // the static set's builds `drawn` was drawn with
+        // The static meshes under the map, drawn into tiles.
+        MapTileCache tiles;
+    };
+    std::vector<MapState> maps;
+    // The pass that draws the tiles; scratch lists of the tiles a map needs
+    // now and of those near enough to be made ahead.
+    MapTilePass map_tile_pass;
+    std::vector<MapTileIndex> map_tiles_under, map_tiles_ahead;
 
     // Draws the batched meshes list[first, last), which share a texture and
     // lie one after another in the batch.
@@ -287,8 +300,11 @@ struct Renderer::Impl {
     }
 
     ~Impl() {
-        for (auto& t : map_targets)
-            destroy_target(t);
+        for (MapState& m : maps) {
+            destroy_target(m.drawn);
+            destroy_target(m.shown);
+            map_tile_pass.release(m.tiles, true);
+        }
         glDeleteVertexArrays(1, &empty_vao);
         destroy_target(scene);
         destroy_target(resolve);

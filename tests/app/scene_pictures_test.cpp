@@ -156,9 +156,12 @@ TEST_F(ScenePictures, WhatBuildingsHideIsLeftOutWithoutChangingTheLevelsPicture)
         SCOPED_TRACE(leg);
         ASSERT_EQ(game->console().execute(leg).status, 0);
         game->run_frames(75);
-        // This level redraws the minimap every other frame: one frame first,
-        // so that both pictures show a map of this moment.
-        renderer->render();
+        // This level redraws the minimap every other frame and shows each
+        // map from the frame after, and the renderer's first frames see the
+        // static meshes settle (the map redrawn from its tiles): three frames
+        // first, so that both pictures show a map of this moment.
+        for (int i = 0; i < 3; ++i)
+            renderer->render();
         renderer->set_occlusion_culling(true);
         renderer->render();
         occluded += renderer->stats().meshes_occluded;

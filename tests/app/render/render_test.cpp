@@ -888,11 +888,23 @@ protected:
     RenderScene s;
     engine::UiSystem ui{s.eng};
     MinimapStreet street = build_minimap_street(s);
-    // A frame in which the map is redrawn (every other one is): a change of its
-    // marks shows there.
-    void step_map() {
-        s.step();
-        if (s.renderer->stats().map_meshes == 0) s.step();
+    // Steps to the first frame that shows a map drawn since the call: the map
+    // is redrawn every other frame and shown from the frame after (the very
+    // first at once), so a change of its marks shows there. Returns the
+    // triangles of marks drawn into that map.
+    std::size_t step_map() {
+        std::size_t marks = 0;
+        bool drawn = false;
+        for (int i = 0; i < 4; ++i) {
+            s.step();
+            if (s.renderer->stats().map_meshes > 0) {
+                drawn = true;
+                marks = s.renderer->stats().map_marks;
+            }
+            if (drawn && s.renderer->stats().map_images_new > 0) return marks;
+        }
+        ADD_FAILURE() << "no new map shown in four frames";
+        return marks;
     }
 };
 
@@ -997,8 +1009,7 @@ TEST_F(RendererOnMinimapStreet, TheRouteIsDrawnAlongTheStreetsItFollows) {
     map.marks.route = {Vec3(-5.0f, 0.0f, -8.0f), Vec3(-5.0f, 0.0f, 5.0f), Vec3(8.0f, 0.0f, 5.0f)};
     map.marks.route_colour = Vec4(0.0f, 0.0f, 1.0f, 1.0f);
     map.marks.route_width = 0.025f;  // 2 pixels; the streets are 12
-    step_map();
-    EXPECT_GT(s.renderer->stats().map_marks, 0u);
+    EXPECT_GT(step_map(), 0u);
     const render::RgbaImage img = s.renderer->read_pixels();
     int line = 0, off_street = 0, north_south = 0, east_west = 0;
     for (int y = 5; y < 85; ++y) {
@@ -1095,6 +1106,121 @@ TEST_F(RendererOnMinimapStreet, ATargetOffTheMapShowsAsAnArrowAtItsEdge) {
     const int x = map_pixel_x(-6.0f), y = map_pixel_row(6.0f);
     EXPECT_GT(blue_in(x - 3, y - 3, x + 4, y + 4), 20) << "the icon where the target is";
     EXPECT_EQ(blue_in(72, 5, 90, 85), 0) << "and no arrow at the edge";
+}
+
+// The map's static meshes come from kept tiles (map_tiles.hpp). Pixels of
+// the map image in the crate's red.
+bool is_crate_red(Vec4 c) {
+    return c.r > 0.45f && c.r > 2.5f * c.g && c.r > 2.5f * c.b;
+}
+int red_in(const render::RgbaImage& img, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += is_crate_red(img.at(x, y)) ? 1 : 0;
+    return n;
+}
+
+// A static mesh that moves, goes or comes shows so in the next map: the
+// tile under its old place is drawn anew without it.
+TEST_F(RendererOnMinimapStreet, AStaticMeshMovedGoneOrNewShowsSoInTheNextMap) {
+    auto& [view, map] = street;
+    map.view = &view;
+    s.step(3);
+    ASSERT_GE(s.renderer->static_mesh_count(), 2u) << "the ground and the crate stand still";
+    step_map();
+    const int cx = map_pixel_x(0.0f), cy = map_pixel_row(0.0f);
+    EXPECT_GT(red_in(s.renderer->read_pixels(), cx - 4, cy - 4, cx + 4, cy + 4), 50);
+
+    engine::GameObject* crate = s.eng.find("Crate");
+    ASSERT_NE(crate, nullptr);
+    crate->transform().set_position(Vec3(6.0f, 1.0f, 0.0f));
+    step_map();
+    const int nx = map_pixel_x(6.0f);
+    render::RgbaImage img = s.renderer->read_pixels();
+    EXPECT_EQ(red_in(img, cx - 6, cy - 6, cx + 2, cy + 6), 0) << "gone from where it stood";
+    EXPECT_GT(red_in(img, nx - 4, cy - 4, nx + 4, cy + 4), 50) << "where it is now";
+
+    crate->set_active(false);
+    step_map();
+    EXPECT_EQ(red_in(s.renderer->read_pixels(), 10, 5, 90, 85), 0) << "switched off";
+
+    const std::uint64_t builds = s.renderer->static_builds();
+    s.box("NewCrate", Vec3(-5.0f, 1.0f, 5.0f), Vec3(3.0f), Vec4(0.9f, 0.05f, 0.05f, 1.0f));
+    s.step(3);
+    EXPECT_GT(s.renderer->static_builds(), builds) << "the new crate stands still";
+    step_map();
+    const int bx = map_pixel_x(-5.0f), by = map_pixel_row(5.0f);
+    EXPECT_GT(red_in(s.renderer->read_pixels(), bx - 3, by - 3, bx + 3, by + 3), 30);
+}
+
+// Another scale draws the tiles anew at it in the next map: the 4 m crate spans 16 pixels
+// at 10 m a half image, 8 at 20.
+TEST_F(RendererOnMinimapStreet, TheMapsNewScaleShowsInTheNextMap) {
+    auto& [view, map] = street;
+    map.view = &view;
+    s.step(3);
+    step_map();
+    const int near = red_in(s.renderer->read_pixels(), 10, 5, 90, 85);
+    EXPECT_NEAR(near, 16 * 16, 40);
+    map.orthographic_size = 20.0f;
+    step_map();
+    const int far = red_in(s.renderer->read_pixels(), 10, 5, 90, 85);
+    EXPECT_NEAR(far, 8 * 8, 20);
+}
+
+// A map turned 30 degrees over the corner where four tiles meet: every
+// pixel shows the plaza or the crate (no hole of the map's empty colour, no
+// seam between tiles), and the crate lies where the map's frame (which
+// places its marks) says, turned and not.
+TEST_F(RendererOnMinimapStreet, ATurnedMapShowsItsTilesWithoutHolesOrSeamsWhereItsMarksGo) {
+    auto& [view, map] = street;
+    map.view = &view;
+    // 4 pixels a metre: a tile's square is 254 / 4 = 63.5 m.
+    const float corner = 63.5f;
+    s.box("Plaza", Vec3(corner, 0.2f, corner), Vec3(120.0f, 0.2f, 120.0f),
+          Vec4(0.35f, 0.55f, 0.75f, 1.0f));
+    const Vec3 crate_at(corner + 4.0f, 1.0f, corner - 3.0f);
+    s.box("CornerCrate", crate_at, Vec3(3.0f), Vec4(0.9f, 0.05f, 0.05f, 1.0f));
+    auto& rig = map.game_object().transform();
+    rig.set_position(Vec3(corner, 60.0f, corner));
+    for (const float yaw : {0.0f, 30.0f}) {
+        SCOPED_TRACE(testing::Message() << "yaw " << yaw);
+        rig.set_euler_angles(Vec3(90.0f, yaw, 0.0f));
+        s.step(3);
+        step_map();
+        const render::RgbaImage img = s.renderer->read_pixels();
+        // The plaza's colour, from the map's centre (the corner itself).
+        const Vec4 plaza = img.at(50, 45);
+        int red = 0;
+        engine::Vec2 red_sum(0.0f);
+        // Inside the image, clear of its filtered edge.
+        for (int y = 6; y < 84; ++y) {
+            for (int x = 11; x < 89; ++x) {
+                if (!is_crate_red(img.at(x, y))) continue;
+                ++red;
+                red_sum += engine::Vec2(static_cast<float>(x), static_cast<float>(y));
+            }
+        }
+        ASSERT_GT(red, 60);
+        const engine::Vec2 centroid = red_sum / static_cast<float>(red);
+        int odd = 0;
+        for (int y = 6; y < 84; ++y) {
+            for (int x = 11; x < 89; ++x) {
+                const Vec4 d = glm::abs(img.at(x, y) - plaza);
+                // The crate and its filtered outline are neither.
+                const float to_crate = glm::length(
+                    engine::Vec2(static_cast<float>(x), static_cast<float>(y)) - centroid);
+                if (std::max({d.r, d.g, d.b}) > 0.03f && to_crate > 10.0f) ++odd;
+            }
+        }
+        EXPECT_EQ(odd, 0) << "pixels neither plaza nor crate";
+        const engine::Vec2 p = map.frame(engine::Vec2(80.0f)).to_image(crate_at);
+        const engine::Vec2 expected(10.0f + p.x, 85.0f - p.y);
+        EXPECT_LT(glm::length(centroid - expected), 1.0f)
+            << "the crate at " << centroid.x << "," << centroid.y << ", its mark at " << expected.x
+            << "," << expected.y;
+    }
 }
 
 TEST(Renderer, UiCanvasesDrawImagesWithFillAndAlphaAndTextOverTheScene) {
