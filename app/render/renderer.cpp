@@ -1146,7 +1146,7 @@ void Renderer::draw_map_tile(MapTileCache& tiles, MapTile& tile, MeshLighting li
         high = std::max(high, s.centre.y + s.radius);
         im.opaque.push_back({&im.meshes[static_cast<std::size_t>(s.primitive)], s.model, s.color,
                              s.emissive, s.texture, s.tiling, s.cast_shadows, s.closed, 0.0f,
-                             s.radius, s.radius * pixels_per_metre, s.range, false, true});
+                             s.radius, s.radius * pixels_per_metre, BatchRange(), false, true, &s});
     }
     if (im.opaque.empty()) low = high = 0.0f;
     // Within a texture the highest top first, as near to far, and of equal
@@ -1165,8 +1165,18 @@ void Renderer::draw_map_tile(MapTileCache& tiles, MapTile& tile, MeshLighting li
         if (a.texture != b.texture) return a.texture < b.texture;
         if (a.distance != b.distance) return a.distance < b.distance;
         if (a.radius != b.radius) return a.radius < b.radius;
-        return a.range.first < b.range.first;
+        return a.source < b.source;  // the buffer's order
     });
+    // Their faces turned up, in that order, as the static buffer's indices
+    // for this tile (what a view left there is its own).
+    FaceCulling from_above;
+    from_above.on = true;
+    from_above.orthographic = true;
+    from_above.forward = Vec3(0.0f, -1.0f, 0.0f);
+    im.static_stream.clear();
+    for (DrawItem& d : im.opaque)
+        d.range = im.static_world.append_facing(*d.source, from_above, im.static_stream);
+    im.static_batch.upload_indices(im.static_stream);
     tile.meshes = static_cast<int>(im.opaque.size());
     Mat4 view_proj(1.0f);
     if (!im.map_tile_pass.begin_tile(tiles, tile, kMapClear, low, high, view_proj)) {

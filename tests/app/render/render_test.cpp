@@ -1154,6 +1154,25 @@ TEST_F(RendererOnMinimapStreet, AStaticMeshMovedGoneOrNewShowsSoInTheNextMap) {
     EXPECT_GT(red_in(s.renderer->read_pixels(), bx - 3, by - 3, bx + 3, by + 3), 30);
 }
 
+// A tile made long after the city settled (the view moved on to new
+// ground, the 3D view drawn many times since) shows what stands there: it
+// draws the static meshes it needs with indices of its own, not those the
+// last view handed the driver.
+TEST_F(RendererOnMinimapStreet, ATileMadeLaterShowsTheStaticMeshesUnderIt) {
+    auto& [view, map] = street;
+    s.box("FarCrate", Vec3(150.0f, 1.0f, 0.0f), Vec3(4.0f), Vec4(0.9f, 0.05f, 0.05f, 1.0f));
+    map.view = &view;
+    s.step(6);
+    step_map();
+    const int cx = map_pixel_x(0.0f), cy = map_pixel_row(0.0f);
+    ASSERT_GT(red_in(s.renderer->read_pixels(), cx - 4, cy - 4, cx + 4, cy + 4), 50);
+    map.game_object().transform().set_position(Vec3(150.0f, 60.0f, 0.0f));
+    step_map();
+    step_map();
+    EXPECT_GT(red_in(s.renderer->read_pixels(), cx - 4, cy - 4, cx + 4, cy + 4), 50)
+        << "the far crate, under the map's new centre";
+}
+
 // Another scale draws the tiles anew at it in the next map: the 4 m crate spans 16 pixels
 // at 10 m a half image, 8 at 20.
 TEST_F(RendererOnMinimapStreet, TheMapsNewScaleShowsInTheNextMap) {
