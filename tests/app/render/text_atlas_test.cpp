@@ -25,6 +25,18 @@ struct Shown {
     int tag, w, h;
 };
 
+// Adds the patterned images `first` to `last` of w x h, noting each as live
+// and in `order`.
+void add_images(TextAtlas& atlas, std::map<TextAtlas::Id, Shown>& live,
+                std::vector<TextAtlas::Id>& order, int first, int last, int w, int h) {
+    for (int tag = first; tag <= last; ++tag) {
+        const auto px = pattern(tag, w, h);
+        const TextAtlas::Id id = atlas.add(w, h, px.data());
+        live[id] = {tag, w, h};
+        order.push_back(id);
+    }
+}
+
 // Every live image shows its own texels at its place, with empty texels
 // (or the page's edge) all round it; no two places overlap.
 void expect_all_shown(const TextAtlas& atlas, const std::map<TextAtlas::Id, Shown>& live) {
@@ -107,15 +119,9 @@ TEST(TextAtlas, AFullAtlasOpensAPageAndRepacksIntoOneOnceImagesLeave) {
     std::vector<TextAtlas::Id> order;
     // 40 images of 14 x 6: four to a shelf, eight shelves above the white
     // square's, so the second page opens at the 33rd.
-    for (int tag = 1; tag <= 40; ++tag) {
-        const auto px = pattern(tag, 14, 6);
-        const TextAtlas::Id id = atlas.add(14, 6, px.data());
-        live[id] = {tag, 14, 6};
-        order.push_back(id);
-        if (tag == 32) {
-            EXPECT_EQ(atlas.pages().size(), 1u);
-        }
-    }
+    add_images(atlas, live, order, 1, 32, 14, 6);
+    EXPECT_EQ(atlas.pages().size(), 1u);
+    add_images(atlas, live, order, 33, 40, 14, 6);
     ASSERT_EQ(atlas.pages().size(), 2u);
     expect_all_shown(atlas, live);
     // Few holes: not worth a repack yet.
@@ -136,10 +142,7 @@ TEST(TextAtlas, AFullAtlasOpensAPageAndRepacksIntoOneOnceImagesLeave) {
     EXPECT_EQ(p.dirty_y0, 0);
     EXPECT_EQ(p.dirty_y1, p.height) << "the whole page goes up again";
     // Packed again, the next images fill the room the holes left.
-    for (int tag = 41; tag <= 50; ++tag) {
-        const auto px = pattern(tag, 14, 6);
-        live[atlas.add(14, 6, px.data())] = {tag, 14, 6};
-    }
+    add_images(atlas, live, order, 41, 50, 14, 6);
     EXPECT_EQ(atlas.pages().size(), 1u);
     expect_all_shown(atlas, live);
     EXPECT_FALSE(atlas.repack_if_worth()) << "nothing removed since the last repack";
@@ -150,12 +153,7 @@ TEST(TextAtlas, AShelfWhoseImagesAllLeftIsClearedAndFilledAgain) {
     std::map<TextAtlas::Id, Shown> live;
     std::vector<TextAtlas::Id> order;
     // A full page: 32 images of 14 x 6 on eight shelves of four.
-    for (int tag = 1; tag <= 32; ++tag) {
-        const auto px = pattern(tag, 14, 6);
-        const TextAtlas::Id id = atlas.add(14, 6, px.data());
-        live[id] = {tag, 14, 6};
-        order.push_back(id);
-    }
+    add_images(atlas, live, order, 1, 32, 14, 6);
     ASSERT_EQ(atlas.pages().size(), 1u);
     // The third shelf's four leave, one of the fourth's too.
     const int third_y = atlas.place(order[8]).y;
