@@ -74,6 +74,11 @@ constexpr float kOccluderOnScreen = 32.0f;
 constexpr std::size_t kMaxOccluders = 48;
 constexpr int kOcclusionWidth = 160;
 
+// A transform's pose without its scale: a camera's frame.
+inline engine::Mat4 pose_of(const engine::Transform& t) {
+    return engine::trs(t.position(), t.rotation(), engine::Vec3(1.0f));
+}
+
 inline bool is_round(engine::Primitive p) {
     return p == engine::Primitive::Sphere || p == engine::Primitive::Cylinder ||
            p == engine::Primitive::Capsule || p == engine::Primitive::Dome;
