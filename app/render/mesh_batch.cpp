@@ -91,18 +91,22 @@ void MeshBatch::init() {
 }
 
 void MeshBatch::upload() {
-    upload(data_, GL_STREAM_DRAW);
-}
-
-void MeshBatch::upload(const MeshBatchData& data, GLenum usage) {
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(data.vertices().size() * sizeof(BatchVertex)),
-                 data.vertices().data(), usage);
+                 static_cast<GLsizeiptr>(data_.vertices().size() * sizeof(BatchVertex)),
+                 data_.vertices().data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(data.indices().size() * sizeof(std::uint32_t)),
-                 data.indices().data(), usage);
+                 static_cast<GLsizeiptr>(data_.indices().size() * sizeof(std::uint32_t)),
+                 data_.indices().data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void MeshBatch::upload_vertices(const MeshBatchData& data) {
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.vertices().size() * sizeof(BatchVertex)),
+                 data.vertices().data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 

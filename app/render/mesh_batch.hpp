@@ -84,9 +84,9 @@ public:
     MeshBatchData& data() { return data_; }
     const MeshBatchData& data() const { return data_; }
     void upload();
-    // `data` (of another owner) into the buffers instead; GL_STATIC_DRAW for
-    // vertices kept over many frames.
-    void upload(const MeshBatchData& data, GLenum usage);
+    // `data`'s vertices alone, kept over many frames; its indices come per
+    // view through upload_indices.
+    void upload_vertices(const MeshBatchData& data);
     // Respecifies the index buffer alone, e.g. a frame's facing faces of
     // vertices uploaded once.
     void upload_indices(const std::vector<std::uint32_t>& indices);

@@ -415,7 +415,8 @@ void Renderer::update_statics() {
         items.push_back(it);
     }
     im.static_world.build(std::move(items));
-    im.static_batch.upload(im.static_world.vertices(), GL_STATIC_DRAW);
+    // Each view (and map tile) hands over its own facing faces as indices.
+    im.static_batch.upload_vertices(im.static_world.vertices());
 }
 
 std::uint64_t Renderer::static_builds() const {
