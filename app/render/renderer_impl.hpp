@@ -43,14 +43,19 @@ struct MeshShape {
     float radius = 0.0f;
 };
 
-// A PNG as a GL texture (rows flipped to bottom first); 0 with `why` set.
+// A decoded PNG as a GL texture (rows flipped to bottom first).
+inline GLuint texture_of(const PngImage& img, bool repeat_and_mipmaps) {
+    const std::vector<std::uint8_t> flipped = flip_rows(img.pixels.data(), img.width, img.height);
+    return make_texture(img.width, img.height, flipped.data(), repeat_and_mipmaps,
+                        repeat_and_mipmaps);
+}
+
+// A PNG file as a GL texture; 0 with `why` set.
 inline GLuint load_texture(const std::filesystem::path& file, bool repeat_and_mipmaps,
                            std::string& why) {
     PngImage img;
     if (!load_png(file, img, why)) return 0;
-    const std::vector<std::uint8_t> flipped = flip_rows(img.pixels.data(), img.width, img.height);
-    return make_texture(img.width, img.height, flipped.data(), repeat_and_mipmaps,
-                        repeat_and_mipmaps);
+    return texture_of(img, repeat_and_mipmaps);
 }
 
 // A file name that stays inside its folder.

@@ -230,7 +230,7 @@ unsigned Renderer::sprite_texture(const std::string& name) {
         PngImage img;
         if (load_png(file, img, why)) {
             size = Vec2(static_cast<float>(img.width), static_cast<float>(img.height));
-            id = load_texture(file, false, why);
+            id = texture_of(img, false);
         }
     }
     if (!id) engine::log_line(fmt::format("renderer: sprite \"{}\" {}", name, why));
